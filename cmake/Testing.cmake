@@ -1,0 +1,13 @@
+# hogpile_test(NAME SOURCES ... LIBS ...): one GoogleTest binary registered with ctest.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+function(hogpile_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    HOGPILE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    HOGPILE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
