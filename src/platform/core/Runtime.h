@@ -53,6 +53,7 @@ private:
     bool running_ = false;
     int64_t due_ = 0;
     uint64_t serial_ = 0;  // start order, ties fire in start order
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 // An RAII handle for a registered poller or hook; dropping it unregisters.

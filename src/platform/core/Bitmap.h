@@ -1,0 +1,36 @@
+#pragma once
+#include <memory>
+
+#include "platform/core/DisplayObject.h"
+#include "platform/pixels/PixelBuffer.h"
+
+namespace rt {
+
+enum class PixelSnapping { Never, Always, Auto };
+
+// Shows a pixel buffer at (0, 0) .. (width, height).
+class Bitmap : public DisplayObject {
+public:
+    explicit Bitmap(std::shared_ptr<PixelBuffer> data = nullptr, PixelSnapping snap = PixelSnapping::Auto,
+                    bool smoothing = false);
+    const std::shared_ptr<PixelBuffer>& bitmapData() const { return data_; }
+    void setBitmapData(std::shared_ptr<PixelBuffer> d);
+    bool smoothing() const { return smoothing_; }
+    void setSmoothing(bool s);
+    PixelSnapping pixelSnapping() const { return snapping_; }
+    void setPixelSnapping(PixelSnapping s);
+
+    Rect contentBounds() const override;
+    void renderContent(RenderContext& ctx) const override;
+    // Bitmaps are hit by their rectangle, whatever the pixels hold.
+    bool hitContent(double x, double y) const override;
+    uint64_t dataVersionSeen() const { return seen_; }
+
+private:
+    std::shared_ptr<PixelBuffer> data_;
+    PixelSnapping snapping_;
+    bool smoothing_;
+    mutable uint64_t seen_ = 0;
+};
+
+}  // namespace rt

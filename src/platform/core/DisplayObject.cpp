@@ -1,0 +1,287 @@
+#include "platform/core/DisplayObject.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/core/Container.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Stage.h"
+
+namespace rt {
+
+namespace {
+uint64_t g_version = 0;
+
+bool isBroadcastType(const std::string& t) {
+    return t == ev::ENTER_FRAME || t == ev::EXIT_FRAME || t == ev::FRAME_CONSTRUCTED ||
+           t == ev::ACTIVATE || t == ev::DEACTIVATE || t == ev::RENDER;
+}
+}  // namespace
+
+uint64_t nextDisplayVersion() { return ++g_version; }
+
+std::string demangledName(const std::type_info& t) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> p(abi::__cxa_demangle(t.name(), nullptr, nullptr, &status),
+                                             std::free);
+    return status == 0 && p ? std::string(p.get()) : std::string(t.name());
+}
+
+DisplayObject::DisplayObject() { ownVersion_ = subtreeVersion_ = nextDisplayVersion(); }
+
+DisplayObject::~DisplayObject() {
+    if (auto* rt = Runtime::currentOrNull())
+        for (auto& t : broadcastTypes_) rt->unregisterBroadcast(t, this);
+}
+
+std::string DisplayObject::className() const {
+    if (!className_.empty()) return className_;
+    return demangledName(typeid(*this));
+}
+
+Stage* DisplayObject::stage() const {
+    const DisplayObject* r = root();
+    return dynamic_cast<Stage*>(const_cast<DisplayObject*>(r));
+}
+
+DisplayObject* DisplayObject::root() const {
+    const DisplayObject* o = this;
+    while (o->parent_) o = o->parent_;
+    return const_cast<DisplayObject*>(o);
+}
+
+bool DisplayObject::contains(const DisplayObject* o) const {
+    for (; o; o = o->parent_)
+        if (o == this) return true;
+    return false;
+}
+
+void DisplayObject::touch() {
+    ownVersion_ = nextDisplayVersion();
+    for (DisplayObject* o = this; o; o = o->parent_) o->subtreeVersion_ = ownVersion_;
+}
+
+void DisplayObject::invalidate() { touch(); }
+
+void DisplayObject::setX(double v) { if (v != x_ && std::isfinite(v)) { x_ = v; touch(); } }
+void DisplayObject::setY(double v) { if (v != y_ && std::isfinite(v)) { y_ = v; touch(); } }
+void DisplayObject::setPosition(double x, double y) { setX(x); setY(y); }
+void DisplayObject::setScaleX(double v) { if (v != scaleX_ && std::isfinite(v)) { scaleX_ = v; touch(); } }
+void DisplayObject::setScaleY(double v) { if (v != scaleY_ && std::isfinite(v)) { scaleY_ = v; touch(); } }
+
+void DisplayObject::setRotation(double deg) {
+    if (!std::isfinite(deg)) return;
+    deg = std::fmod(deg, 360.0);
+    if (deg > 180) deg -= 360;
+    if (deg <= -180) deg += 360;
+    if (deg != rotation_) { rotation_ = deg; touch(); }
+}
+
+void DisplayObject::setAlpha(double a) {
+    if (!std::isfinite(a)) return;
+    if (a != alpha_) { alpha_ = a; touch(); }
+}
+
+void DisplayObject::setVisible(bool v) { if (v != visible_) { visible_ = v; touch(); } }
+
+double DisplayObject::width() const { return getBounds(nullptr).width; }
+double DisplayObject::height() const { return getBounds(nullptr).height; }
+
+void DisplayObject::setWidth(double w) {
+    Rect lb = localBounds();
+    if (lb.width <= 0 || !std::isfinite(w)) return;
+    // Keep the sign of the current scale so mirrored objects stay mirrored.
+    double r = rotation_ * M_PI / 180.0;
+    double extent = std::fabs(std::cos(r)) * lb.width + std::fabs(std::sin(r)) * lb.height;
+    if (extent <= 0) return;
+    double cur = width();
+    if (cur <= 0) { setScaleX((scaleX_ < 0 ? -1 : 1) * w / lb.width); return; }
+    setScaleX(scaleX_ * w / cur);
+}
+
+void DisplayObject::setHeight(double h) {
+    Rect lb = localBounds();
+    if (lb.height <= 0 || !std::isfinite(h)) return;
+    double cur = height();
+    if (cur <= 0) { setScaleY((scaleY_ < 0 ? -1 : 1) * h / lb.height); return; }
+    setScaleY(scaleY_ * h / cur);
+}
+
+void DisplayObject::setMatrix(const Matrix& m) {
+    x_ = m.tx;
+    y_ = m.ty;
+    double sx = std::sqrt(m.a * m.a + m.b * m.b);
+    double sy = std::sqrt(m.c * m.c + m.d * m.d);
+    if (m.determinant() < 0) sy = -sy;
+    scaleX_ = sx;
+    scaleY_ = sy;
+    rotation_ = sx != 0 ? std::atan2(m.b, m.a) * 180.0 / M_PI : 0;
+    touch();
+}
+
+Matrix DisplayObject::concatenatedMatrix() const {
+    Matrix m = matrix();
+    for (const DisplayObject* p = parent_; p; p = p->parent_) m = p->matrix() * m;
+    return m;
+}
+
+void DisplayObject::setColorTransform(const ColorTransform& c) {
+    if (!(c == colour_)) { colour_ = c; touch(); }
+}
+
+ColorTransform DisplayObject::concatenatedColorTransform() const {
+    ColorTransform c = colour_;
+    for (const DisplayObject* p = parent_; p; p = p->parent_) c = p->colour_.concat(c);
+    return c;
+}
+
+void DisplayObject::setBlendMode(BlendMode m) { if (m != blend_) { blend_ = m; touch(); } }
+void DisplayObject::setFilters(FilterList f) { filters_ = std::move(f); touch(); }
+
+void DisplayObject::setMask(const std::shared_ptr<DisplayObject>& m) {
+    if (auto old = mask_.lock()) { old->maskOwners_--; old->touch(); }
+    mask_ = m;
+    if (m && m.get() != this) { m->maskOwners_++; m->touch(); }
+    touch();
+}
+
+void DisplayObject::setScrollRect(std::optional<Rect> r) { scrollRect_ = std::move(r); touch(); }
+
+int DisplayObject::getInt(const std::string& key, int fallback) const {
+    auto it = ints_.find(key);
+    return it == ints_.end() ? fallback : it->second;
+}
+
+Rect DisplayObject::localBounds() const {
+    Rect r = contentBounds();
+    std::vector<DisplayObject*> kids;
+    collectRenderChildren(kids);
+    for (auto* k : kids) r = r.united(k->matrix().mapRect(k->localBounds()));
+    if (scrollRect_) r = Rect{0, 0, scrollRect_->width, scrollRect_->height};
+    return r;
+}
+
+Rect DisplayObject::getBounds(const DisplayObject* space) const {
+    Rect lb = localBounds();
+    if (space == this) return lb;
+    Matrix toStage = concatenatedMatrix();
+    if (!space) {
+        if (!parent_) return matrix().mapRect(lb);
+        space = parent_;
+    }
+    Matrix m = space->concatenatedMatrix().inverted() * toStage;
+    return m.mapRect(lb);
+}
+
+Point DisplayObject::localToGlobal(Point p) const { return concatenatedMatrix().apply(p); }
+Point DisplayObject::globalToLocal(Point p) const { return concatenatedMatrix().inverted().apply(p); }
+
+bool DisplayObject::hitTestLocal(Point local, bool shapeFlag) const {
+    if (scrollRect_ && !Rect{0, 0, scrollRect_->width, scrollRect_->height}.contains(local.x, local.y))
+        return false;
+    Point content = local;
+    if (scrollRect_) { content.x += scrollRect_->x; content.y += scrollRect_->y; }
+    if (!shapeFlag) return localBounds().contains(local.x, local.y);
+    if (contentBounds().contains(content.x, content.y) && hitContent(content.x, content.y)) return true;
+    std::vector<DisplayObject*> kids;
+    collectRenderChildren(kids);
+    for (auto* k : kids) {
+        if (!k->visible() || k->isMask()) continue;
+        Point kp = k->matrix().inverted().apply(content);
+        if (k->hitTestLocal(kp, true)) return true;
+    }
+    return false;
+}
+
+bool DisplayObject::hitTestPoint(double sx, double sy, bool shapeFlag) const {
+    if (!shapeFlag) return getBounds(root()).contains(sx, sy);
+    return hitTestLocal(globalToLocal({sx, sy}), true);
+}
+
+bool DisplayObject::hitTestObject(const DisplayObject& other) const {
+    return getBounds(root()).intersects(other.getBounds(other.root()));
+}
+
+bool DisplayObject::dispatchEvent(Event& e) {
+    e.resetPropagation();
+    e.setTarget(this);
+    // The chain is taken before dispatch: listeners moving objects around
+    // do not change who hears this event.
+    std::vector<std::shared_ptr<DisplayObject>> chain;
+    for (Container* p = parent_; p; p = p->parent_) chain.push_back(p->shared_from_this());
+    auto keep = weak_from_this().lock();
+    e.setPhase(EventPhase::Capturing);
+    for (auto it = chain.rbegin(); it != chain.rend() && !e.propagationStopped(); ++it)
+        (*it)->invokeListeners(e, true);
+    if (!e.propagationStopped()) {
+        e.setPhase(EventPhase::AtTarget);
+        invokeListeners(e, false);
+    }
+    if (e.bubbles()) {
+        e.setPhase(EventPhase::Bubbling);
+        for (auto& p : chain) {
+            if (e.propagationStopped()) break;
+            p->invokeListeners(e, false);
+        }
+    }
+    e.setPhase(EventPhase::None);
+    e.setCurrentTarget(nullptr);
+    return !e.isDefaultPrevented();
+}
+
+void DisplayObject::onListenerAdded(const std::string& type) {
+    if (!isBroadcastType(type)) return;
+    if (std::find(broadcastTypes_.begin(), broadcastTypes_.end(), type) == broadcastTypes_.end())
+        broadcastTypes_.push_back(type);
+    if (auto* rt = Runtime::currentOrNull()) rt->registerBroadcast(type, this);
+}
+
+void DisplayObject::onListenerRemoved(const std::string& type) {
+    if (!isBroadcastType(type) || hasEventListener(type)) return;
+    broadcastTypes_.erase(std::remove(broadcastTypes_.begin(), broadcastTypes_.end(), type),
+                          broadcastTypes_.end());
+    if (auto* rt = Runtime::currentOrNull()) rt->unregisterBroadcast(type, this);
+}
+
+void DisplayObject::notifyAddedToStage() {
+    auto keep = shared_from_this();
+    onStageChanged(true);
+    Event e(ev::ADDED_TO_STAGE);
+    dispatchEvent(e);
+    std::vector<DisplayObject*> kids;
+    collectRenderChildren(kids);
+    std::vector<DisplayObjectPtr> hold;
+    for (auto* k : kids) hold.push_back(k->shared_from_this());
+    for (auto& k : hold) k->notifyAddedToStage();
+}
+
+void DisplayObject::notifyRemovedFromStage() {
+    auto keep = shared_from_this();
+    Event e(ev::REMOVED_FROM_STAGE);
+    dispatchEvent(e);
+    std::vector<DisplayObject*> kids;
+    collectRenderChildren(kids);
+    std::vector<DisplayObjectPtr> hold;
+    for (auto* k : kids) hold.push_back(k->shared_from_this());
+    for (auto& k : hold) k->notifyRemovedFromStage();
+    onStageChanged(false);
+}
+
+double filterPadding(const FilterList& filters) {
+    double pad = 0;
+    for (auto& f : filters) {
+        std::visit([&](auto& x) {
+            using T = std::decay_t<decltype(x)>;
+            double blur = std::max(x.blurX, x.blurY);
+            double extra = 0;
+            if constexpr (std::is_same_v<T, DropShadowFilter>) extra = std::fabs(x.distance);
+            pad = std::max(pad, blur + extra + 2);
+        }, f);
+    }
+    return pad;
+}
+
+}  // namespace rt
