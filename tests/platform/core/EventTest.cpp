@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Runtime.h"
+#include "platform/core/Sprite.h"
+#include "platform/core/Stage.h"
+
+using namespace rt;
+
+struct EventTree : ::testing::Test {
+    Runtime rt{std::make_unique<ManualClock>()};
+    std::shared_ptr<Sprite> outer = std::make_shared<Sprite>();
+    std::shared_ptr<Sprite> inner = std::make_shared<Sprite>();
+    std::vector<std::string> log;
+    void SetUp() override {
+        rt.stage().addChild(outer);
+        outer->addChild(inner);
+    }
+    void listen(DisplayObject& o, const std::string& tag, bool capture, int prio = 0) {
+        o.addEventListener("ping", [this, tag](Event& e) {
+            log.push_back(tag + ":" + std::to_string(static_cast<int>(e.eventPhase())));
+        }, capture, prio);
+    }
+};
+
+TEST_F(EventTree, CaptureTargetBubbleOrder) {
+    listen(rt.stage(), "stageC", true);
+    listen(outer->self().operator*(), "outerC", true);
+    listen(*inner, "innerC", true);  // capture listeners on the target are not called
+    listen(*inner, "inner", false);
+    listen(*outer, "outer", false);
+    listen(rt.stage(), "stage", false);
+    Event e("ping", true);
+    inner->dispatchEvent(e);
+    EXPECT_EQ(log, (std::vector<std::string>{"stageC:1", "outerC:1", "inner:2", "outer:3", "stage:3"}));
+}
+
+TEST_F(EventTree, NonBubblingStopsAtTargetAndStopPropagationHolds) {
+    listen(*outer, "outer", false);
+    Event e("ping", false);
+    inner->dispatchEvent(e);
+    EXPECT_TRUE(log.empty());
+
+    inner->addEventListener("ping", [](Event& ev) { ev.stopPropagation(); });
+    listen(*inner, "inner2", false);
+    Event b("ping", true);
+    inner->dispatchEvent(b);
+    // Same-object listeners still run after stopPropagation; parents do not.
+    EXPECT_EQ(log, (std::vector<std::string>{"inner2:2"}));
+}
+
+TEST_F(EventTree, PrioritiesAndImmediateStop) {
+    listen(*inner, "low", false, -5);
+    listen(*inner, "first", false, 0);
+    listen(*inner, "high", false, 10);
+    inner->addEventListener("ping", [](Event& e) { e.stopImmediatePropagation(); }, false, -1);
+    Event e("ping", true);
+    inner->dispatchEvent(e);
+    EXPECT_EQ(log, (std::vector<std::string>{"high:2", "first:2"}));
+}
+
+TEST_F(EventTree, AddingAndRemovingDuringDispatchIsSafe) {
+    ListenerId second = 0;
+    int secondCalls = 0, addedCalls = 0;
+    inner->addEventListener("ping", [&](Event&) {
+        inner->removeEventListener(second);
+        inner->addEventListener("ping", [&](Event&) { addedCalls++; });
+    });
+    second = inner->addEventListener("ping", [&](Event&) { secondCalls++; });
+    Event e("ping");
+    inner->dispatchEvent(e);
+    EXPECT_EQ(secondCalls, 0);  // removed before its turn
+    EXPECT_EQ(addedCalls, 0);   // added during dispatch: next time
+    Event e2("ping");
+    inner->dispatchEvent(e2);
+    EXPECT_EQ(addedCalls, 1);
+}
+
+TEST_F(EventTree, ThrowingListenerDoesNotStopTheOthers) {
+    int after = 0;
+    inner->addEventListener("ping", [](Event&) { throw std::runtime_error("listener failed"); });
+    inner->addEventListener("ping", [&](Event&) { after++; });
+    Event e("ping");
+    EXPECT_NO_THROW(inner->dispatchEvent(e));
+    EXPECT_EQ(after, 1);
+}
+
+TEST_F(EventTree, AddedAndRemovedFromStageReachTheWholeSubtree) {
+    auto branch = std::make_shared<Sprite>();
+    auto leaf = std::make_shared<Sprite>();
+    branch->addChild(leaf);
+    int added = 0, removed = 0;
+    leaf->addEventListener(ev::ADDED_TO_STAGE, [&](Event&) { added++; });
+    leaf->addEventListener(ev::REMOVED_FROM_STAGE, [&](Event&) { removed++; });
+    outer->addChild(branch);
+    EXPECT_EQ(added, 1);
+    EXPECT_TRUE(leaf->isOnStage());
+    outer->removeChild(branch.get());
+    EXPECT_EQ(removed, 1);
+    EXPECT_FALSE(leaf->isOnStage());
+    auto loose = std::make_shared<Sprite>();
+    loose->addChild(branch);  // off stage: no stage events
+    EXPECT_EQ(added, 1);
+}

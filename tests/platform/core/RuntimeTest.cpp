@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestTimeline.h"
+#include "platform/core/Log.h"
+#include "platform/core/MovieClip.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Stage.h"
+
+using namespace rt;
+
+namespace {
+std::unique_ptr<Runtime> manualRuntime() { return std::make_unique<Runtime>(std::make_unique<ManualClock>()); }
+}  // namespace
+
+TEST(Runtime, FrameRunsPollTimerTimelineEnterFrameEndRenderInOrder) {
+    auto rt = manualRuntime();
+    std::vector<std::string> log;
+    auto poller = rt->addPoller([&] { log.push_back("poll"); });
+    IntervalTimer timer(10);
+    timer.onTick = [&] { log.push_back("timer"); };
+    timer.start();
+    auto tl = std::make_shared<TestTimeline>();
+    tl->frames = 3;
+    auto clip = std::make_shared<MovieClip>(tl);
+    rt->stage().addChild(clip);
+    tl->constructed.clear();
+    clip->addEventListener(ev::ENTER_FRAME, [&](Event&) {
+        log.push_back("enter:" + std::to_string(clip->currentFrame()));
+        rt->callAtFrameEnd([&] { log.push_back("end"); });
+    });
+    rt->setRenderer([&] { log.push_back("render"); });
+    rt->setFrameRate(100);  // 10 ms frames, so the timer is due with the frame
+    log.clear();
+    rt->stepFrames(1);
+    // The timeline advanced before enterFrame saw it.
+    std::vector<std::string> want = {"poll", "timer", "enter:2", "end", "render"};
+    ASSERT_GE(log.size(), want.size());
+    std::vector<std::string> tail(log.end() - want.size(), log.end());
+    EXPECT_EQ(tail, want);
+    EXPECT_EQ(tl->constructed, std::vector<int>({2}));
+}
+
+TEST(Runtime, TimersFireOnScheduleWithRepeatCountAndComplete) {
+    auto rt = manualRuntime();
+    std::vector<int64_t> ticks;
+    int completes = 0;
+    IntervalTimer t(100, 3);
+    t.onTick = [&] { ticks.push_back(rt->now()); };
+    t.onComplete = [&] { completes++; };
+    t.start();
+    rt->advance(1000);
+    EXPECT_EQ(ticks, std::vector<int64_t>({100, 200, 300}));
+    EXPECT_EQ(completes, 1);
+    EXPECT_FALSE(t.running());
+    EXPECT_EQ(t.currentCount(), 3);
+}
+
+TEST(Runtime, TimerStoppedOrDestroyedInsideItsTickIsSafe) {
+    auto rt = manualRuntime();
+    int ticks = 0, completes = 0;
+    auto t = std::make_unique<IntervalTimer>(10, 1);
+    t->onTick = [&] { ticks++; t.reset(); };
+    t->onComplete = [&] { completes++; };
+    t->start();
+    rt->advance(50);
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(completes, 0);  // destroyed in its tick: nothing more is said
+
+    IntervalTimer other(10);
+    int otherTicks = 0;
+    other.onTick = [&] { if (++otherTicks == 2) other.stop(); };
+    other.start();
+    rt->advance(100);
+    EXPECT_EQ(otherTicks, 2);
+}
+
+TEST(Runtime, ExceptionInTimerIsLoggedAndLoopGoesOn) {
+    auto rt = manualRuntime();
+    std::vector<std::string> lines;
+    Log::setEchoToStderr(false);
+    auto old = Log::setSink([&](std::string_view l) { lines.emplace_back(l); });
+    IntervalTimer t(10);
+    int after = 0;
+    t.onTick = [&] { throw std::runtime_error("boom"); };
+    IntervalTimer t2(10);
+    t2.onTick = [&] { after++; };
+    t.start();
+    t2.start();
+    rt->advance(30);
+    Log::setSink(old);
+    Log::setEchoToStderr(true);
+    EXPECT_EQ(after, 3);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find("boom"), std::string::npos);
+}
+
+TEST(Runtime, PostedWorkRunsOnNextTurnNotInsideTheCall) {
+    auto rt = manualRuntime();
+    bool ran = false;
+    rt->post([&] { ran = true; });
+    EXPECT_FALSE(ran);
+    rt->runOnce();
+    EXPECT_TRUE(ran);
+}
+
+TEST(Runtime, FrameRateSetsFrameSpacingIncludingVeryLowRates) {
+    auto rt = manualRuntime();
+    int frames = 0;
+    auto clip = std::make_shared<MovieClip>();
+    clip->addEventListener(ev::ENTER_FRAME, [&](Event&) { frames++; });
+    rt->setFrameRate(20);
+    rt->advance(1000);
+    EXPECT_NEAR(frames, 20, 1);
+    frames = 0;
+    rt->setFrameRate(0.01);  // one frame every 100 s
+    EXPECT_DOUBLE_EQ(rt->frameRate(), 0.01);
+    rt->advance(250000);
+    EXPECT_EQ(frames, 2);
+}
+
+TEST(Runtime, EnterFrameReachesObjectsOffStageAndStopsAfterRemoval) {
+    auto rt = manualRuntime();
+    int a = 0;
+    auto off = std::make_shared<Sprite>();
+    auto id = off->addEventListener(ev::ENTER_FRAME, [&](Event&) { a++; });
+    rt->stepFrames(2);
+    EXPECT_EQ(a, 2);
+    off->removeEventListener(id);
+    rt->stepFrames(2);
+    EXPECT_EQ(a, 2);
+    // A destroyed listener owner is forgotten by the broadcast.
+    {
+        auto tmp = std::make_shared<Sprite>();
+        tmp->addEventListener(ev::ENTER_FRAME, [&](Event&) { a += 100; });
+    }
+    rt->stepFrames(1);
+    EXPECT_EQ(a, 2);
+}
