@@ -1,0 +1,28 @@
+#pragma once
+// WAV and OGG (and whatever else libsndfile reads) from bytes in memory,
+// through libsndfile's virtual I/O.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/media/Mixer.h"
+
+namespace rt {
+
+// Longest sound kept; anything beyond is cut with a log line by the caller.
+inline constexpr double kMaxSoundSeconds = 20 * 60;
+
+struct DecodeStatus {
+    bool opened = false;   // the bytes so far are a readable sound
+    bool truncated = false;  // cut at kMaxSoundSeconds
+    std::string error;     // why they are not
+};
+
+// Decodes whatever frames the bytes hold beyond those already in pcm and
+// appends them (the first call also sets pcm's rate and channels). Works
+// on a prefix of a file that is still arriving: it reopens the bytes each
+// time and continues where the last call stopped. More than two channels
+// keep the first two.
+DecodeStatus decodeSoundBytes(const std::vector<uint8_t>& bytes, PcmData& pcm);
+
+}  // namespace rt
