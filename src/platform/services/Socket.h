@@ -1,0 +1,92 @@
+#pragma once
+// A TCP client socket: non-blocking POSIX socket polled from the runtime's
+// loop. Events (all from the loop, never inside the call that asked):
+//   connect      the connection is up
+//   socketData   ProgressEvent; bytesLoaded = bytes that arrived this time
+//   close        the peer closed the connection (data that came before it
+//                is delivered first)
+//   ioError      TextEvent, "Error #2031: Socket Error. URL: <host>" plus the reason
+// Every socket has its own id, and every event's target is the socket, so
+// that a handler can tell the events of a replaced socket apart.
+//
+// Host names other than numeric addresses are resolved with the system
+// resolver on the first loop turn after connect(), which blocks that turn
+// while the resolver answers.
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/core/EventDispatcher.h"
+#include "platform/core/Runtime.h"
+#include "platform/services/ByteArray.h"
+
+namespace rt {
+
+// Thrown by operations on a socket that is not connected, and for a port
+// outside 1..65535.
+class SocketError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Socket : public EventDispatcher {
+public:
+    Socket();
+    ~Socket() override;
+
+    std::uint64_t id() const { return id_; }
+
+    // Starts connecting (closing a previous connection without events).
+    // Throws SocketError for a port outside 1..65535 or an empty host.
+    void connect(const std::string& host, int port);
+    // Closes without events; pending output is dropped.
+    void close();
+    bool connected() const { return state_ == State::Connected; }
+    const std::string& host() const { return host_; }
+    int port() const { return port_; }
+
+    // Received bytes not read yet.
+    std::size_t bytesAvailable() const { return input_.bytesAvailable(); }
+    // Moves length bytes (0: all) into dst at offset (see ByteArray::readBytes).
+    void readBytes(ByteArray& dst, std::size_t offset = 0, std::size_t length = 0);
+    std::string readUTFBytes(std::size_t n);
+    std::uint8_t readUnsignedByte();
+    std::uint32_t readUnsignedInt();
+
+    // Output is buffered until flush(); each throws SocketError when not connected.
+    void writeBytes(const ByteArray& src, std::size_t offset = 0, std::size_t length = 0);
+    void writeUTFBytes(std::string_view text);
+    void writeByte(int v);
+    void writeUnsignedInt(std::uint32_t v);
+    // Sends what is buffered; what the kernel does not take at once goes
+    // out on the following loop turns.
+    void flush();
+    // Bytes written but not yet handed to the kernel.
+    std::size_t bytesPending() const { return output_.size() - outputSent_; }
+
+private:
+    enum class State { Idle, Resolving, Connecting, Connected, Closed };
+    void poll();
+    void resolveAndStart();
+    void fail(const std::string& reason);
+    void trySend();
+    void requireConnected(const char* what) const;
+    void compactInput();
+    void later(std::function<void()> fire);
+
+    std::uint64_t id_;
+    State state_ = State::Idle;
+    int fd_ = -1;
+    std::string host_;
+    int port_ = 0;
+    ByteArray input_;
+    std::vector<std::uint8_t> output_;
+    std::size_t outputSent_ = 0;
+    Registration poller_;
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    std::uint64_t generation_ = 0;
+};
+
+}  // namespace rt

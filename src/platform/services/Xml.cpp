@@ -1,0 +1,46 @@
+#include "platform/services/Xml.h"
+
+#include <sstream>
+
+#include "platform/core/Log.h"
+
+namespace rt::xml {
+
+ParseResult parse(std::string_view text) {
+    ParseResult out;
+    auto doc = std::make_unique<pugi::xml_document>();
+    // parse_default leaves out parse_doctype: a DOCTYPE (and with it any
+    // entity declaration) is skipped, never interpreted.
+    const unsigned flags = pugi::parse_default & ~pugi::parse_doctype;
+    pugi::xml_parse_result r = doc->load_buffer(text.data(), text.size(), flags, pugi::encoding_utf8);
+    if (!r) {
+        out.error = std::string(r.description()) + " at offset " + std::to_string(r.offset);
+        return out;
+    }
+    if (!doc->document_element()) {
+        out.error = "no root element";
+        return out;
+    }
+    out.doc = std::move(doc);
+    return out;
+}
+
+std::unique_ptr<pugi::xml_document> parseOrLog(std::string_view text, std::string_view what) {
+    ParseResult r = parse(text);
+    if (!r) Log::line(std::string(what) + " does not parse as XML: " + r.error);
+    return std::move(r.doc);
+}
+
+std::string toString(const pugi::xml_node& node, bool indent) {
+    std::ostringstream out;
+    const unsigned flags = indent ? pugi::format_indent : pugi::format_raw;
+    if (node.type() == pugi::node_document) {
+        for (pugi::xml_node child : node.children())
+            child.print(out, "  ", flags | pugi::format_no_declaration);
+    } else {
+        node.print(out, "  ", flags | pugi::format_no_declaration);
+    }
+    return out.str();
+}
+
+}  // namespace rt::xml
