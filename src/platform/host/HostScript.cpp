@@ -1,0 +1,235 @@
+#include "platform/host/HostScript.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/Runtime.h"
+#include "platform/core/Stage.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/host/KeyNames.h"
+
+namespace rt {
+
+namespace {
+
+using Op = ScriptCommand::Op;
+
+struct Verb {
+    const char* name;
+    Op op;
+    int numbers;       // numbers that must follow
+    int optional = 0;  // further numbers that may follow
+};
+
+constexpr Verb kVerbs[] = {
+    {"wait", Op::Wait, 1},          {"frames", Op::Frames, 1},   {"move", Op::Move, 2},
+    {"down", Op::Down, 2},          {"up", Op::Up, 2},           {"click", Op::Click, 2},
+    {"drag", Op::Drag, 4, 1},       {"wheel", Op::Wheel, 3},     {"leave", Op::Leave, 0},
+    {"key", Op::Key, 0},            {"keydown", Op::KeyDown, 0}, {"keyup", Op::KeyUp, 0},
+    {"type", Op::Type, 0},          {"tap", Op::Tap, 2},         {"screenshot", Op::Screenshot, 0},
+    {"resize", Op::Resize, 2},      {"fullscreen", Op::FullScreen, 0},
+    {"rotate", Op::Rotate, 0},      {"activate", Op::Activate, 0},
+    {"deactivate", Op::Deactivate, 0}, {"close", Op::Close, 0},
+};
+
+std::vector<std::string> words(const std::string& s) {
+    std::vector<std::string> out;
+    std::istringstream in(s);
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+bool number(const std::string& s, double& out) {
+    const char* b = s.data();
+    const char* e = b + s.size();
+    if (b != e && *b == '+') ++b;
+    auto [p, ec] = std::from_chars(b, e, out);
+    return ec == std::errc() && p == e && std::isfinite(out);
+}
+
+bool orientationFromName(const std::string& s, Orientation& o) {
+    for (Orientation c : {Orientation::Default, Orientation::UpsideDown, Orientation::RotatedLeft,
+                          Orientation::RotatedRight})
+        if (s == toString(c)) { o = c; return true; }
+    return false;
+}
+
+// Parses one non-empty, non-comment line; "" on success, else what is wrong.
+std::string parseLine(const std::string& line, ScriptCommand& cmd) {
+    std::vector<std::string> w = words(line);
+    const Verb* verb = nullptr;
+    for (auto& v : kVerbs)
+        if (w[0] == v.name) verb = &v;
+    if (!verb) return "unknown command '" + w[0] + "'";
+    cmd.op = verb->op;
+    const std::string args = line.substr(w[0].size());  // the line starts with the verb
+
+    switch (verb->op) {
+        case Op::Type: {
+            // Everything after one separating blank, as written.
+            std::string t = args.empty() ? "" : args.substr(1);
+            while (!t.empty() && (t.back() == '\r' || t.back() == '\n')) t.pop_back();
+            if (t.empty()) return "type needs some text";
+            cmd.text = t;
+            return "";
+        }
+        case Op::Screenshot:
+            if (w.size() != 2) return "screenshot needs one file name";
+            cmd.text = w[1];
+            return "";
+        case Op::Key: case Op::KeyDown: case Op::KeyUp:
+            if (w.size() < 2) return w[0] + " needs a key name or code";
+            if (!keyCodeFromName(w[1], cmd.keyCode)) return "unknown key '" + w[1] + "'";
+            for (size_t i = 2; i < w.size(); ++i) {
+                if (w[i] == "ctrl") cmd.ctrl = true;
+                else if (w[i] == "shift") cmd.shift = true;
+                else if (w[i] == "alt") cmd.alt = true;
+                else return "unknown modifier '" + w[i] + "' (ctrl, shift, alt)";
+            }
+            return "";
+        case Op::FullScreen:
+            if (w.size() != 2 || (w[1] != "on" && w[1] != "off")) return "fullscreen wants on or off";
+            cmd.on = w[1] == "on";
+            return "";
+        case Op::Rotate: {
+            Orientation o;
+            if (w.size() != 2 || !orientationFromName(w[1], o))
+                return "rotate wants default, upsideDown, rotatedLeft or rotatedRight";
+            cmd.text = w[1];
+            return "";
+        }
+        default: break;
+    }
+
+    size_t n = w.size() - 1;
+    bool right = false;
+    if ((verb->op == Op::Down || verb->op == Op::Up || verb->op == Op::Click) && n == 3 && w[3] == "right") {
+        right = true;
+        --n;
+    }
+    if (n < static_cast<size_t>(verb->numbers) || n > static_cast<size_t>(verb->numbers + verb->optional)) {
+        if (verb->numbers == 0) return w[0] + " takes nothing after it";
+        return w[0] + " wants " + std::to_string(verb->numbers) +
+               (verb->optional ? " or " + std::to_string(verb->numbers + verb->optional) : std::string()) +
+               " numbers";
+    }
+    cmd.right = right;
+    for (size_t i = 1; i <= n; ++i) {
+        double v = 0;
+        if (!number(w[i], v)) return "'" + w[i] + "' is not a number";
+        cmd.numbers.push_back(v);
+    }
+    switch (verb->op) {
+        case Op::Wait:
+            if (cmd.numbers[0] < 0) return "wait wants 0 or more milliseconds";
+            break;
+        case Op::Frames:
+            if (cmd.numbers[0] < 0 || cmd.numbers[0] != std::floor(cmd.numbers[0])) return "frames wants a whole count";
+            break;
+        case Op::Drag:
+            if (cmd.numbers.size() == 5 && (cmd.numbers[4] < 1 || cmd.numbers[4] != std::floor(cmd.numbers[4])))
+                return "drag steps must be a whole number of 1 or more";
+            break;
+        case Op::Resize:
+            for (double d : cmd.numbers)
+                if (d < 1 || d > PixelBuffer::kMaxSide || d != std::floor(d)) return "resize wants whole sizes from 1 to 8192";
+            break;
+        case Op::Wheel:
+            if (cmd.numbers[2] != std::floor(cmd.numbers[2])) return "wheel delta must be whole";
+            break;
+        default: break;
+    }
+    return "";
+}
+
+}  // namespace
+
+std::optional<HostScript> HostScript::parse(const std::string& text, std::string* error, const std::string& name) {
+    HostScript s;
+    s.name_ = name;
+    std::istringstream in(text);
+    int lineNo = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        ScriptCommand cmd;
+        cmd.line = lineNo;
+        std::string what = parseLine(line.substr(first), cmd);
+        if (!what.empty()) {
+            if (error) *error = name + ":" + std::to_string(lineNo) + ": " + what;
+            return std::nullopt;
+        }
+        s.commands_.push_back(std::move(cmd));
+    }
+    return s;
+}
+
+std::optional<HostScript> HostScript::load(const std::string& path, std::string* error) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        if (error) *error = "cannot read the script " + path;
+        return std::nullopt;
+    }
+    std::ostringstream all;
+    all << f.rdbuf();
+    return parse(all.str(), error, path);
+}
+
+bool HostScript::run(HeadlessHost& host, std::string* error) const {
+    for (const ScriptCommand& c : commands_) {
+        const auto& n = c.numbers;
+        const int button = c.right ? 2 : 1;
+        switch (c.op) {
+            case Op::Wait: host.wait(static_cast<int64_t>(std::llround(n[0]))); break;
+            case Op::Frames: host.frames(static_cast<int>(n[0])); break;
+            case Op::Move: host.mouseMove(n[0], n[1]); break;
+            case Op::Down: host.mouseDown(n[0], n[1], button); break;
+            case Op::Up: host.mouseUp(n[0], n[1], button); break;
+            case Op::Click: host.click(n[0], n[1], button); break;
+            case Op::Drag: host.drag(n[0], n[1], n[2], n[3], n.size() > 4 ? static_cast<int>(n[4]) : 10); break;
+            case Op::Wheel: host.wheel(n[0], n[1], static_cast<int>(n[2])); break;
+            case Op::Leave: host.mouseLeave(); break;
+            case Op::Key: host.key(c.keyCode, c.ctrl, c.shift, c.alt); break;
+            case Op::KeyDown:
+                host.setModifiers(c.ctrl, c.alt, c.shift);
+                host.keyDown(c.keyCode);
+                break;
+            case Op::KeyUp:
+                host.setModifiers(c.ctrl, c.alt, c.shift);
+                host.keyUp(c.keyCode);
+                host.setModifiers(false, false, false);
+                break;
+            case Op::Type: host.type(c.text); break;
+            case Op::Tap: host.tap(n[0], n[1]); break;
+            case Op::Screenshot: {
+                std::string why;
+                if (!host.screenshot(c.text, &why)) {
+                    if (error) *error = name_ + ":" + std::to_string(c.line) + ": " + why;
+                    return false;
+                }
+                break;
+            }
+            case Op::Resize: host.resize(static_cast<int>(n[0]), static_cast<int>(n[1])); break;
+            case Op::FullScreen:
+                host.stage().setDisplayState(c.on ? DisplayState::FullScreenInteractive : DisplayState::Normal);
+                break;
+            case Op::Rotate: {
+                Orientation o = Orientation::Default;
+                orientationFromName(c.text, o);
+                host.stage().deviceRotated(o);
+                break;
+            }
+            case Op::Activate: host.setActive(true); break;
+            case Op::Deactivate: host.setActive(false); break;
+            case Op::Close: host.close(); return true;
+        }
+    }
+    return true;
+}
+
+}  // namespace rt

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Recorder.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Stage.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/host/HostScript.h"
+
+using namespace rt;
+namespace fs = std::filesystem;
+
+TEST(HostScript, ParsesEveryCommand) {
+    std::string error;
+    auto s = HostScript::parse(
+        "# a comment\n"
+        "\n"
+        "wait 500\n"
+        "frames 10\r\n"
+        "  move 1 2\n"
+        "down 3 4\n"
+        "up 3 4 right\n"
+        "click -5 6.5\n"
+        "drag 1 2 3 4\n"
+        "drag 1 2 3 4 7\n"
+        "wheel 10 10 -3\n"
+        "leave\n"
+        "key ENTER\n"
+        "key s ctrl shift\n"
+        "keydown LEFT alt\n"
+        "keyup 37\n"
+        "type  hello world \n"
+        "tap 5 5\n"
+        "screenshot out/a.png\n"
+        "resize 800 600\n"
+        "fullscreen on\n"
+        "rotate rotatedLeft\n"
+        "activate\n"
+        "deactivate\n"
+        "close\n",
+        &error);
+    ASSERT_TRUE(s) << error;
+    using Op = ScriptCommand::Op;
+    const auto& c = s->commands();
+    ASSERT_EQ(c.size(), 23u);
+    EXPECT_EQ(c[0].op, Op::Wait);
+    EXPECT_EQ(c[0].line, 3);
+    EXPECT_EQ(c[0].numbers, (std::vector<double>{500}));
+    EXPECT_EQ(c[2].line, 5);
+    EXPECT_EQ(c[4].op, Op::Up);
+    EXPECT_TRUE(c[4].right);
+    EXPECT_EQ(c[5].numbers, (std::vector<double>{-5, 6.5}));
+    EXPECT_EQ(c[6].numbers.size(), 4u);
+    EXPECT_EQ(c[7].numbers.size(), 5u);
+    EXPECT_EQ(c[10].keyCode, 13u);
+    EXPECT_TRUE(c[11].ctrl && c[11].shift && !c[11].alt);
+    EXPECT_EQ(c[11].keyCode, 83u);
+    EXPECT_TRUE(c[12].alt);
+    EXPECT_EQ(c[13].keyCode, 37u);
+    EXPECT_EQ(c[14].text, " hello world ");  // as written after one blank
+    EXPECT_EQ(c[16].text, "out/a.png");
+    EXPECT_TRUE(c[18].on);
+    EXPECT_EQ(c[19].text, "rotatedLeft");
+    EXPECT_EQ(c[22].op, Op::Close);
+}
+
+TEST(HostScript, BadLinesAreNamed) {
+    struct Case { const char* text; const char* error; };
+    const Case cases[] = {
+        {"clik 1 2", "t.txt:1: unknown command 'clik'"},
+        {"wait 10\n\nclick 1", "t.txt:3: click wants 2 numbers"},
+        {"move 1 2 3", "t.txt:1: move wants 2 numbers"},
+        {"drag 1 2 3", "t.txt:1: drag wants 4 or 5 numbers"},
+        {"drag 1 2 3 4 0", "t.txt:1: drag steps"},
+        {"move x 2", "t.txt:1: 'x' is not a number"},
+        {"move 1 nan", "t.txt:1: 'nan' is not a number"},
+        {"wait -1", "t.txt:1: wait wants 0 or more"},
+        {"frames 2.5", "t.txt:1: frames wants a whole count"},
+        {"resize 0 100", "t.txt:1: resize wants whole sizes"},
+        {"resize 100 90000", "t.txt:1: resize wants whole sizes"},
+        {"key", "t.txt:1: key needs a key name or code"},
+        {"key NOPE", "t.txt:1: unknown key 'NOPE'"},
+        {"key A meta", "t.txt:1: unknown modifier 'meta'"},
+        {"type", "t.txt:1: type needs some text"},
+        {"screenshot", "t.txt:1: screenshot needs one file name"},
+        {"screenshot a b", "t.txt:1: screenshot needs one file name"},
+        {"fullscreen maybe", "t.txt:1: fullscreen wants on or off"},
+        {"rotate sideways", "t.txt:1: rotate wants"},
+        {"leave now", "t.txt:1: leave takes nothing after it"},
+        {"click 1 2 left", "t.txt:1: click wants 2 numbers"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(HostScript::parse(c.text, &error, "t.txt")) << c.text;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " -> " << error;
+    }
+}
+
+TEST(HostScript, MissingFileIsAnError) {
+    std::string error;
+    EXPECT_FALSE(HostScript::load("/nonexistent/script.txt", &error));
+    EXPECT_NE(error.find("/nonexistent/script.txt"), std::string::npos);
+}
+
+struct HostScriptRun : testing::Test {
+    Runtime rt{std::make_unique<ManualClock>()};
+    HeadlessHost host{rt};
+    Recorder rec;
+    void SetUp() override {
+        rec.listen(rt.stage(), {ev::MOUSE_DOWN, ev::MOUSE_UP, ev::CLICK, ev::KEY_DOWN, ev::TEXT_INPUT,
+                                ev::FULL_SCREEN, ev::ORIENTATION_CHANGE});
+    }
+    bool run(const std::string& text, std::string* error = nullptr) {
+        std::string parseError;
+        auto s = HostScript::parse(text, &parseError, "run.txt");
+        EXPECT_TRUE(s) << parseError;
+        return s && s->run(host, error);
+    }
+};
+
+TEST_F(HostScriptRun, DrivesTheHost) {
+    rt.stage().setSupportsOrientationChange(true);
+    rt.stage().setAutoOrients(true);
+    const int64_t t0 = rt.now();
+    const uint64_t f0 = rt.frameCount();
+    ASSERT_TRUE(run("wait 250\nclick 10 20\nkey A shift\ntype z\nfullscreen on\nrotate rotatedRight\nframes 3\n"));
+    // 250 ms at 30 frames a second is 7 or 8 frames, then 3 more.
+    EXPECT_GE(rt.now() - t0, 250);
+    EXPECT_GE(rt.frameCount() - f0, 10u);
+    EXPECT_LE(rt.frameCount() - f0, 12u);
+    std::vector<std::string> want = {
+        "mouseDown 10,20", "mouseUp 10,20", "click 10,20", "keyDown 65/65 shift",
+        "keyDown 90/122", "textInput 'z'", "fullScreen", "orientationChange",
+    };
+    EXPECT_EQ(rec.lines, want);
+    EXPECT_EQ(rt.stage().orientation(), Orientation::RotatedRight);
+}
+
+TEST_F(HostScriptRun, ResizeAndScreenshot) {
+    fs::path png = fs::path(testing::TempDir()) / "script_shot.png";
+    fs::remove(png);
+    ASSERT_TRUE(run("resize 380 270\nscreenshot " + png.string() + "\n"));
+    ASSERT_TRUE(fs::exists(png));
+    std::ifstream f(png, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), {});
+    auto pic = decodePicture(bytes.data(), bytes.size());
+    ASSERT_TRUE(pic);
+    EXPECT_EQ(pic->width(), 380);
+    EXPECT_EQ(pic->height(), 270);
+}
+
+TEST_F(HostScriptRun, AFailedScreenshotStopsTheRunAndNamesTheLine) {
+    std::string error;
+    EXPECT_FALSE(run("wait 1\nscreenshot /nonexistent-dir/a.png\nclick 5 5\n", &error));
+    EXPECT_EQ(error.rfind("run.txt:2: ", 0), 0u) << error;
+    EXPECT_TRUE(rec.lines.empty());  // the click after it never ran
+}
+
+TEST_F(HostScriptRun, CloseEndsTheScript) {
+    ASSERT_TRUE(run("close\nclick 5 5\n"));
+    EXPECT_TRUE(rt.quitRequested());
+    EXPECT_TRUE(rec.lines.empty());
+}
