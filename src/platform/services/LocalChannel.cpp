@@ -271,6 +271,7 @@ void LocalChannel::connect(const std::string& name) {
     }
     listenFd_ = fd;
     name_ = name;
+    ownDomain_ = localDomain();
     socketPath_ = path;
     ++listenGeneration_;
     ensurePoller();
@@ -361,7 +362,7 @@ void LocalChannel::pollIncoming(Incoming& in) {
             reply = Value::object({{"level", "error"}, {"code", "badMessage"}});
         } else {
             const std::string& from = domain->asString();
-            const bool allowed = from == localDomain() ||
+            const bool allowed = from == ownDomain_ ||
                                  std::find(allowed_.begin(), allowed_.end(), "*") != allowed_.end() ||
                                  std::find(allowed_.begin(), allowed_.end(), from) != allowed_.end();
             const std::string& m = method->asString();

@@ -80,7 +80,8 @@ public:
     bool isConnected() const { return listenFd_ >= 0; }
     const std::string& connectedName() const { return name_; }
     void setClient(std::shared_ptr<LocalChannelClient> client) { client_ = std::move(client); }
-    // Sender domains accepted besides this process's own; "*" accepts all.
+    // Sender domains accepted besides the listener's own (the local domain
+    // when it connected); "*" accepts all.
     void allowDomain(const std::vector<std::string>& domains);
 
     // --- sending ---
@@ -117,6 +118,7 @@ private:
     unsigned long socketInode_ = 0;
     std::shared_ptr<LocalChannelClient> client_;
     std::vector<std::string> allowed_;
+    std::string ownDomain_;  // the domain this listener was connected under
     std::vector<std::unique_ptr<Incoming>> incoming_;
     std::deque<std::unique_ptr<Outgoing>> outgoing_;
     Registration poller_;

@@ -316,7 +316,16 @@ void UrlLoader::load(const UrlRequest& request) {
         t->http = scheme != "ftp";
         target = t->url;
     } else if (scheme == "file") {
-        target = cutQuery(t->url);
+        // file://host/path or file:/path; the path is re-encoded so that
+        // blanks and other bytes that libcurl refuses still load.
+        std::string rest = cutQuery(t->url).substr(5);
+        if (rest.starts_with("//")) {
+            rest.erase(0, 2);
+            const std::size_t slash = rest.find('/');
+            rest = slash == std::string::npos ? "/" : rest.substr(slash);
+        }
+        auto decoded = urlDecodeComponent(rest);
+        target = fileUrlOf(decoded ? *decoded : rest);
     } else if (scheme.empty()) {
         std::string path = cutQuery(t->url);
         auto decoded = urlDecodeComponent(path);

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "platform/services/Json.h"
+#include "platform/services/Value.h"
+#include "platform/services/Xml.h"
+
+using namespace rt;
+
+TEST(ValueTest, ObjectsKeepOrderAndCompareByContent) {
+    Value v;
+    v["b"] = 1;
+    v["a"] = "x";
+    v["b"] = 2;  // replaces in place
+    EXPECT_EQ(v.keys(), (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(v.get("b")->asNumber(), 2);
+    EXPECT_EQ(v, Value::object({{"a", "x"}, {"b", 2}})) << "member order plays no part in equality";
+    EXPECT_NE(v, Value::object({{"a", "x"}, {"b", 3}}));
+    EXPECT_TRUE(v.erase("b"));
+    EXPECT_FALSE(v.erase("b"));
+    EXPECT_EQ(v.size(), 1u);
+
+    Value list = Value::array({1, "two", nullptr});
+    EXPECT_EQ(list.at(1).asString(), "two");
+    EXPECT_TRUE(list.at(9).isNull());
+    EXPECT_EQ(Value("text").asNumber(7), 7);
+    EXPECT_EQ(Value(3).asString(), "");
+}
+
+TEST(JsonTest, TextThatDoesNotParseGivesNoDocument) {
+    for (const char* bad : {"", "{", "{'a':1}", "[1,]", "nul", "{\"a\":1} trailing"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(json::parse(bad).has_value());
+        EXPECT_FALSE(json::parseValue(bad).has_value());
+    }
+    auto v = json::parseValue(R"({"ads":[{"pic":"a.png","w":300}],"on":true,"n":null})");
+    ASSERT_TRUE(v.has_value());
+    EXPECT_EQ(v->get("ads")->at(0).get("w")->asNumber(), 300);
+    EXPECT_TRUE(v->get("on")->asBool());
+    EXPECT_TRUE(v->get("n")->isNull());
+    EXPECT_EQ(json::stringify(json::fromValue(Value::object({{"k", Value::array({1.5, "s"})}}))),
+              R"({"k":[1.5,"s"]})");
+}
+
+TEST(JsonTest, BinaryFormKeepsOrderAndOddNumbers) {
+    Value v = Value::object({{"z", std::nan("")}, {"a", -INFINITY}, {"m", Value::object({{"y", 1}, {"b", 2}})},
+                             {"list", Value::array({Value::object(), Value::array(), ""})}});
+    auto bytes = json::encodeBinary(v);
+    auto back = json::decodeBinary(bytes.data(), bytes.size());
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, v);
+    EXPECT_EQ(back->keys(), (std::vector<std::string>{"z", "a", "m", "list"}));
+    EXPECT_EQ(back->get("m")->keys(), (std::vector<std::string>{"y", "b"}));
+    EXPECT_TRUE(std::isinf(back->get("a")->asNumber()));
+
+    bytes.resize(bytes.size() / 2);
+    EXPECT_FALSE(json::decodeBinary(bytes.data(), bytes.size()).has_value());
+    EXPECT_FALSE(json::decodeBinary(nullptr, 0).has_value());
+}
+
+TEST(XmlTest, TextThatDoesNotParseGivesNoDocument) {
+    for (const char* bad : {"", "   ", "just text", "<a><b></a>", "<a", "<a x='1></a>"}) {
+        SCOPED_TRACE(bad);
+        auto r = xml::parse(bad);
+        EXPECT_FALSE(r);
+        EXPECT_FALSE(r.error.empty());
+    }
+    auto r = xml::parse("  <appLocalCache ver='2'><cachedItem id='a&amp;b' ver='3'/></appLocalCache>\n");
+    ASSERT_TRUE(r);
+    auto root = r.doc->document_element();
+    EXPECT_EQ(root.attribute("ver").as_uint(), 2u);
+    EXPECT_STREQ(root.child("cachedItem").attribute("id").value(), "a&b");
+    EXPECT_EQ(xml::toString(*r.doc), "<appLocalCache ver=\"2\"><cachedItem id=\"a&amp;b\" ver=\"3\"/></appLocalCache>");
+}
+
+TEST(XmlTest, EntitiesFromOutsideAreNeverExpanded) {
+    const char* hostile =
+        "<?xml version='1.0'?>"
+        "<!DOCTYPE r [<!ENTITY ext SYSTEM 'file:///etc/passwd'><!ENTITY big 'AAAAAAAAAA'>]>"
+        "<r a='&big;'>&ext;&big;&lt;</r>";
+    auto r = xml::parse(hostile);
+    ASSERT_TRUE(r) << r.error;
+    const std::string text = r.doc->child("r").text().get();
+    EXPECT_EQ(text.find("root:"), std::string::npos);
+    EXPECT_EQ(text.find("AAAAAAAAAA"), std::string::npos);
+    EXPECT_NE(text.find('<'), std::string::npos) << "the predefined entities still decode";
+    EXPECT_EQ(std::string(r.doc->child("r").attribute("a").value()).find("AAAA"), std::string::npos);
+}

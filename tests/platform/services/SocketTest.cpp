@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "Pump.h"
+#include "platform/core/Runtime.h"
+#include "platform/services/Socket.h"
+
+using namespace rt;
+using svctest::pumpUntil;
+
+namespace {
+
+// A TCP peer on loopback, on its own thread: echoes what it gets, or says
+// "bye" and closes.
+class Peer {
+public:
+    enum class Kind { Echo, SayByeAndClose };
+    explicit Peer(Kind kind) : kind_(kind) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(fd_, 4);
+        socklen_t len = sizeof a;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~Peer() {
+        stop_ = true;
+        thread_.join();
+        ::close(fd_);
+    }
+    int port() const { return port_; }
+    int accepted() const { return accepted_; }
+
+private:
+    void run() {
+        while (!stop_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0) continue;
+            int c = ::accept(fd_, nullptr, nullptr);
+            if (c < 0) continue;
+            ++accepted_;
+            if (kind_ == Kind::SayByeAndClose) {
+                ::send(c, "bye", 3, MSG_NOSIGNAL);
+                ::close(c);
+                continue;
+            }
+            char buf[65536];
+            while (!stop_) {
+                pollfd q{c, POLLIN, 0};
+                if (::poll(&q, 1, 20) <= 0) continue;
+                ssize_t n = ::recv(c, buf, sizeof buf, 0);
+                if (n <= 0) break;
+                ssize_t off = 0;
+                while (off < n) {
+                    ssize_t w = ::send(c, buf + off, static_cast<size_t>(n - off), MSG_NOSIGNAL);
+                    if (w <= 0) break;
+                    off += w;
+                }
+            }
+            ::close(c);
+        }
+    }
+    Kind kind_;
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> accepted_{0};
+    std::thread thread_;
+};
+
+struct Events {
+    std::vector<std::string> types;
+    std::string lastError;
+    EventDispatcher* lastTarget = nullptr;
+    explicit Events(Socket& s) {
+        for (const char* t : {ev::CONNECT, ev::CLOSE, ev::IO_ERROR, ev::SOCKET_DATA})
+            s.addEventListener(t, [this](Event& e) {
+                types.push_back(e.type());
+                lastTarget = e.target();
+                if (auto* te = dynamic_cast<TextEvent*>(&e)) lastError = te->text;
+            });
+    }
+    int count(const std::string& t) const { return static_cast<int>(std::count(types.begin(), types.end(), t)); }
+};
+
+int closedPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+}  // namespace
+
+class SocketTest : public ::testing::Test {
+protected:
+    Runtime runtime{std::make_unique<ManualClock>()};
+};
+
+TEST_F(SocketTest, ConnectsWritesAndReadsBackThroughAnEchoPeer) {
+    Peer peer(Peer::Kind::Echo);
+    Socket s;
+    Events ev(s);
+    s.connect("127.0.0.1", peer.port());
+    EXPECT_TRUE(ev.types.empty());
+    EXPECT_FALSE(s.connected());
+    ASSERT_TRUE(pumpUntil(runtime, [&] { return ev.count(ev::CONNECT) == 1; }));
+    EXPECT_TRUE(s.connected());
+    EXPECT_EQ(ev.lastTarget, &s);
+
+    ByteArray frame;
+    frame.writeUTFBytes("VkzR");
+    frame.writeUnsignedInt(5);
+    frame.writeUTFBytes("hello");
+    s.writeBytes(frame);
+    s.flush();
+    ASSERT_TRUE(pumpUntil(runtime, [&] { return s.bytesAvailable() >= frame.length(); }));
+    EXPECT_GE(ev.count(ev::SOCKET_DATA), 1);
+    ByteArray got;
+    s.readBytes(got);
+    EXPECT_EQ(got, frame);
+    EXPECT_EQ(s.bytesAvailable(), 0u);
+}
+
+TEST_F(SocketTest, LargeWritesGoOutOverSeveralTurns) {
+    Peer peer(Peer::Kind::Echo);
+    Socket s;
+    Events ev(s);
+    s.connect("localhost", peer.port());
+    ASSERT_TRUE(pumpUntil(runtime, [&] { return s.connected(); }));
+    std::string big;
+    for (int i = 0; i < 3 * 1024 * 1024; ++i) big += static_cast<char>('a' + i % 26);
+    s.writeUTFBytes(big);
+    s.flush();
+    std::string back;
+    ASSERT_TRUE(pumpUntil(runtime, [&] {
+        if (s.bytesAvailable()) back += s.readUTFBytes(s.bytesAvailable());
+        return back.size() >= big.size();
+    }, 60000));
+    EXPECT_EQ(back, big);
+    EXPECT_EQ(s.bytesPending(), 0u);
+}
+
+TEST_F(SocketTest, APeerThatClosesDeliversItsDataThenClose) {
+    Peer peer(Peer::Kind::SayByeAndClose);
+    Socket s;
+    Events ev(s);
+    s.connect("127.0.0.1", peer.port());
+    ASSERT_TRUE(pumpUntil(runtime, [&] { return ev.count(ev::CLOSE) == 1; }));
+    const std::vector<std::string> order = {ev::CONNECT, ev::SOCKET_DATA, ev::CLOSE};
+    EXPECT_EQ(ev.types, order);
+    EXPECT_EQ(s.readUTFBytes(3), "bye");
+    EXPECT_FALSE(s.connected());
+    EXPECT_THROW(s.writeUTFBytes("late"), SocketError);
+    EXPECT_THROW(s.flush(), SocketError);
+}
+
+TEST_F(SocketTest, RefusedConnectionIsAnIoError) {
+    Socket s;
+    Events ev(s);
+    s.connect("127.0.0.1", closedPort());
+    ASSERT_TRUE(pumpUntil(runtime, [&] { return !ev.types.empty(); }));
+    svctest::pumpTurns(runtime, 5);
+    ASSERT_EQ(ev.types, std::vector<std::string>{ev::IO_ERROR});
+    EXPECT_EQ(ev.lastError.rfind("Error #2031: Socket Error. URL: 127.0.0.1", 0), 0u);
+}
+
+TEST_F(SocketTest, BadArgumentsThrowAndNeverDispatch) {
+    Socket s;
+    Events ev(s);
+    for (int port : {0, -1, 65536}) EXPECT_THROW(s.connect("127.0.0.1", port), SocketError);
+    EXPECT_THROW(s.connect("", 80), SocketError);
+    EXPECT_THROW(s.writeByte(1), SocketError);
+    svctest::pumpTurns(runtime, 3);
+    EXPECT_TRUE(ev.types.empty());
+}
+
+TEST_F(SocketTest, EachSocketHasItsOwnIdAndAClosedOneStaysQuiet) {
+    Peer peer(Peer::Kind::Echo);
+    Socket a, b;
+    EXPECT_NE(a.id(), b.id());
+    Events ea(a), eb(b);
+    a.connect("127.0.0.1", peer.port());
+    a.close();  // replaced before it came up
+    b.connect("127.0.0.1", peer.port());
+    ASSERT_TRUE(pumpUntil(runtime, [&] { return eb.count(ev::CONNECT) == 1; }));
+    svctest::pumpTurns(runtime, 10);
+    EXPECT_TRUE(ea.types.empty());
+
+    // Reconnecting one socket drops the events of its earlier connection.
+    b.writeUTFBytes("x");
+    b.flush();
+    b.connect("127.0.0.1", closedPort());
+    ASSERT_TRUE(pumpUntil(runtime, [&] { return eb.count(ev::IO_ERROR) == 1; }));
+    EXPECT_EQ(eb.count(ev::SOCKET_DATA), 0);
+}
