@@ -1,0 +1,815 @@
+// mApp: start-up, platform detection, host parameters, object tracking,
+// tracing, error wrapping, pause, full screen and teardown.
+#include "mKit/mApp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "platform/core/Capabilities.h"
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+
+#if __has_include("mKit/mSprite.h") && __has_include("mKit/mCompLayer.h")
+#include "mKit/mCompLayer.h"
+#include "mKit/mSprite.h"
+#define MKIT_HAVE_SPRITE 1
+#endif
+
+const std::array<std::string, 5> mApp::kLevel = {"FATAL", "ERROR", "WARNING", "INFO", ":"};
+const std::array<std::string, 5> mApp::SIZES = {"pic_square", "pic_small", "pic", "pic_big", "pic_large"};
+const std::array<int, 5> mApp::WIDTHS = {50, 50, 100, 200, 396};
+
+namespace {
+mApp::FileLoaderFactory& fileLoaderFactory() {
+    static mApp::FileLoaderFactory f;
+    return f;
+}
+
+mSoundTransform& processSoundTransform() {
+    static mSoundTransform t;
+    return t;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- TracePart
+
+TracePart TracePart::fromNumber(double v) {
+    if (std::isnan(v)) return TracePart(std::string("NaN"), std::nullopt);
+    if (std::isinf(v)) return TracePart(std::string(v > 0 ? "Infinity" : "-Infinity"), std::nullopt);
+    if (v == std::trunc(v) && std::fabs(v) < 1e15) {
+        const long long i = static_cast<long long>(v);
+        return TracePart(std::to_string(i), i);
+    }
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    return TracePart(std::string(buf), std::nullopt);
+}
+
+// ---------------------------------------------------------------- launch
+
+rt::Stage*& mApp::launchStage() {
+    static rt::Stage* s = nullptr;
+    return s;
+}
+
+mApp::LaunchScope::LaunchScope(rt::Stage& s) : previous(launchStage()) { launchStage() = &s; }
+mApp::LaunchScope::~LaunchScope() { release(); }
+void mApp::LaunchScope::release() {
+    if (active) {
+        launchStage() = previous;
+        active = false;
+    }
+}
+
+// ---------------------------------------------------------------- construction
+
+mApp::mApp() {
+    setClassName("");  // the qualified C++ class name of the subclass
+    m_onStageAtConstruction = launchStage() != nullptr;
+    launchStage() = nullptr;  // only the outermost object is the movie's root
+
+    // 1. Runtime version.
+    parseVersion(rt::Capabilities::current().version);
+    // 2. Tracking list, child loaders, hit detection, no outer loader, guards.
+    m_trackObjectArr.clear();
+    childLoaders.clear();
+    useNewHitDetection = false;
+    myLoader = nullptr;
+    initDone = preInitDone = preVisibleInitDone = false;
+    // 3. Load timer.
+    loadTmr = std::make_unique<mTimer>(m_onStageAtConstruction ? 1.0 : 500.0, true,
+                                       mTimer::SimpleCallback([this](double t) { loadTick(t); }), this);
+    // 4. Activity flag.
+    m_isActive = true;
+    // 5. Platform and screen.
+    checkPlatform();
+    checkScreen();
+    // 6. Invoke event on the desktop.
+    if (isDesktop) invokeListener = addEventListener(rt::ev::INVOKE, [this](rt::Event& e) { onInvoke(e); });
+}
+
+mApp::~mApp() {
+    loadTmr.reset();
+    cleanupMouseMove();
+}
+
+void mApp::parseVersion(const std::string& text) {
+    const auto blank = text.find(' ');
+    ver_osType = text.substr(0, blank);
+    std::string rest = blank == std::string::npos ? std::string() : text.substr(blank + 1);
+    int* fields[4] = {&ver_majorVersion, &ver_majorRevision, &ver_minorVersion, &ver_minorRevision};
+    std::stringstream ss(rest);
+    std::string part;
+    for (int i = 0; i < 4; i++) {
+        if (!std::getline(ss, part, ',')) part.clear();
+        *fields[i] = static_cast<int>(std::strtol(part.c_str(), nullptr, 10));
+    }
+}
+
+void mApp::checkPlatform() {
+    const auto& caps = rt::Capabilities::current();
+    if (caps.playerType != "Desktop") return;
+    const std::string& maker = caps.manufacturer;
+    const std::string& os = caps.os;
+    auto has = [](const std::string& s, const char* w) { return s.find(w) != std::string::npos; };
+    if (has(maker, "Android")) {
+        isAndroid = isMobile = true;
+    } else if (has(maker, "iOS") || has(os, "iPhone")) {
+        isIOS = isMobile = true;
+    } else {
+        isLinux = has(os, "Linux");
+        isMacOS = has(os, "Mac");
+        isApp = isDesktop = true;
+    }
+    isMonolithic = isIOS;
+}
+
+void mApp::checkScreen() {
+    const auto& caps = rt::Capabilities::current();
+    int w = caps.screenResolutionX, h = caps.screenResolutionY;
+    mTrace("Window = " + std::to_string(w) + " x " + std::to_string(h));
+    screenWidth = w;
+    screenHeight = h;
+    if (!portrait && screenWidth < screenHeight) std::swap(screenWidth, screenHeight);
+}
+
+void mApp::onInvoke(rt::Event&) {
+    if (!isDesktop) return;
+    rt::Stage* s = stage();
+    if (!s) return;
+    rt::NativeWindow* w = &s->window();
+    if (!w) w = s->activeWindow();
+    if (!w) {
+        auto all = s->openedWindows();
+        if (!all.empty()) w = all.front();
+    }
+    if (w) w->activate();
+}
+
+// ---------------------------------------------------------------- start-up sequence
+
+void mApp::loadTick(double) {
+    if (myLoader) return;  // the outer loader starts the application
+    if (stage()) {
+        preInit();
+        mTrace(kTraceWarning, "WARNING: preInit called from timer callback.");
+    } else {
+        mTrace(kTraceWarning, "WARNING: couldn't call preInit from timer callback because stage was null.");
+    }
+}
+
+void mApp::preInit() {
+    if (initDone) return;
+    if (!appReady()) {
+        loadTmr = std::make_unique<mTimer>(100.0, false, mTimer::SimpleCallback([this](double) { preInit(); }),
+                                           this);
+        return;
+    }
+    initDone = true;
+    prePreInit();
+    if (!preVisibleInitDone) {
+        preVisibleInitDone = true;
+        doPreVisibleInit();
+    }
+    doInit();
+}
+
+void mApp::prePreInit() {
+    if (preInitDone) return;
+    rt::Stage* s = stage();
+    if (!s) return;  // the set-up needs the stage; a later call runs it
+    preInitDone = true;
+    // 1. The load (or retry) timer has done its work.
+    if (loadTmr) {
+        loadTmr->cancel();
+        // Dropped after the current tick: the timer may be the caller.
+        std::shared_ptr<mTimer> done(std::move(loadTmr));
+        if (auto* r = rt::Runtime::currentOrNull()) r->post([done] {});
+    }
+    // 2. Design size.
+    if (s->scaleMode() == rt::ScaleMode::NoScale || mDontUseLoaderInfo) {
+        DWIDTH = static_cast<int>(s->stageWidth());
+        DHEIGHT = static_cast<int>(s->stageHeight());
+    } else {
+        DWIDTH = m_authoredWidth;
+        DHEIGHT = m_authoredHeight;
+    }
+    // 3. Stage listeners, each inside the error wrapper.
+    auto listen = [this, s](const char* type, void (mApp::*fn)(rt::Event&)) {
+        auto id = s->addEventListener(type, [this, fn](rt::Event& e) {
+            handleEvent(e, [this, fn](rt::Event& ev) { (this->*fn)(ev); });
+        });
+        stageListeners.emplace_back(s, id);
+    };
+    listen(rt::ev::RESIZE, &mApp::onStageResize);
+    listen(rt::ev::DEACTIVATE, &mApp::onDeactivate);
+    listen(rt::ev::KEY_DOWN, &mApp::onStageKeyDown);
+    listen(rt::ev::KEY_UP, &mApp::onStageKeyUp);
+    listen(rt::ev::MOUSE_MOVE, &mApp::onStageMouseMove);
+    listen(rt::ev::MOUSE_UP, &mApp::onStageMouseUp);
+    listen(rt::ev::MOUSE_DOWN, &mApp::onStageMouseDown);
+    listen(rt::ev::MOUSE_LEAVE, &mApp::onStageMouseLeave);
+    // 4. Move delay on devices without a cursor.
+    setUseMouseMoveDelay(!s->hasMouseCursor);
+    // 5, 6. Host parameters, the missing-parameter trace off outside a page.
+    if (!isOnWebPage()) suppressGetStringTrace = true;
+    readParameters(m_movieParams);
+    suppressGetStringTrace = false;
+    // 7. Root layer.
+#ifdef MKIT_HAVE_SPRITE
+    display = std::make_shared<mCompLayer>(0, std::nullopt, this);
+    display->setWidth(DWIDTH);
+    display->setHeight(DHEIGHT);
+    addChild(display);
+#endif
+    // 8. Context menu.
+    rt::ContextMenu* m = nullptr;
+    try {
+        m = createContextMenu();
+    } catch (const std::exception& e) {
+        m = nullptr;
+        mTrace(kTraceError, std::string("Unable to create the context menu (") + e.what() +
+                                "); the loader and the application probably run on different runtime versions.");
+    } catch (...) {
+        m = nullptr;
+        mTrace(kTraceError,
+               "Unable to create the context menu; the loader and the application probably run on different "
+               "runtime versions.");
+    }
+    if (m) {
+        menu = m;
+        menu->hideBuiltInItems();
+        menu->customItems.clear();
+        menuItems.clear();
+        menuOpenListener = menu->addEventListener(rt::ev::MENU_SELECT, [this](rt::Event& e) {
+            handleEvent(e, [this](rt::Event& ev) { onDeactivate(ev); });
+        });
+    }
+}
+
+rt::ContextMenu* mApp::createContextMenu() {
+    rt::Stage* s = stage();
+    return s ? &s->contextMenu() : nullptr;
+}
+
+void mApp::linkOuterLoader(const std::shared_ptr<OuterLoader>& loader) {
+    if (loader && loader->offersAddChildLoader()) {
+        m_setParentLoader(loader);
+        loader->addChildLoader(std::static_pointer_cast<mApp>(shared_from_this()));
+    }
+    myLoader = loader;
+}
+
+void mApp::setLoadingDone(const std::shared_ptr<OuterLoader>& loader) {
+    linkOuterLoader(loader);
+    prePreInit();
+    if (!preVisibleInitDone) {
+        preVisibleInitDone = true;
+        doPreVisibleInit();
+    }
+}
+
+void mApp::setLoader(const std::shared_ptr<OuterLoader>& loader) {
+    linkOuterLoader(loader);
+    preInit();
+}
+
+void mApp::passLoaderToReel(mApp& movie) {
+    if (myLoader) movie.setLoader(myLoader);
+}
+
+// ---------------------------------------------------------------- file loader
+
+std::shared_ptr<RemoteFileLoader> mApp::m_fileLoader() {
+    if (!fileLoader_ && fileLoaderFactory()) fileLoader_ = fileLoaderFactory()(*this);
+    return fileLoader_;
+}
+
+void mApp::set_m_fileLoader(std::shared_ptr<RemoteFileLoader> loader) { fileLoader_ = std::move(loader); }
+
+void mApp::setFileLoaderFactory(FileLoaderFactory factory) { fileLoaderFactory() = std::move(factory); }
+
+bool mApp::fileLoaderFailureInjection() const {
+#ifdef HOGPILE_FAILURE_INJECTION
+    return m_console;
+#else
+    return false;
+#endif
+}
+
+// ---------------------------------------------------------------- tracking
+
+void mApp::addObjectToTrack(DisposeIFace* object) {
+    if (m_trackObjects) m_trackObjectArr.push_back(object);
+}
+
+void mApp::removeObjectFromTrack(DisposeIFace* object) {
+    if (!m_trackObjects) return;
+    auto it = std::find(m_trackObjectArr.begin(), m_trackObjectArr.end(), object);
+    if (it == m_trackObjectArr.end()) {
+        mTrace(kTraceVerbose, "Cannot remove object from tracking array:", objToStr(object));
+        return;
+    }
+    m_trackObjectArr.erase(it);
+}
+
+void mApp::forgetTrackedObject(DisposeIFace* object) {
+    std::erase(m_trackObjectArr, object);
+}
+
+namespace {
+std::string textForm(const void* obj, const std::string& cls) {
+    (void)obj;
+    return "[object " + cls.substr(cls.rfind(':') == std::string::npos ? 0 : cls.rfind(':') + 1) + "]";
+}
+}  // namespace
+
+std::string mApp::objToStr(DisposeIFace* object) {
+    if (!object) return "null";
+    const std::string cls = rt::demangledName(typeid(*object));
+#ifdef MKIT_HAVE_SPRITE
+    if (auto* spr = dynamic_cast<mSprite*>(object)) {
+        std::string s = cls + " " + spr->fullName();
+        if (auto* p = spr->parent()) s += " child of: " + textForm(p, p->className());
+        return s;
+    }
+#endif
+    return cls + " " + textForm(object, cls);
+}
+
+void mApp::objCleanup(DisposeIFace* object) {
+#ifdef MKIT_HAVE_SPRITE
+    if (auto* spr = dynamic_cast<mSprite*>(object)) {
+        spr->dispose();
+        return;
+    }
+#endif
+    if (auto* t = dynamic_cast<mTimer*>(object)) {
+        t->cancel();
+        return;
+    }
+    const std::string cls = object ? rt::demangledName(typeid(*object)) : std::string("null");
+    mTrace(kTraceVerbose, "Do not know how to cleanup: " + textForm(object, cls));
+}
+
+// ---------------------------------------------------------------- misc
+
+void mApp::Profile(const std::string& label) {
+    const double now = mTimer::getCurTime();
+    const double delta = m_LastProfile == 0 ? 0 : now - m_LastProfile;
+    mTrace(kTraceVerbose, "=-=-=- " + label + " at " + TracePart::fromNumber(now).text() + " (" +
+                              TracePart::fromNumber(delta).text() + ")");
+    m_LastProfile = now;
+}
+
+void mApp::addContextMenuItem(const std::string& caption) {
+    if (!menu) return;
+    rt::ContextMenuItem item;
+    item.caption = caption;
+    item.separatorBefore = false;
+    item.enabled = true;
+    item.visible = true;
+    item.onSelect = [this, caption] { runGuarded([this, caption] { onMenuItem(caption); }); };
+    menu->customItems.push_back(std::move(item));
+    menuItems.push_back(caption);
+}
+
+bool mApp::appReady() { return true; }
+void mApp::doPreVisibleInit() {}
+void mApp::doInit() { onResourceReady("initialized"); }
+
+void mApp::onMenuItem(const std::string& caption) {
+    mTrace(kTraceWarning, "Context menu item '" + caption + "' was selected, but not handled.");
+}
+
+void mApp::dispose() {
+    cleanupApp();
+#ifdef MKIT_HAVE_SPRITE
+    if (display) {
+        display->dispose();
+        display = nullptr;
+    }
+#endif
+    // Newest first, over a copy: disposing one entry may remove it and
+    // others from the list; an entry no longer in the list is skipped.
+    const std::vector<DisposeIFace*> entries = m_trackObjectArr;
+    for (size_t i = entries.size(); i-- > 0;) {
+        DisposeIFace* obj = entries[i];
+        if (std::find(m_trackObjectArr.begin(), m_trackObjectArr.end(), obj) == m_trackObjectArr.end()) continue;
+        try {
+            mTrace(kTraceWarning, "Object left in track array: " + objToStr(obj));
+            objCleanup(obj);
+        } catch (...) {
+            mTrace(kTraceWarning, "Error in objCleanup: " + errorText(std::current_exception()));
+        }
+    }
+    m_trackObjectArr.clear();
+}
+
+// ---------------------------------------------------------------- host parameters
+
+bool mApp::strToBool(const std::string& text, bool def) {
+    if (text.empty()) return def;
+    std::string lower = text;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (lower == "false" || lower == "n" || lower == "f" || text == "0") return false;
+    return true;
+}
+
+std::string mApp::getString(const Params& params, const std::string& name, const std::string& def) {
+    std::optional<std::string> value;
+    auto it = params.find(name);
+    if (it != params.end()) value = it->second;
+    if (!value && myLoader) {
+        std::string v = myLoader->getParam(name);
+        if (!v.empty()) value = v;
+    }
+    if (!value && !suppressGetStringTrace)
+        mTrace("No input/web param called [" + name + "]. Using default value [" + def + "]");
+    return value && !value->empty() ? *value : def;
+}
+
+namespace {
+// A number as the runtime converts a text: decimal or 0x hex, blanks around
+// ignored; anything else is not a number.
+std::optional<double> parseNumber(const std::string& text) {
+    size_t b = text.find_first_not_of(" \t\r\n");
+    size_t e = text.find_last_not_of(" \t\r\n");
+    if (b == std::string::npos) return 0.0;
+    std::string t = text.substr(b, e - b + 1);
+    if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
+        char* end = nullptr;
+        unsigned long long v = std::strtoull(t.c_str() + 2, &end, 16);
+        if (*end != '\0') return std::nullopt;
+        return static_cast<double>(v);
+    }
+    char* end = nullptr;
+    double v = std::strtod(t.c_str(), &end);
+    if (end == t.c_str() || *end != '\0') return std::nullopt;
+    // strtod also reads "inf", "nan" and hex floats: only plain decimals count.
+    for (char c : t)
+        if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' ||
+              c == 'E'))
+            return std::nullopt;
+    return v;
+}
+
+int toInt32(double v) {
+    if (!std::isfinite(v)) return 0;
+    double t = std::trunc(v);
+    double m = std::fmod(t, 4294967296.0);
+    if (m < 0) m += 4294967296.0;
+    return static_cast<int32_t>(static_cast<uint32_t>(m));
+}
+}  // namespace
+
+int mApp::getInt(const Params& params, const std::string& name, int def) {
+    // The trace names the integer default in use.
+    const bool suppressed = suppressGetStringTrace;
+    std::optional<std::string> value;
+    auto it = params.find(name);
+    if (it != params.end()) value = it->second;
+    if (!value && myLoader) {
+        std::string v = myLoader->getParam(name);
+        if (!v.empty()) value = v;
+    }
+    if (!value && !suppressed)
+        mTrace("No input/web param called [" + name + "]. Using default value [" + std::to_string(def) + "]");
+    if (!value || value->empty()) return def;
+    auto n = parseNumber(*value);
+    return n ? toInt32(*n) : 0;
+}
+
+bool mApp::getBoolean(const Params& params, const std::string& name, bool def) {
+    return strToBool(getString(params, name, def ? "true" : "false"), def);
+}
+
+std::string mApp::getStringParam(const std::string& name, const std::string& def) {
+    return getString(m_movieParams, name, def);
+}
+int mApp::getIntParam(const std::string& name, int def) { return getInt(m_movieParams, name, def); }
+bool mApp::getBooleanParam(const std::string& name, bool def) { return getBoolean(m_movieParams, name, def); }
+
+void mApp::readParameters(const Params& p) {
+    const bool onPage = isOnWebPage();
+    m_traceLevel = getInt(p, "traceLevel", onPage ? kTraceNone : kTraceVerbose);
+    m_serverName = getString(p, "server", "");
+    m_userName = getString(p, "username", "");
+    m_userNameLc = getString(p, "usernamelc", "");
+    m_ticket = getString(p, "ticket", "");
+    m_gameId = getString(p, "game", "");
+    m_webHost = getString(p, "webhost", "");
+    const bool addressDefaults = !onPage || isMobile;
+    m_avatarRenderer = getString(p, "avatarRenderer", addressDefaults ? "https://www.hogpile.example/loadavatar.php" : "");
+    m_proxyServer = getString(p, "proxyServer", "");
+    m_Room = getString(p, "room", "");
+    m_groupName = getString(p, "groupName", "");
+    m_reservation = getString(p, "reservation", "");
+    std::replace(m_reservation.begin(), m_reservation.end(), '~', '\t');
+    m_invitation = getString(p, "invitation", "");
+    m_gameTrustLoginKey = getString(p, "gameTrustLoginKey", "");
+    m_chatDestination = getString(p, "chatDestination", "");
+    m_chatSource = getString(p, "chatSource", "");
+    m_signOnType = getString(p, "signOnType", "aol");
+    m_leaderboardFeed =
+        getString(p, "leaderboardFeed", addressDefaults ? "https://www.hogpile.example/util/leaders.php" : "");
+    m_facebookConnStr = getString(p, "facebookConnStr", "");
+    m_sponsorFile = getString(p, "sponsorFile", "");
+    m_artFileName = getString(p, "artFileName", "");
+    m_proxyPort = getInt(p, "proxyPort", 3012);
+    m_proxyRange = getInt(p, "proxyRange", 10);
+    m_privateGame = getInt(p, "private", 0);
+    m_textFileVersion = getInt(p, "textFileVersion", 1);
+    m_artFileVersion = getInt(p, "artFileVersion", 1);
+    m_isObserver = getBoolean(p, "observer", false);
+    m_console = getBoolean(p, "debugConsole", false);
+    m_mute = getBoolean(p, "mute", false);
+    m_handleErrors = getBoolean(p, "handleErrors", false);
+    m_trackObjects = getBoolean(p, "trackObjects", false);
+    for (const char* key : {"pic_small", "pic_square", "pic_big", "pic", "pic_large"}) {
+        std::string v = getString(p, key, "");
+        if (!v.empty()) m_userIcons[key] = v;
+    }
+    suppressGetStringTrace = true;
+    m_vuzodServerName = getString(p, "vuzodServerName", "VUZODServer");
+    m_vuzodProxyServer = getString(p, "vuzodProxyServer", m_proxyServer);
+    m_vuzodProxyPort = getInt(p, "vuzodProxyPort", m_proxyPort);
+    m_vuzodProxyRange = getInt(p, "vuzodProxyRange", m_proxyRange);
+    m_stunServer = getString(p, "stunServer", "");
+    m_stunPort = getInt(p, "stunPort", 3478);
+    m_bitBucket = getString(p, "bitBucket", "");
+    suppressGetStringTrace = false;
+}
+
+// ---------------------------------------------------------------- tracing
+
+std::string mApp::buildTraceMessage(const std::vector<TracePart>& parts) {
+    int level = kTraceVerbose;
+    std::vector<std::string> texts;
+    texts.reserve(parts.size());
+    for (auto& p : parts) texts.push_back(p.text());
+    if (parts.size() > 1 && parts[0].integer() && *parts[0].integer() >= 0 && *parts[0].integer() <= 5) {
+        level = static_cast<int>(*parts[0].integer());
+        texts[0] = level > 0 ? kLevel[level - 1] : std::string();
+    }
+    if (!(m_traceLevel > 0 && level > 0 && level <= m_traceLevel)) return {};
+    std::string out;
+    for (auto& t : texts) {
+        out += t;
+        out += ' ';
+    }
+    return out;
+}
+
+void mApp::mTraceParts(const std::vector<TracePart>& parts) {
+    std::string text = buildTraceMessage(parts);
+    if (!text.empty()) doTrace(text);
+}
+
+void mApp::tester(const std::vector<TracePart>& args) {
+    for (size_t i = 0; i < args.size(); i++)
+        mTrace(kTraceVerbose, "arg " + std::to_string(i) + ": " + args[i].text());
+}
+
+std::string mApp::maskSecrets(const std::string& text) const {
+    std::string out = text;
+    for (const std::string* secret : {&m_ticket, &m_gameTrustLoginKey}) {
+        if (secret->empty()) continue;
+        size_t pos = 0;
+        while ((pos = out.find(*secret, pos)) != std::string::npos) {
+            out.replace(pos, secret->size(), "********");
+            pos += 8;
+        }
+    }
+    return out;
+}
+
+void mApp::doTrace(const std::string& raw) {
+    std::string text = maskSecrets(raw);
+    if (m_console) {
+        if (!m_appName.empty()) text = m_appName + ": " + text;
+        callExternal("mConsole", "mSendConsole", {ExtValue(text)});
+    }
+    rt::Log::line(text);
+    if (m_statsPanels) appendOverlayTrace(htmlEscape(text));
+}
+
+std::string mApp::htmlEscape(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+void mApp::appendOverlayTrace(const std::string&) {}
+
+// ---------------------------------------------------------------- error wrapping
+
+void mApp::handleEvent(rt::Event& event, const std::function<void(rt::Event&)>& handler) {
+    if (!m_handleErrors) {
+        handler(event);
+        return;
+    }
+    try {
+        handler(event);
+    } catch (...) {
+        handleError(std::current_exception());
+    }
+}
+
+void mApp::runGuarded(const std::function<void()>& fn) {
+    if (!m_handleErrors) {
+        fn();
+        return;
+    }
+    try {
+        fn();
+    } catch (...) {
+        handleError(std::current_exception());
+    }
+}
+
+void mApp::handleError(std::exception_ptr error) {
+    reportError(error, false);
+    std::rethrow_exception(error);
+}
+
+void mApp::reportError(std::exception_ptr, bool) {}
+
+std::string mApp::errorText(const std::exception_ptr& error) {
+    if (!error) return "null";
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+// ---------------------------------------------------------------- pause and full screen
+
+mSoundTransform mApp::globalSoundTransform() const { return processSoundTransform(); }
+void mApp::setGlobalSoundTransform(const mSoundTransform& t) { processSoundTransform() = t; }
+
+namespace {
+void setMouseTree(rt::DisplayObject& obj, bool on) {
+    if (auto* io = dynamic_cast<rt::InteractiveObject*>(&obj)) io->setMouseEnabled(on);
+    if (auto* c = dynamic_cast<rt::Container*>(&obj)) c->setMouseChildren(on);
+}
+}  // namespace
+
+void mApp::pauseApp(bool mute) {
+    if (_appIsPaused) return;
+    _appIsPaused = true;
+    setMouseTree(*this, false);
+    if (rt::Stage* s = stage())
+        for (auto& c : s->children()) setMouseTree(*c, false);
+    if (mute) {
+        _prevSoundTransform = globalSoundTransform();
+        mSoundTransform silent = *_prevSoundTransform;
+        silent.volume = 0;
+        setGlobalSoundTransform(silent);
+    } else {
+        _prevSoundTransform.reset();
+    }
+}
+
+void mApp::resumeApp() {
+    if (!_appIsPaused) return;
+    _appIsPaused = false;
+    setMouseTree(*this, true);
+    if (rt::Stage* s = stage())
+        for (auto& c : s->children()) setMouseTree(*c, true);
+    if (_prevSoundTransform) {
+        setGlobalSoundTransform(*_prevSoundTransform);
+        _prevSoundTransform.reset();
+    }
+}
+
+bool mApp::isFullScreenSupported() const {
+    return ver_majorVersion > 9 ||
+           (ver_majorVersion == 9 && (ver_majorRevision > 0 || ver_minorVersion >= 28));
+}
+
+bool mApp::isFullScreenScalingSupported() const {
+    return ver_majorVersion > 9 ||
+           (ver_majorVersion == 9 && (ver_majorRevision > 0 || ver_minorVersion >= 115));
+}
+
+bool mApp::isFullScreen() const {
+    rt::Stage* s = stage();
+    return isFullScreenSupported() && s && s->displayState() != rt::DisplayState::Normal;
+}
+
+bool mApp::setFullScreen(bool on, bool scaled) {
+    if (!isFullScreenScalingSupported() && !isFullScreenSupported()) return false;
+    rt::Stage* s = stage();
+    if (!s) return false;
+    if (on) {
+        if (scaled) {
+            if (isFullScreenScalingSupported())
+                s->setFullScreenSourceRect(rt::Rect{0, 0, static_cast<double>(DWIDTH), static_cast<double>(DHEIGHT)});
+            else
+                s->setScaleMode(rt::ScaleMode::ShowAll);
+        } else if (isFullScreenScalingSupported()) {
+            s->setFullScreenSourceRect(std::nullopt);
+        }
+        s->setDisplayState(rt::Capabilities::current().playerType == "Desktop"
+                               ? rt::DisplayState::FullScreenInteractive
+                               : rt::DisplayState::FullScreen);
+    } else {
+        s->setDisplayState(rt::DisplayState::Normal);
+    }
+    return isFullScreen();
+}
+
+// ---------------------------------------------------------------- teardown
+
+void mApp::cleanupApp() {
+    if (cleanedUpApp) return;
+    cleanedUpApp = true;
+    // 1. Stage listeners and the move delay.
+    cleanupMouseMove();
+    for (auto& [s, id] : stageListeners) s->removeEventListener(id);
+    stageListeners.clear();
+    // 2. Menu listeners.
+    if (menu) {
+        if (menuOpenListener) menu->removeEventListener(menuOpenListener);
+        menuOpenListener = 0;
+        for (auto& item : menu->customItems)
+            if (std::find(menuItems.begin(), menuItems.end(), item.caption) != menuItems.end()) item.onSelect = nullptr;
+    }
+    // 3. Channels.
+    for (auto& [name, ch] : ogConnections) {
+        if (name.size() > 9 && name.compare(name.size() - 9, 9, ":listener") == 0) {
+            try {
+                ch->close();
+            } catch (...) {
+            }
+        }
+    }
+    ogConnections.clear();
+    // 4. Art loaders.
+    if (m_artLoader) {
+        for (auto& [url, l] : *m_artLoader)
+            if (l) l->dispose();
+        m_artLoader.reset();
+    }
+}
+
+// ---------------------------------------------------------------- small services
+
+std::string mApp::getFacebookAvatar(int width, int) const {
+    std::string taken;
+    for (int i = static_cast<int>(SIZES.size()) - 1; i >= 0; i--) {
+        auto it = m_userIcons.find(SIZES[i]);
+        if (it == m_userIcons.end() || it->second.empty()) continue;
+        if (WIDTHS[i] >= width) {
+            taken = it->second;
+            continue;
+        }
+        if (taken.empty()) taken = it->second;
+        break;
+    }
+    return taken;
+}
+
+std::string mApp::getProfilePicUrl(int width, int height) const {
+    auto it = m_userIcons.find("pic_square");
+    if (it != m_userIcons.end() && !it->second.empty() && width <= 50 && height < 55 && std::abs(width - height) < 5)
+        return it->second;
+    return getFacebookAvatar(1000, 1000);
+}
+
+bool mApp::sendFacebookMessage(const std::string& method, const ExtArgs& args) {
+    ExtArgs all;
+    all.push_back(method);
+    all.insert(all.end(), args.begin(), args.end());
+    return callExternal(m_facebookConnStr, "callFBJS", all);
+}
+
+void mApp::loadMenu() {
+    if (myLoader && myLoader->offersLoadAppDelay()) myLoader->loadAppDelay("menu");
+}
+
+void mApp::loadPrev() {
+    if (myLoader && myLoader->offersLoadAppDelay()) myLoader->loadAppDelay("prev");
+}
+
+bool mApp::hasPrev() { return myLoader && myLoader->offersHasPrevious() ? myLoader->hasPrevious() : false; }
+
+rt::TextField* mApp::getChildTextField(rt::DisplayObject*, const std::string&) { return nullptr; }
+void mApp::setButtonText(rt::SimpleButton*, const std::string&) {}

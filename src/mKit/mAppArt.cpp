@@ -1,0 +1,212 @@
+// mApp's art path (symbol lookup, readiness, art loaders with a progress
+// display) and the progress-ping links between loaders and applications.
+#include <algorithm>
+
+#include "mKit/mApp.h"
+#include "platform/core/Container.h"
+
+namespace {
+std::map<std::string, SymbolClass>& ownClasses() {
+    static std::map<std::string, SymbolClass> m;
+    return m;
+}
+mApp::ArtLoaderFactory& artLoaderFactory() {
+    static mApp::ArtLoaderFactory f;
+    return f;
+}
+}  // namespace
+
+void mApp::registerClass(const std::string& name, SymbolClass cls) { ownClasses()[name] = std::move(cls); }
+void mApp::unregisterClass(const std::string& name) { ownClasses().erase(name); }
+void mApp::setArtLoaderFactory(ArtLoaderFactory factory) { artLoaderFactory() = std::move(factory); }
+
+SymbolClass mApp::getClass(const std::string& name) {
+    try {
+        auto it = ownClasses().find(name);
+        if (it != ownClasses().end() && it->second) return it->second;
+    } catch (...) {
+    }
+    if (m_artLoader)
+        for (auto& [url, l] : *m_artLoader)
+            if (l)
+                if (SymbolClass c = l->getClass(name)) return c;
+    return {};
+}
+
+std::shared_ptr<rt::DisplayObject> mApp::getMC(const std::string& name) {
+    try {
+        if (SymbolClass c = getClass(name))
+            if (c.newObject)
+                if (auto obj = c.newObject()) return obj;
+    } catch (...) {
+    }
+    if (m_artLoader)
+        for (auto& [url, l] : *m_artLoader) {
+            if (!l) continue;
+            if (auto* root = dynamic_cast<rt::Container*>(l->content().get()))
+                if (auto child = root->getChildByName(name)) return child;
+        }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- readiness
+
+bool mApp::areResourcesReady() {
+    bool ready = true;
+    for (auto& [name, ok] : m_resource) {
+        if (ok) continue;
+        ready = false;
+        mTrace(kTraceInfo, "Waiting for resource:", name);
+    }
+    return ready;
+}
+
+bool mApp::onResourceReady(const std::string& name) {
+    auto it = m_resource.find(name);
+    if (it != m_resource.end()) {
+        if (it->second) mTrace(kTraceWarning, "Resource marked ready again: " + name);
+        else it->second = true;
+    }
+    const bool ready = areResourcesReady();
+    if (ready && !m_started) start();
+    return ready;
+}
+
+void mApp::start() {
+    m_started = true;
+    mTrace(kTraceWarning, "No override for mApp.start().");
+}
+
+bool mApp::loadArtFile(const std::string& urlIn, bool showProgress, bool isResource) {
+    if (!m_artLoader) m_artLoader.emplace();
+    std::string url = urlIn;
+    if (url.empty()) {
+        m_resource["artLoaded"] = false;
+        if (m_artFileName.empty()) {
+            std::string cls = rt::demangledName(typeid(*this));
+            auto colon = cls.rfind(':');
+            if (colon != std::string::npos) cls = cls.substr(colon + 1);
+            m_artFileName = cls + "Art.reel";
+        }
+        url = m_artFileName;
+    } else if (isResource) {
+        m_resource[url] = false;
+    }
+    auto loader = createArtLoader(
+        url, [this](std::shared_ptr<rt::DisplayObject> root) { artIsLoaded(std::move(root)); },
+        [this](int loaded, int total) { artProgress(loaded, total); });
+    m_artLoader->emplace_back(url, loader);
+    if (showProgress) {
+        if (!m_artLoaded) m_artLoaded.emplace();
+        (*m_artLoaded)[url] = false;
+        if (m_artLoadTimeStart == 0) {
+            const auto now = static_cast<unsigned>(mTimer::getCurTime());
+            m_artLoadTimeStart = now == 0 ? 1 : now;
+            standardWait(kStdWaitLoadingPercent, 0);
+        }
+    }
+    return loader ? loader->isReady() : false;
+}
+
+std::shared_ptr<ArtLoader> mApp::createArtLoader(const std::string& url,
+                                                 std::function<void(std::shared_ptr<rt::DisplayObject>)> done,
+                                                 std::function<void(int, int)> progress) {
+    if (!artLoaderFactory()) return nullptr;
+    return artLoaderFactory()(*this, url, std::move(done), std::move(progress));
+}
+
+std::shared_ptr<ArtLoader> mApp::getArtLoader(const std::string& url) {
+    if (m_artLoader)
+        for (auto& [u, l] : *m_artLoader)
+            if (u == url) return l;
+    return nullptr;
+}
+
+std::string mApp::getUrl(const rt::DisplayObject* root) {
+    if (!m_artLoader) return {};
+    for (auto& [u, l] : *m_artLoader) {
+        if (!l) continue;
+        auto c = l->content();
+        if (root ? c.get() == root : c == nullptr) return u;
+    }
+    return {};
+}
+
+void mApp::artProgress(int loaded, int total) {
+    if (m_artLoadTimeStart == 0) return;
+    const auto now = static_cast<unsigned>(mTimer::getCurTime());
+    setWaitProgress(loaded, total, m_artLoadTimeStart - now);
+}
+
+void mApp::artIsLoaded(std::shared_ptr<rt::DisplayObject> root) {
+    const std::string url = getUrl(root.get());
+    if (m_artLoaded) {
+        (*m_artLoaded)[url] = true;
+        if (m_artLoadTimeStart != 0) {
+            const bool all = std::all_of(m_artLoaded->begin(), m_artLoaded->end(), [](auto& e) { return e.second; });
+            if (all) {
+                waitAnimation(false);
+                m_artLoadTimeStart = 0;
+                m_artLoaded.reset();
+            }
+        }
+    }
+    onReelLoaded(std::move(root), url);
+}
+
+void mApp::onReelLoaded(std::shared_ptr<rt::DisplayObject> root, const std::string& url) {
+    if (!root) mTrace(kTraceWarning, "Failed to load art file " + (url.empty() ? m_artFileName : url));
+    onResourceReady(url == m_artFileName ? std::string("artLoaded") : url);
+}
+
+// ---------------------------------------------------------------- pings
+
+void mApp::fileLoaderMadeProgress() {
+    pingingLoaders = true;
+    if (auto parent = parentLoader.lock()) {
+        try {
+            parent->m_loaderTimerReset();
+        } catch (...) {
+            parentLoader.reset();
+        }
+    } else {
+        parentLoader.reset();
+    }
+    auto children = childLoaders;  // a ping may change the list
+    for (auto& w : children) {
+        auto child = w.lock();
+        bool drop = !child;
+        if (child) {
+            try {
+                child->m_loaderTimerReset();
+            } catch (...) {
+                drop = true;
+            }
+        }
+        if (drop)
+            std::erase_if(childLoaders, [&](const std::weak_ptr<mApp>& x) {
+                return x.expired() || (child && x.lock() == child);
+            });
+    }
+    pingingLoaders = false;
+}
+
+void mApp::m_loaderTimerReset() {
+    if (pingingLoaders) return;
+    if (loaderPingFn) loaderPingFn();
+    fileLoaderMadeProgress();
+}
+
+void mApp::addChildLoader(const std::shared_ptr<mApp>& child) {
+    if (!child) return;
+    for (auto& w : childLoaders)
+        if (w.lock() == child) return;
+    childLoaders.push_back(child);
+}
+
+void mApp::removeChildLoader(const mApp* child) {
+    std::erase_if(childLoaders, [&](const std::weak_ptr<mApp>& w) {
+        auto c = w.lock();
+        return !c || c.get() == child;
+    });
+}

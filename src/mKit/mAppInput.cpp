@@ -1,0 +1,343 @@
+// mApp's keyboard and mouse routing: the focus holder and the capture holder
+// first, then the application's hooks.
+#include <cstdlib>
+
+#include "mKit/mApp.h"
+#include "platform/core/Runtime.h"
+
+#if __has_include("mKit/mSprite.h") && __has_include("mKit/mCompLayer.h")
+#include "mKit/mCompLayer.h"
+#include "mKit/mSprite.h"
+#define MKIT_HAVE_SPRITE 1
+#endif
+
+namespace {
+std::string charOf(unsigned code) {
+    // The one-character text of a character code (UTF-8).
+    std::string s;
+    if (code < 0x80) {
+        s += static_cast<char>(code);
+    } else if (code < 0x800) {
+        s += static_cast<char>(0xC0 | (code >> 6));
+        s += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        s += static_cast<char>(0xE0 | (code >> 12));
+        s += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        s += static_cast<char>(0xF0 | (code >> 18));
+        s += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        s += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return s;
+}
+
+unsigned parseUnsigned(const std::string& t) {
+    char* end = nullptr;
+    const double v = std::strtod(t.c_str(), &end);
+    if (t.empty() || end == t.c_str() || *end != '\0' || !(v >= 0) || v > 4294967295.0) return 0;
+    return static_cast<unsigned>(v);
+}
+
+bool parseFlag(const std::string& t) {
+    char* end = nullptr;
+    const double v = std::strtod(t.c_str(), &end);
+    if (t.empty() || end == t.c_str() || *end != '\0') return false;
+    return v != 0;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- holders
+
+void mApp::captureMouse(mSpriteIFace* holder) {
+    if (mouseCap && mouseCap != holder) {
+        mSpriteIFace* old = mouseCap;
+        old->onCaptureLost();
+    }
+    mouseCap = holder;
+}
+
+void mApp::releaseMouse() {
+    mSpriteIFace* old = mouseCap;
+    mouseCap = nullptr;
+    if (old) old->onCaptureLost();
+}
+
+// ---------------------------------------------------------------- default hooks
+
+bool mApp::onKeyChar(const std::string& ch) {
+    mTrace(kTraceVerbose, "Char generated: '" + ch + "'");
+    return false;
+}
+
+void mApp::createStatsPanels() {}
+
+void mApp::toggleDebugOverlay() {
+    if (!m_statsPanels) {
+        createStatsPanels();
+    } else {
+        if (auto* p = m_statsPanels->parent()) p->removeChild(m_statsPanels.get());
+        m_statsPanels = nullptr;
+    }
+}
+
+bool mApp::onCtrlKey(const std::string& ch) {
+    mTrace(kTraceVerbose, "CtrlKey generated: '" + ch + "'");
+    if (ch == "S" && m_traceLevel != kTraceNone) {
+        // A held key toggles once per press, not per keyboard repeat.
+        if (!m_keyIsAutoRepeat) toggleDebugOverlay();
+        return true;
+    }
+    return false;
+}
+
+bool mApp::onAltKey(const std::string& ch) {
+    mTrace(kTraceVerbose, "AltKey generated: '" + ch + "'");
+    return false;
+}
+
+bool mApp::onKeyRepeat(const std::string&, unsigned, unsigned, rt::KeyboardEvent&) { return false; }
+
+bool mApp::onKeyPress(const std::string& ch, unsigned charCode, unsigned keyCode, rt::KeyboardEvent&) {
+    mTrace(kTraceVerbose, "Key pressed: (charCode: " + std::to_string(charCode) +
+                              ", keyCode: " + std::to_string(keyCode) + ") '" + ch + "'");
+    return false;
+}
+
+bool mApp::onKeyRelease(const std::string& ch, unsigned charCode, unsigned keyCode, rt::KeyboardEvent&) {
+    mTrace(kTraceVerbose, "Key released: (charCode: " + std::to_string(charCode) +
+                              ", keyCode: " + std::to_string(keyCode) + ") '" + ch + "'");
+    return false;
+}
+
+void mApp::onMouseOut() {}
+bool mApp::onLButtonUp(int, int) { return false; }
+bool mApp::onLButtonDown(int, int) { return false; }
+bool mApp::onLDrag(int, int) { return false; }
+bool mApp::onMoveMouse(int, int) { return false; }
+void mApp::stageResized(rt::Event&) {}
+
+// ---------------------------------------------------------------- keys
+
+void mApp::onStageKeyDown(rt::Event& e) {
+    if (auto* k = dynamic_cast<rt::KeyboardEvent*>(&e)) keyDown(*k);
+}
+
+void mApp::onStageKeyUp(rt::Event& e) {
+    if (auto* k = dynamic_cast<rt::KeyboardEvent*>(&e)) keyUp(*k);
+}
+
+void mApp::keyDown(rt::KeyboardEvent& e) {
+    if (_appIsPaused) return;
+    const unsigned loc = static_cast<unsigned>(e.keyLocation);
+    const bool repeat = e.charCode == lastCharCode && e.keyCode == lastKeyCode && e.altKey == lastAltKey &&
+                        e.ctrlKey == lastMenuKey && e.shiftKey == lastShiftKey && loc == lastKeyLocation;
+    lastCharCode = e.charCode;
+    lastKeyCode = e.keyCode;
+    lastAltKey = e.altKey;
+    lastMenuKey = e.ctrlKey;
+    lastShiftKey = e.shiftKey;
+    lastKeyLocation = loc;
+
+    struct AutoRepeatScope {
+        bool& flag;
+        bool saved;
+        AutoRepeatScope(bool& f, bool v) : flag(f), saved(f) { flag = v; }
+        ~AutoRepeatScope() { flag = saved; }
+    } autoRepeat(m_keyIsAutoRepeat, e.repeat || repeat);
+
+    const std::string ch = charOf(e.charCode);
+#ifdef MKIT_HAVE_SPRITE
+    mSprite* holder = keyCap;
+#endif
+    if (!repeat) {
+        bool handled = false;
+#ifdef MKIT_HAVE_SPRITE
+        if (holder) handled = holder->onKeyPress(ch, e.charCode, e.keyCode, e);
+#endif
+        if (!handled) onKeyPress(ch, e.charCode, e.keyCode, e);
+    } else {
+        onKeyRepeat(ch, e.charCode, e.keyCode, e);
+    }
+    if (e.charCode == 0) return;
+    if (e.altKey) {
+        bool handled = false;
+#ifdef MKIT_HAVE_SPRITE
+        if (keyCap) handled = keyCap->onAltKey(ch);
+#endif
+        if (!handled) onAltKey(ch);
+        lastCharCode = 0;
+    } else if (e.ctrlKey) {
+        bool handled = false;
+#ifdef MKIT_HAVE_SPRITE
+        if (keyCap) handled = keyCap->onCtrlKey(ch);
+#endif
+        if (!handled) onCtrlKey(ch);
+        lastCharCode = 0;
+    } else if (e.charCode != 27 && e.charCode != 127 && e.charCode != 8 && e.charCode != 13) {
+        bool handled = false;
+#ifdef MKIT_HAVE_SPRITE
+        if (keyCap) handled = keyCap->onKeyChar(ch);
+#endif
+        if (!handled) onKeyChar(ch);
+    }
+}
+
+void mApp::keyUp(rt::KeyboardEvent& e) {
+    if (_appIsPaused) return;
+    lastCharCode = 0xFFFFFFFFu;
+    lastKeyCode = 0xFFFFFFFFu;
+    const std::string ch = charOf(e.charCode);
+    bool handled = false;
+#ifdef MKIT_HAVE_SPRITE
+    if (keyCap) handled = keyCap->onKeyRelease(ch, e.charCode, e.keyCode, e);
+#endif
+    if (!handled) onKeyRelease(ch, e.charCode, e.keyCode, e);
+}
+
+std::string mApp::externalKeyEvent(const std::string& type, const std::string& charCode, const std::string& keyCode,
+                                   const std::string& keyLocation, const std::string& ctrlKey,
+                                   const std::string& altKey, const std::string& shiftKey) {
+    rt::KeyboardEvent e(type == rt::ev::KEY_DOWN ? rt::ev::KEY_DOWN : rt::ev::KEY_UP);
+    e.charCode = parseUnsigned(charCode);
+    e.keyCode = parseUnsigned(keyCode);
+    const unsigned loc = parseUnsigned(keyLocation);
+    e.keyLocation = loc <= 3 ? static_cast<rt::KeyLocation>(loc) : rt::KeyLocation::Standard;
+    e.ctrlKey = parseFlag(ctrlKey);
+    e.altKey = parseFlag(altKey);
+    e.shiftKey = parseFlag(shiftKey);
+    handleEvent(e, [this, &type](rt::Event& ev) {
+        auto& k = static_cast<rt::KeyboardEvent&>(ev);
+        if (type == rt::ev::KEY_DOWN) keyDown(k);
+        else keyUp(k);
+    });
+    return "";
+}
+
+// ---------------------------------------------------------------- mouse
+
+namespace {
+int whole(double v) { return static_cast<int>(v); }
+}  // namespace
+
+bool mApp::lastMouseEventOnDisplayListItem() const { return lastMouseEvent.has_value() && lastMouseEventOnItem; }
+
+void mApp::onStageMouseDown(rt::Event& e) {
+    auto* m = dynamic_cast<rt::MouseEvent*>(&e);
+    if (!m) return;
+    if (!_appIsPaused) {
+        lastMouseEvent = *m;
+        lastMouseEventOnItem = m->target() && m->target() != stage();
+        if (mouseCap) mouseCap->onLButtonDown(whole(m->stageX), whole(m->stageY));
+        else onLButtonDown(whole(m->stageX), whole(m->stageY));
+    }
+    lastMouseMoveEvent.reset();
+}
+
+void mApp::onStageMouseUp(rt::Event& e) {
+    auto* m = dynamic_cast<rt::MouseEvent*>(&e);
+    if (!m) return;
+    if (!_appIsPaused) {
+        lastMouseEvent = *m;
+        lastMouseEventOnItem = m->target() && m->target() != stage();
+        if (mouseCap) mouseCap->onLButtonUp(whole(m->stageX), whole(m->stageY));
+        else onLButtonUp(whole(m->stageX), whole(m->stageY));
+    }
+    lastMouseMoveEvent.reset();
+}
+
+void mApp::onStageMouseMove(rt::Event& e) {
+    auto* m = dynamic_cast<rt::MouseEvent*>(&e);
+    if (!m || _appIsPaused) return;
+    if (mouseMoveTmr) {
+        lastMouseMoveEvent = *m;
+        mouseMoveTmr->reset();
+        mouseMoveTmr->start();
+        return;
+    }
+    routeMouseMove(*m);
+}
+
+void mApp::routeMouseMove(rt::MouseEvent& m) {
+    lastMouseEvent = m;
+    lastMouseEventOnItem = m.target() && m.target() != stage();
+    const int x = whole(m.stageX), y = whole(m.stageY);
+    if (mouseCap) {
+        if (m.buttonDown) mouseCap->onLDrag(x, y);
+        else mouseCap->onMoveMouse(x, y);
+    } else {
+        if (m.buttonDown) onLDrag(x, y);
+        else onMoveMouse(x, y);
+    }
+}
+
+void mApp::onMouseMoveTimer() {
+    if (!lastMouseMoveEvent) return;
+    rt::MouseEvent m = *lastMouseMoveEvent;
+    lastMouseMoveEvent.reset();
+    handleEvent(m, [this](rt::Event& ev) { routeMouseMove(static_cast<rt::MouseEvent&>(ev)); });
+}
+
+void mApp::onStageMouseLeave(rt::Event& e) {
+    if (_appIsPaused) return;
+    rt::MouseEvent m(rt::ev::MOUSE_LEAVE);
+    if (auto* me = dynamic_cast<rt::MouseEvent*>(&e)) m = *me;
+    else if (rt::Stage* s = stage()) {
+        m.stageX = s->mouseX();
+        m.stageY = s->mouseY();
+        m.buttonDown = s->buttonDown();
+    }
+    lastMouseEvent = m;
+    lastMouseEventOnItem = false;
+    onMouseOut();
+    if (lastMouseMoveEvent) lastMouseMoveEvent = m;
+}
+
+void mApp::onDeactivate(rt::Event&) {
+    if (mouseCap) {
+        mSpriteIFace* old = mouseCap;
+        old->onCaptureLost();
+        mouseCap = nullptr;
+    }
+    onMouseOut();
+}
+
+void mApp::onStageResize(rt::Event& e) {
+    rt::Stage* s = stage();
+    if (!s) {
+        mTrace(kTraceError, "stageResizedOrig: stage is null");
+        return;
+    }
+    if (s->scaleMode() != rt::ScaleMode::NoScale) return;
+    DWIDTH = static_cast<int>(s->stageWidth());
+    DHEIGHT = static_cast<int>(s->stageHeight());
+#ifdef MKIT_HAVE_SPRITE
+    if (display) {
+        display->setWidth(DWIDTH);
+        display->setHeight(DHEIGHT);
+    } else {
+        mTrace(kTraceError, "stageResizedOrig: display is null");
+    }
+#else
+    if (!display) mTrace(kTraceError, "stageResizedOrig: display is null");
+#endif
+    stageResized(e);
+}
+
+void mApp::setUseMouseMoveDelay(bool on) {
+    if (!on) {
+        cleanupMouseMove();
+        return;
+    }
+    if (mouseMoveTmr) return;
+    mouseMoveTmr = std::make_unique<rt::IntervalTimer>(1, 1);
+    mouseMoveTmr->onTick = [this] { onMouseMoveTimer(); };
+}
+
+void mApp::cleanupMouseMove() {
+    if (mouseMoveTmr) {
+        mouseMoveTmr->stop();
+        mouseMoveTmr.reset();
+    }
+}

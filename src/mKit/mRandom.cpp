@@ -1,0 +1,57 @@
+#include "mKit/mRandom.h"
+
+#include <random>
+
+#include "mKit/mTimer.h"
+
+namespace {
+std::mt19937_64& engine() {
+    static std::mt19937_64 e{std::random_device{}()};
+    return e;
+}
+}  // namespace
+
+int32_t mRandom::clockSeed() {
+    const int64_t t = static_cast<int64_t>(mTimer::getCurTime());
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(t) & kMax));
+}
+
+int mRandom::nextInt(int n) {
+    std::uniform_real_distribution<double> d(0.0, 1.0);
+    return static_cast<int>(d(engine()) * n);
+}
+
+int mRandom::dWordRand() {
+    if (!m_seedset) {
+        m_seed = clockSeed();
+        m_seedset = true;
+    }
+    const uint32_t state = static_cast<uint32_t>(static_cast<int64_t>(m_seed));
+    const uint32_t next = state * 214013u + 2531011u;
+    m_seed = static_cast<int32_t>(next);
+    return static_cast<int32_t>(next);
+}
+
+int mRandom::shortRand() { return (dWordRand() >> 16) & 0x7FFF; }
+
+int mRandom::nextRand(int n) {
+    return static_cast<int>((static_cast<int64_t>(shortRand()) * n) >> 15);
+}
+
+double mRandom::reSeedRand(double seed) {
+    double previous = m_seed;
+    if (!m_seedset) {
+        previous = clockSeed();
+        m_seedset = true;
+    }
+    m_seed = seed;
+    return previous;
+}
+
+double mRandom::getRandSeed() {
+    if (!m_seedset) {
+        m_seed = clockSeed();
+        m_seedset = true;
+    }
+    return m_seed;
+}

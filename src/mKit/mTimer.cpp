@@ -1,0 +1,85 @@
+#include "mKit/mTimer.h"
+
+#include "mKit/mApp.h"
+#include "platform/core/Runtime.h"
+
+mTimer::mTimer(double ms, bool rep, SimpleCallback callback, mApp* app, std::any p, bool updateAfterEvent)
+    : mTimer(ms, rep,
+             callback ? Callback([cb = std::move(callback)](double t, const std::any&) { cb(t); }) : Callback(),
+             app, std::move(p), updateAfterEvent) {}
+
+mTimer::mTimer(double ms, bool rep, Callback callback, mApp* app, std::any p, bool updateAfterEvent)
+    : cbFunc(std::move(callback)), param(std::move(p)), to(ms), repeats(rep), update(updateAfterEvent) {
+    // The error hook is fixed now: a timer made before the host parameters
+    // were read never has one.
+    if (app && app->m_handleErrors)
+        handleErrorFunc = [app](std::exception_ptr e) { app->handleError(e); };
+    if (to == 0 && app && app->ver_majorVersion <= 9) to = -1;
+    if (to <= 0) theApp = app;
+    start();
+}
+
+mTimer::~mTimer() { cancel(); }
+
+void mTimer::start() {
+    if (to < 0 || to == 0) {
+        if (!theApp) return;  // a frame timer needs the application
+        std::weak_ptr<int> life = alive;
+        listenerId = theApp->addEventListener(to < 0 ? rt::ev::ENTER_FRAME : rt::ev::EXIT_FRAME,
+                                              [this, life](rt::Event&) {
+                                                  if (!life.expired()) tick(false);
+                                              });
+        return;
+    }
+    timer = std::make_unique<rt::IntervalTimer>(to, repeats ? 0 : 1);
+    std::weak_ptr<int> life = alive;
+    timer->onTick = [this, life] {
+        if (!life.expired()) tick(true);
+    };
+    timer->start();
+}
+
+void mTimer::tick(bool intervalTick) {
+    std::weak_ptr<int> life = alive;
+    if (cbFunc) {
+        Callback cb = cbFunc;  // the callback may cancel or destroy this timer
+        const double now = getCurTime();
+        if (handleErrorFunc) {
+            auto onError = handleErrorFunc;
+            try {
+                cb(now, param);
+            } catch (...) {
+                onError(std::current_exception());
+            }
+        } else {
+            cb(now, param);
+        }
+        if (life.expired()) return;
+    }
+    if (!intervalTick && !repeats) cancel();
+    if (intervalTick && update) {
+        if (auto* r = rt::Runtime::currentOrNull()) r->requestRedraw();
+    }
+}
+
+void mTimer::cancel() {
+    if (listenerId != 0) {
+        if (theApp) theApp->removeEventListener(listenerId);
+        listenerId = 0;
+    }
+    if (timer) {
+        cbFunc = nullptr;
+        timer->stop();
+        timer.reset();
+    }
+}
+
+bool mTimer::isCyclic() const {
+    if (timer) return timer->repeatCount() == 0 || timer->currentCount() < timer->repeatCount();
+    return listenerId != 0;
+}
+
+double mTimer::getCurTime() {
+    auto* r = rt::Runtime::currentOrNull();
+    return r ? static_cast<double>(r->now()) : 0.0;
+}
