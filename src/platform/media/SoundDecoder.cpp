@@ -1,6 +1,7 @@
 #include "platform/media/SoundDecoder.h"
 
 #include <sndfile.h>
+#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -48,12 +49,134 @@ using SndfilePtr = std::unique_ptr<SNDFILE, SndfileCloser>;
 
 }  // namespace
 
-DecodeStatus decodeSoundBytes(const std::vector<uint8_t>& bytes, PcmData& pcm) {
+namespace {
+
+// Appends frames of interleaved float (any channel count) as 16-bit
+// samples, keeping the first two channels. False once the length cap is hit.
+bool appendFrames(PcmData& pcm, const float* const* planes, const float* interleaved, size_t frames,
+                  int inChannels, DecodeStatus& st) {
+    const size_t maxFrames = static_cast<size_t>(kMaxSoundSeconds * pcm.rate);
+    if (pcm.frames() + frames > maxFrames) {
+        frames = maxFrames - std::min(maxFrames, pcm.frames());
+        st.truncated = true;
+    }
+    const int outChannels = pcm.channels;
+    pcm.samples.reserve(pcm.samples.size() + frames * outChannels);
+    for (size_t k = 0; k < frames; ++k) {
+        for (int c = 0; c < outChannels; ++c) {
+            float v = planes ? planes[c][k] : interleaved[k * inChannels + c];
+            if (!std::isfinite(v)) v = 0;
+            v = std::clamp(v, -1.0f, 1.0f);
+            pcm.samples.push_back(static_cast<int16_t>(std::lrint(v * 32767.0f)));
+        }
+    }
+    return !st.truncated;
+}
+
+// Sets the format on the first call; later calls must agree with it.
+bool takeFormat(PcmData& pcm, int channels, long rate, DecodeStatus& st) {
+    if (channels < 1 || rate < 1000 || rate > 384000) {
+        st.error = "unsupported format (" + std::to_string(channels) + " channels at " +
+                   std::to_string(rate) + " Hz)";
+        return false;
+    }
+    const int outChannels = std::min(channels, 2);
+    if (pcm.samples.empty()) {
+        pcm.channels = outChannels;
+        pcm.rate = static_cast<int>(rate);
+    } else if (pcm.channels != outChannels || pcm.rate != rate) {
+        st.error = "format changed while loading";
+        return false;
+    }
+    return true;
+}
+
+// ---- Ogg Vorbis through libvorbisfile, which cleans up after a failed
+// open (a prefix that stops inside the headers is the normal case while
+// streaming).
+
+size_t ovRead(void* out, size_t size, size_t count, void* u) {
+    auto* f = static_cast<MemFile*>(u);
+    const auto total = static_cast<sf_count_t>(f->bytes->size());
+    const sf_count_t want = static_cast<sf_count_t>(size * count);
+    const sf_count_t n = std::max<sf_count_t>(0, std::min(want, total - f->pos));
+    if (n > 0) std::memcpy(out, f->bytes->data() + f->pos, static_cast<size_t>(n));
+    f->pos += n;
+    return size ? static_cast<size_t>(n) / size : 0;
+}
+
+int ovSeek(void* u, ogg_int64_t offset, int whence) {
+    auto* f = static_cast<MemFile*>(u);
+    const auto total = static_cast<sf_count_t>(f->bytes->size());
+    sf_count_t to = offset;
+    if (whence == SEEK_CUR) to = f->pos + offset;
+    else if (whence == SEEK_END) to = total + offset;
+    if (to < 0 || to > total) return -1;
+    f->pos = to;
+    return 0;
+}
+
+long ovTell(void* u) { return static_cast<long>(static_cast<MemFile*>(u)->pos); }
+
+struct VorbisFile {
+    OggVorbis_File vf;
+    bool open = false;
+    ~VorbisFile() { if (open) ov_clear(&vf); }
+};
+
+std::string ovError(int code) {
+    switch (code) {
+        case OV_ENOTVORBIS: return "not Vorbis data";
+        case OV_EBADHEADER: return "broken Vorbis header";
+        case OV_EVERSION: return "unsupported Vorbis version";
+        case OV_EREAD: return "read error";
+        default: return "Ogg Vorbis data incomplete or damaged (" + std::to_string(code) + ")";
+    }
+}
+
+DecodeStatus decodeVorbis(const std::vector<uint8_t>& bytes, PcmData& pcm) {
     DecodeStatus st;
-    if (bytes.empty()) {
-        st.error = "no data";
+    const ov_callbacks cb{ovRead, ovSeek, nullptr, ovTell};
+    MemFile mem{&bytes};
+    VorbisFile f;
+    if (int rc = ov_open_callbacks(&mem, &f.vf, nullptr, 0, cb); rc != 0) {
+        st.error = ovError(rc);
         return st;
     }
+    f.open = true;
+    const vorbis_info* info = ov_info(&f.vf, -1);
+    if (!info || !takeFormat(pcm, info->channels, info->rate, st)) return st;
+    st.opened = true;
+    const auto have = static_cast<ogg_int64_t>(pcm.frames());
+    if (have > 0 && ov_pcm_seek(&f.vf, have) != 0) return st;  // nothing new yet
+    const int firstChannels = info->channels;
+    for (;;) {
+        float** planes = nullptr;
+        int link = 0;
+        const long n = ov_read_float(&f.vf, &planes, 4096, &link);
+        if (n == OV_HOLE) continue;  // a gap in the data: go on after it
+        if (n <= 0) break;
+        const vorbis_info* li = ov_info(&f.vf, link);
+        // A chained stream in another format ends the sound here.
+        if (!li || li->channels != firstChannels || li->rate != pcm.rate) break;
+        if (!appendFrames(pcm, planes, nullptr, static_cast<size_t>(n), li->channels, st)) break;
+    }
+    return st;
+}
+
+bool isOgg(const std::vector<uint8_t>& b) { return b.size() >= 4 && std::memcmp(b.data(), "OggS", 4) == 0; }
+
+// The first packet of an Ogg stream that carries Vorbis says "\x01vorbis".
+// -1: not yet known (too few bytes), 0: another codec, 1: Vorbis.
+int oggIsVorbis(const std::vector<uint8_t>& b) {
+    if (b.size() < 27) return -1;
+    const size_t packet = 27 + b[26];
+    if (b.size() < packet + 7) return -1;
+    return std::memcmp(b.data() + packet, "\x01vorbis", 7) == 0 ? 1 : 0;
+}
+
+DecodeStatus decodeWithSndfile(const std::vector<uint8_t>& bytes, PcmData& pcm) {
+    DecodeStatus st;
     SF_VIRTUAL_IO io{vLength, vSeek, vRead, vWrite, vTell};
     MemFile mem{&bytes};
     SF_INFO info{};
@@ -62,27 +185,15 @@ DecodeStatus decodeSoundBytes(const std::vector<uint8_t>& bytes, PcmData& pcm) {
         st.error = sf_strerror(nullptr);
         return st;
     }
-    if (info.channels < 1 || info.samplerate < 1000 || info.samplerate > 384000) {
-        st.error = "unsupported format (" + std::to_string(info.channels) + " channels at " +
-                   std::to_string(info.samplerate) + " Hz)";
-        return st;
-    }
-    const int outChannels = std::min(info.channels, 2);
-    const bool first = pcm.samples.empty();
-    if (first) {
-        pcm.channels = outChannels;
-        pcm.rate = info.samplerate;
-    } else if (pcm.channels != outChannels || pcm.rate != info.samplerate) {
-        st.error = "format changed while loading";
-        return st;
-    }
+    if (!takeFormat(pcm, info.channels, info.samplerate, st)) return st;
     st.opened = true;
     const auto have = static_cast<sf_count_t>(pcm.frames());
     if (have > 0) {
         // Continue after the frames we already have; where the format
         // cannot seek, a fresh handle reads past them instead.
         if (sf_seek(f.get(), have, SEEK_SET) != have) {
-            f.reset(sf_open_virtual(&io, SFM_READ, &info, &(mem = MemFile{&bytes})));
+            mem = MemFile{&bytes};
+            f.reset(sf_open_virtual(&io, SFM_READ, &info, &mem));
             if (!f) return st;
             std::vector<float> scratch(static_cast<size_t>(info.channels) * 4096);
             sf_count_t left = have;
@@ -93,29 +204,36 @@ DecodeStatus decodeSoundBytes(const std::vector<uint8_t>& bytes, PcmData& pcm) {
             }
         }
     }
-    const auto maxFrames = static_cast<size_t>(kMaxSoundSeconds * info.samplerate);
     constexpr sf_count_t kChunk = 4096;
     std::vector<float> buf(static_cast<size_t>(info.channels) * kChunk);
     for (;;) {
         const sf_count_t n = sf_readf_float(f.get(), buf.data(), kChunk);
         if (n <= 0) break;
-        size_t frames = static_cast<size_t>(n);
-        if (pcm.frames() + frames > maxFrames) {
-            frames = maxFrames - pcm.frames();
-            st.truncated = true;
-        }
-        pcm.samples.reserve(pcm.samples.size() + frames * outChannels);
-        for (size_t k = 0; k < frames; ++k) {
-            for (int c = 0; c < outChannels; ++c) {
-                float v = buf[k * info.channels + c];
-                if (!std::isfinite(v)) v = 0;
-                v = std::clamp(v, -1.0f, 1.0f);
-                pcm.samples.push_back(static_cast<int16_t>(std::lrint(v * 32767.0f)));
-            }
-        }
-        if (st.truncated) break;
+        if (!appendFrames(pcm, nullptr, buf.data(), static_cast<size_t>(n), info.channels, st)) break;
     }
     return st;
+}
+
+}  // namespace
+
+DecodeStatus decodeSoundBytes(const std::vector<uint8_t>& bytes, PcmData& pcm) {
+    if (bytes.empty()) {
+        DecodeStatus st;
+        st.error = "no data";
+        return st;
+    }
+    if (isOgg(bytes)) {
+        switch (oggIsVorbis(bytes)) {
+            case 1: return decodeVorbis(bytes, pcm);
+            case -1: {
+                DecodeStatus st;
+                st.error = "Ogg data too short";
+                return st;
+            }
+            default: break;  // Opus, FLAC in Ogg: libsndfile
+        }
+    }
+    return decodeWithSndfile(bytes, pcm);
 }
 
 }  // namespace rt

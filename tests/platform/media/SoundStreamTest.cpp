@@ -68,6 +68,10 @@ TEST_F(SoundStreamTest, PlaysWhileBytesArriveAndWaitsWhenItCatchesUp) {
         EXPECT_FALSE(s->isLoading());
         EXPECT_FALSE(s->isBuffering());
         EXPECT_NEAR(s->length(), 2000.0, 1.0) << format;
+        // Decoding in pieces gives the very samples of decoding at once.
+        auto whole = Sound::fromBytes(bytes.data(), bytes.size());
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(s->pcm()->samples, whole->pcm()->samples) << format;
         runtime.advance(int64_t(2000 - have) + 30);
         EXPECT_EQ(completions, 1) << format;
         EXPECT_NEAR(ch->position(), 2000.0, 1.0);
