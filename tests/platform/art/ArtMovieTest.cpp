@@ -1,0 +1,403 @@
+// The art loader: class spaces, instances built on their first frame,
+// timelines, bitmaps and sounds, unloading.
+#include <gtest/gtest.h>
+
+#include "ArtTestUtil.h"
+#include "platform/art/ArtMovie.h"
+#include "platform/art/ArtText.h"
+#include "platform/art/VectorArt.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Stage.h"
+
+using namespace arttest;
+using rt::ArtMovie;
+
+namespace {
+
+class ArtMovieTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        standard_ = new rt::art::Bytes(compileFile(sourcePath("art/test/test.xml"), "standard"));
+        large_ = new rt::art::Bytes(compileFile(sourcePath("art/test/test.xml"), "large"));
+    }
+    static void TearDownTestSuite() {
+        delete standard_;
+        delete large_;
+    }
+    std::shared_ptr<ArtMovie> load(const rt::art::Bytes& b, const std::string& label = "reeltest.reel") {
+        std::string err;
+        auto m = ArtMovie::load(b.data(), b.size(), label, &err);
+        EXPECT_TRUE(m) << err;
+        return m;
+    }
+    static rt::art::Bytes* standard_;
+    static rt::art::Bytes* large_;
+    rt::Runtime runtime_{std::make_unique<rt::ManualClock>()};
+};
+rt::art::Bytes* ArtMovieTest::standard_ = nullptr;
+rt::art::Bytes* ArtMovieTest::large_ = nullptr;
+
+rt::DisplayObjectPtr child(const rt::DisplayObjectPtr& parent, const std::string& path) {
+    auto c = std::dynamic_pointer_cast<rt::Container>(parent);
+    return c ? c->getChildByPath(path) : nullptr;
+}
+
+}  // namespace
+
+TEST_F(ArtMovieTest, ReportsTheAuthoredStageAndExportedNames) {
+    auto m = load(*standard_);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->width(), 760);
+    EXPECT_EQ(m->height(), 540);
+    EXPECT_EQ(m->frameRate(), 24);
+    EXPECT_EQ(m->edition(), "standard");
+    EXPECT_EQ(m->rootClass(), "TestRoot");
+    auto l = load(*large_);
+    EXPECT_EQ(l->width(), 1024);
+    EXPECT_EQ(l->edition(), "large");
+    for (const char* n : {"TestButton", "TimelineClip", "star", "prtSpark", "sndClick", "cardQh", "signDE"})
+        EXPECT_TRUE(m->hasDefinition(n)) << n;
+    // Symbols that are only placed, and names that do not exist, give null.
+    for (const char* n : {"onFace", "maskOval", "__holder", "TestRoot", "nothing", ""}) {
+        EXPECT_FALSE(m->hasDefinition(n)) << n;
+        EXPECT_FALSE(m->getClass(n)) << n;
+        EXPECT_FALSE(m->create(n)) << n;
+    }
+    EXPECT_FALSE(m->createClip("star"));        // a drawing, not a clip
+    EXPECT_FALSE(m->createBitmapData("star"));  // not a bitmap
+    EXPECT_FALSE(m->soundBytes("prtSpark"));
+    auto names = m->definitionNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "TestButton"), 1);
+}
+
+TEST_F(ArtMovieTest, AButtonIsBuiltWithAllItsStateChildren) {
+    auto m = load(*standard_);
+    auto b = m->createClip("TestButton");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->className(), "TestButton");
+    EXPECT_EQ(b->currentFrame(), 1);
+    for (const char* s : {"nor", "ovr", "sel", "dis", "norOn_mc", "ovrOn", "selOn", "disOn_mc", "caption_mc"})
+        EXPECT_TRUE(b->getChildByName(s)) << s;
+    EXPECT_TRUE(std::dynamic_pointer_cast<rt::VectorArt>(b->getChildByName("nor")));
+    auto on = std::dynamic_pointer_cast<rt::MovieClip>(b->getChildByName("norOn_mc"));
+    ASSERT_TRUE(on);
+    EXPECT_TRUE(on->getChildByName("lamp_mc"));
+    EXPECT_NE(on->className(), "onFace") << "an unexported symbol has no class name of its own";
+    // Placement values.
+    EXPECT_EQ(b->getChildByName("sel")->y(), -19);
+    EXPECT_EQ(b->getChildByName("selOn")->y(), 1);
+    // The caption field, its key, its place in the caption clip.
+    auto caption = child(b, "caption_mc.button_txt");
+    ASSERT_TRUE(caption);
+    EXPECT_EQ(rt::artTextKey(*caption), "IDS_PDOK_MBTN");
+    EXPECT_EQ(caption->x(), -60);
+    // Children are in layer order, bottom first.
+    EXPECT_EQ(b->getChildIndex(b->getChildByName("nor").get()), 0);
+    EXPECT_EQ(b->getChildIndex(b->getChildByName("caption_mc").get()), 8);
+}
+
+TEST_F(ArtMovieTest, HoldersAndFreeTextNames) {
+    auto m = load(*standard_);
+    auto s = m->createClip("StillClip");
+    ASSERT_TRUE(s);
+    EXPECT_FALSE(s->isPlaying()) << "autoplay off";
+    EXPECT_EQ(s->totalFrames(), 3);
+    for (const char* n : {"play_mBtn", "county1mBtn", "node_mc", "volNull_mc", "h1", "_txt", "Null_mc"})
+        EXPECT_TRUE(s->getChildByName(n)) << n;
+    auto holder = std::dynamic_pointer_cast<rt::MovieClip>(s->getChildByName("node_mc"));
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(holder->numChildren(), 0);
+    EXPECT_EQ(holder->x(), 380);
+    auto empty = m->createClip("EmptyHolder");
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->numChildren(), 0);
+    // Three levels: a nest, its body, the body's button.
+    auto nest = m->createClip("dlgNest");
+    ASSERT_TRUE(child(nest, "winDlg_mc.ok_mBtn.nor"));
+}
+
+TEST_F(ArtMovieTest, TimelineInterpolatesBetweenKeys) {
+    auto m = load(*standard_);
+    auto clip = m->createClip("TimelineClip");
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->totalFrames(), 20);
+    ASSERT_EQ(clip->currentLabels().size(), 3u);
+    EXPECT_EQ(clip->frameOfLabel("labMid"), 10);
+    auto star = clip->getChildByName("star_mc");
+    ASSERT_TRUE(star);
+    EXPECT_EQ(star->alpha(), 0);
+    struct Expect {
+        int frame;
+        double x, y, alpha, rotation, scale, rm, ro;
+    };
+    // Frames 1..11: linear from (0,0) to (100,50); 11..15 eased out to x 200.
+    const Expect table[] = {
+        {1, 0, 0, 0, 0, 1, 1, 0},
+        {6, 50, 25, 0.5, 45, 1.5, 0.75, 50},
+        {11, 100, 50, 1, 90, 2, 0.5, 100},
+        {13, 175, 50, 1, 90, 2, 0.5, 100},  // t = 0.5 eased by 100 -> 0.75
+        {15, 200, 50, 1, 90, 2, 0.5, 100},
+        {17, 200, 50, 1, 90, 2, 0.5, 100},
+    };
+    for (const Expect& e : table) {
+        clip->gotoAndStop(e.frame);
+        auto s = clip->getChildByName("star_mc");
+        ASSERT_TRUE(s) << e.frame;
+        EXPECT_EQ(s, star) << "the same child from key to key, frame " << e.frame;
+        EXPECT_NEAR(s->x(), e.x, 1e-9) << e.frame;
+        EXPECT_NEAR(s->y(), e.y, 1e-9) << e.frame;
+        EXPECT_NEAR(s->alpha(), e.alpha, 1e-9) << e.frame;
+        EXPECT_NEAR(s->rotation(), e.rotation, 1e-9) << e.frame;
+        EXPECT_NEAR(s->scaleX(), e.scale, 1e-9) << e.frame;
+        EXPECT_NEAR(s->colorTransform().redMultiplier, e.rm, 1e-9) << e.frame;
+        EXPECT_NEAR(s->colorTransform().redOffset, e.ro, 1e-9) << e.frame;
+    }
+    // An empty key removes the child; a new key brings a new one.
+    clip->gotoAndStop(18);
+    EXPECT_FALSE(clip->getChildByName("star_mc"));
+    clip->gotoAndStop(19);
+    auto again = clip->getChildByName("star_mc");
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, star);
+    EXPECT_EQ(again->blendMode(), rt::BlendMode::Multiply);
+    EXPECT_NEAR(again->colorTransform().redOffset, 0xE8 * 0.5, 1e-9);
+    EXPECT_NEAR(again->colorTransform().redMultiplier, 0.5, 1e-9);
+    // Going back rebuilds the earlier state.
+    clip->gotoAndStop("labA");
+    ASSERT_TRUE(clip->getChildByName("star_mc"));
+    EXPECT_EQ(clip->getChildByName("star_mc")->x(), 0);
+}
+
+TEST_F(ArtMovieTest, ChildrenComeAndGoWithTheirKeysWithFiltersMasksAndBlends) {
+    auto m = load(*standard_);
+    auto clip = m->createClip("TimelineClip");
+    EXPECT_FALSE(clip->getChildByName("spark"));
+    clip->gotoAndStop(5);
+    auto spark = clip->getChildByName("spark");
+    ASSERT_TRUE(spark);
+    EXPECT_TRUE(std::dynamic_pointer_cast<rt::Bitmap>(spark));
+    EXPECT_EQ(spark->blendMode(), rt::BlendMode::Add);
+    ASSERT_EQ(spark->filters().size(), 2u);
+    EXPECT_TRUE(std::holds_alternative<rt::GlowFilter>(spark->filters()[0]));
+    EXPECT_EQ(std::get<rt::GlowFilter>(spark->filters()[0]).color, 0xFFD23Fu);
+    EXPECT_EQ(std::get<rt::BlurFilter>(spark->filters()[1]).blurY, 3);
+    // It sits above the other layers' children.
+    EXPECT_EQ(clip->getChildIndex(spark.get()), clip->numChildren() - 1);
+    clip->gotoAndStop(8);
+    EXPECT_FALSE(clip->getChildByName("spark"));
+    // The shadow of the back layer, the mask of the mover layer.
+    auto bg = clip->getChildByName("bg_mc");
+    ASSERT_EQ(bg->filters().size(), 1u);
+    EXPECT_NEAR(std::get<rt::DropShadowFilter>(bg->filters()[0]).alpha, 0.3, 1e-9);
+    auto star = clip->getChildByName("star_mc");
+    auto mask = clip->getChildByName("mask_mc");
+    ASSERT_TRUE(star && mask);
+    EXPECT_EQ(star->mask(), mask);
+    EXPECT_TRUE(mask->isMask());
+}
+
+TEST_F(ArtMovieTest, PlayingStopsAtAStopFrameAndCodeChangesSurvive) {
+    auto m = load(*standard_);
+    auto clip = m->createClip("TimelineClip");
+    runtime_.stage().addChild(clip);
+    EXPECT_TRUE(clip->isPlaying());
+    runtime_.stepFrames(4);
+    EXPECT_EQ(clip->currentFrame(), 5);
+    // A child placed by code stays through frame changes.
+    auto mine = std::make_shared<rt::Sprite>();
+    mine->setName("mine");
+    clip->addChild(mine);
+    // Code hides a timeline child whose key does not change: it stays hidden.
+    clip->gotoAndStop(15);
+    clip->getChildByName("star_mc")->setVisible(false);
+    clip->gotoAndPlay(16);
+    EXPECT_FALSE(clip->getChildByName("star_mc")->visible());
+    runtime_.stepFrames(10);
+    EXPECT_EQ(clip->currentFrame(), 20);
+    EXPECT_FALSE(clip->isPlaying());
+    EXPECT_TRUE(clip->getChildByName("mine"));
+    // The shaped nest eases in towards its rest pose and stops there.
+    auto nest = m->createClip("dlgNest");
+    runtime_.stage().addChild(nest);
+    auto body = nest->getChildByName("winDlg_mc");
+    EXPECT_NEAR(body->scaleY(), 0.2, 1e-9);
+    runtime_.stepFrames(1);
+    double t = rt::art::easeFraction(0.2, -50);
+    EXPECT_NEAR(body->scaleY(), 0.2 + 0.8 * t, 1e-9);
+    runtime_.stepFrames(10);
+    EXPECT_EQ(nest->currentFrame(), 6);
+    EXPECT_NEAR(body->scaleY(), 1, 1e-9);
+}
+
+TEST_F(ArtMovieTest, ClassesTellTheirInstancesApartAcrossMovies) {
+    const std::string body = "<clip name=\"Shared\" export=\"true\"><place sym=\"box\" name=\"${who}_mc\"/></clip>";
+    auto a = load(compileText("<var name=\"who\" value=\"a\"/>" + body), "a.reel");
+    auto b = load(compileText("<var name=\"who\" value=\"b\"/>" + body), "b.reel");
+    ASSERT_TRUE(a && b);
+    auto ca = a->getClass("Shared");
+    auto cb = b->getClass("Shared");
+    ASSERT_TRUE(ca && cb);
+    auto ia = ca->create();
+    auto ib = cb->create();
+    EXPECT_TRUE(child(ia, "a_mc"));
+    EXPECT_TRUE(child(ib, "b_mc"));
+    EXPECT_FALSE(child(ia, "b_mc"));
+    EXPECT_EQ(ia->className(), "Shared");
+    EXPECT_EQ(ib->className(), "Shared");
+    EXPECT_TRUE(ca->isInstance(*ia));
+    EXPECT_FALSE(ca->isInstance(*ib)) << "same name, other class space";
+    EXPECT_FALSE(cb->isInstance(*ia));
+    EXPECT_FALSE(ca->isInstance(*child(ia, "a_mc")));
+    // Unloading one leaves the other whole.
+    a->unload();
+    EXPECT_FALSE(a->hasDefinition("Shared"));
+    EXPECT_FALSE(ca->create());
+    EXPECT_TRUE(b->hasDefinition("Shared"));
+    EXPECT_TRUE(cb->create());
+}
+
+TEST_F(ArtMovieTest, UnloadStopsTimelinesAndSoundsButDroppingKeepsThemPlaying) {
+    auto m = load(*standard_);
+    auto clip = m->createClip("TimelineClip");
+    auto nest = m->createClip("dlgNest");
+    runtime_.stage().addChild(clip);
+    runtime_.stepFrames(2);
+    EXPECT_EQ(clip->currentFrame(), 3);
+    EXPECT_GE(m->liveClipCount(), 2u);
+    int stopped = 0;
+    auto channel = std::make_shared<int>(0);
+    auto gone = std::make_shared<int>(0);
+    m->addStopHook(channel, [&] { ++stopped; });
+    m->addStopHook(gone, [&] { stopped += 100; });
+    gone.reset();
+    m->unload();
+    EXPECT_FALSE(m->isLoaded());
+    EXPECT_EQ(stopped, 1) << "live sounds stop, finished ones are skipped";
+    EXPECT_FALSE(clip->isPlaying());
+    EXPECT_FALSE(nest->isPlaying());
+    EXPECT_FALSE(m->create("TestButton"));
+    EXPECT_FALSE(m->createBitmapData("prtSpark"));
+    EXPECT_FALSE(m->soundBytes("sndClick"));
+    // Frozen: moving the playhead by hand no longer builds frames.
+    clip->gotoAndStop(5);
+    EXPECT_FALSE(clip->getChildByName("spark"));
+    // A hook added after unloading runs at once.
+    m->addStopHook(channel, [&] { ++stopped; });
+    EXPECT_EQ(stopped, 2);
+
+    // A movie that is only dropped leaves its instances alive and playing.
+    auto other = load(*standard_);
+    auto still = other->createClip("TimelineClip");
+    other.reset();
+    runtime_.stage().addChild(still);
+    runtime_.stepFrames(4);
+    EXPECT_EQ(still->currentFrame(), 5);
+    EXPECT_TRUE(still->getChildByName("spark"));
+}
+
+TEST_F(ArtMovieTest, BitmapClassesAndSounds) {
+    auto m = load(*standard_);
+    auto a = m->createBitmapData("prtSpark");
+    auto b = m->createBitmapData("prtSpark");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->width(), 16);
+    EXPECT_EQ(a->height(), 16);
+    EXPECT_GT(a->getPixel32(8, 8) >> 24, 0xC0u);
+    EXPECT_EQ(a->getPixel32(0, 0) >> 24, 0u);
+    a->fillRect({0, 0, 16, 16}, 0xFF000000);
+    EXPECT_NE(b->getPixel32(8, 8), a->getPixel32(8, 8)) << "each call gives its own copy";
+    auto jpg = m->createBitmapData("tentPhoto");
+    ASSERT_TRUE(jpg);
+    EXPECT_EQ(jpg->width(), 32);
+    EXPECT_EQ(jpg->height(), 24);
+    auto bmp = m->createBitmap("prtStreak");
+    ASSERT_TRUE(bmp);
+    EXPECT_EQ(bmp->className(), "prtStreak");
+    EXPECT_FALSE(bmp->smoothing());
+    ASSERT_TRUE(bmp->bitmapData());
+    EXPECT_EQ(bmp->bitmapData()->width(), 32);
+    auto snd = m->soundBytes("sndClick");
+    ASSERT_TRUE(snd);
+    ASSERT_GT(snd->size(), 44u);
+    EXPECT_EQ(std::string(snd->begin(), snd->begin() + 4), "RIFF");
+    EXPECT_FALSE(m->create("sndClick"));
+    // A picture shared by every edition is shown at the edition's scale.
+    auto large = load(*large_);
+    auto clip = large->createClip("TimelineClip");
+    clip->gotoAndStop(5);
+    EXPECT_NEAR(clip->getChildByName("spark")->scaleX(), 1024.0 / 760, 1e-6);
+}
+
+TEST_F(ArtMovieTest, DrawingsRasteriseOncePerScaleAndHitWherePainted) {
+    auto m = load(*standard_);
+    auto s1 = std::dynamic_pointer_cast<rt::VectorArt>(m->create("star"));
+    auto s2 = std::dynamic_pointer_cast<rt::VectorArt>(m->create("star"));
+    ASSERT_TRUE(s1 && s2);
+    EXPECT_EQ(s1->document(), s2->document()) << "one parsed document per symbol";
+    EXPECT_EQ(s1->contentBounds(), (rt::Rect{-20, -20, 40, 40}));
+    auto target = rt::PixelBuffer::create(40, 40, true, 0);
+    rt::CairoPtr cr(cairo_create(target->surface()));
+    cairo_translate(cr.get(), 20, 20);
+    rt::RenderContext ctx{cr.get(), 1.0};
+    s1->renderContent(ctx);
+    s2->renderContent(ctx);
+    cairo_surface_flush(target->surface());
+    target->markDirty();
+    EXPECT_EQ(s1->document()->cachedRasters(), 1u);
+    EXPECT_EQ(target->getPixel32(20, 20) & 0xFFFFFF, 0xFFD23Fu) << "the palette's sun inside the star";
+    EXPECT_EQ(target->getPixel32(1, 38) >> 24, 0u) << "nothing outside it";
+    EXPECT_TRUE(s1->hitContent(0, 0));
+    EXPECT_FALSE(s1->hitContent(-19, 18));
+    EXPECT_FALSE(s1->hitContent(30, 0));
+    rt::RenderContext hiDpi{cr.get(), 2.0};
+    s1->renderContent(hiDpi);
+    EXPECT_EQ(s1->document()->cachedRasters(), 2u);
+    // The large edition's drawing is bigger by its scale.
+    auto big = std::dynamic_pointer_cast<rt::VectorArt>(load(*large_)->create("star"));
+    EXPECT_NEAR(big->contentBounds().width, 40 * 1024.0 / 760, 1e-6);
+}
+
+TEST_F(ArtMovieTest, ABrokenAssetIsReportedOnceAndDrawsNothing) {
+    // A container whose manifest is sound but whose SVG and picture are junk.
+    const std::string manifest =
+        "<reel version=\"1\" width=\"760\" height=\"540\" fps=\"24\">"
+        "<drawing name=\"d\" export=\"1\" src=\"svg/d.svg\"/>"
+        "<bitmap name=\"p\" export=\"1\" src=\"img/p.png\"/></reel>";
+    rt::art::Entries e = {{rt::art::kManifestName, rt::art::Bytes(manifest.begin(), manifest.end())},
+                          {"svg/d.svg", {'<', 's', 'v', 'g'}},
+                          {"img/p.png", {0x89, 'P', 'N', 'G', 1, 2, 3}}};
+    rt::art::Bytes zip;
+    ASSERT_TRUE(rt::art::writeContainer(e, zip, nullptr));
+    LogCapture log;
+    auto m = load(zip, "junk.reel");
+    ASSERT_TRUE(m);
+    auto d1 = m->create("d");
+    auto d2 = m->create("d");
+    ASSERT_TRUE(d1 && d2);
+    EXPECT_TRUE(d1->contentBounds().isEmpty());
+    EXPECT_FALSE(m->createBitmapData("p"));
+    auto bmp = m->createBitmap("p");
+    ASSERT_TRUE(bmp);
+    EXPECT_FALSE(bmp->bitmapData());
+    int svgLines = 0;
+    for (const auto& l : log.lines) svgLines += l.find("symbol \"d\"") != std::string::npos;
+    EXPECT_EQ(svgLines, 1);
+    EXPECT_TRUE(log.has("Art movie junk.reel: symbol \"p\""));
+}
+
+TEST_F(ArtMovieTest, TheProgramsOwnMovie) {
+    auto m = load(compileFile(sourcePath("art/program/program.xml")), "program.reel");
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->width(), 760);
+    auto splash = m->createBitmapData("splash");
+    ASSERT_TRUE(splash);
+    EXPECT_EQ(splash->width(), 320);
+    auto close = m->createClip("adClosePH");
+    ASSERT_TRUE(close);
+    EXPECT_TRUE(close->getChildByName("nor") && close->getChildByName("ovr") && close->getChildByName("sel"));
+    EXPECT_LT(close->getBounds(close.get()).right(), 1) << "drawn left of its origin";
+    auto timer = m->createClip("adTimer");
+    ASSERT_TRUE(timer && timer->getChildByName("timer_txt"));
+    auto bg = m->createClip("adBG");
+    ASSERT_TRUE(bg && bg->getChildByName("node_mc"));
+}
