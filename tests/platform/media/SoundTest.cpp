@@ -261,5 +261,24 @@ TEST_F(SoundTest, DeviceThatCannotOpenLeavesTheGameSilentWithOneLine) {
     EXPECT_EQ(done, 1);
 }
 
+TEST_F(SoundTest, PlaysOnAnSdlDeviceAndClosesIt) {
+    // SDL's dummy driver consumes audio on its own thread like a real device.
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const bool opened = SoundMixer::openAudioDevice();
+    ::unsetenv("SDL_AUDIODRIVER");
+    if (!opened) GTEST_SKIP() << "no SDL dummy audio driver here";
+    EXPECT_STREQ(SoundSystem::current()->sink()->name(), "sdl");
+    auto ch = level(5000)->play();
+    ASSERT_TRUE(ch);
+    runtime.advance(1);
+    // The first pump fills the ring ahead of the device: 2048 frames.
+    EXPECT_GE(ch->position(), 2048 * 1000.0 / 44100 - 0.01);
+    EXPECT_LE(ch->position(), 8192 * 1000.0 / 44100 + 0.01);
+    EXPECT_GT(SoundMixer::latencyMs(), 0.0);
+    SoundMixer::useNullOutput();  // closes the device; the channel plays on
+    EXPECT_STREQ(SoundSystem::current()->sink()->name(), "null");
+    EXPECT_TRUE(ch->playing());
+}
+
 }  // namespace
 }  // namespace rt
