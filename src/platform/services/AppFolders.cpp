@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -90,8 +91,14 @@ std::optional<fs::path> resolveInside(const fs::path& base, std::string_view rel
     auto refuse = [&](const char* why) -> std::optional<fs::path> {
         std::string shown;
         for (char c : relative) {
-            if (static_cast<unsigned char>(c) < 0x20) shown += "\\x" + std::to_string(static_cast<int>(c));
-            else shown += c;
+            const auto u = static_cast<unsigned char>(c);
+            if (u < 0x20 || u == 0x7F) {
+                char esc[8];
+                std::snprintf(esc, sizeof esc, "\\x%02x", u);
+                shown += esc;
+            } else {
+                shown += c;
+            }
         }
         Log::line(std::string("refused path \"") + shown + "\" under " + base.string() + ": " + why);
         return std::nullopt;

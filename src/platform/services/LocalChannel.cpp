@@ -158,6 +158,7 @@ struct LocalChannel::Incoming {
     std::size_t sent = 0;
     bool answered = false;
     bool finished = false;
+    std::int64_t deadline = 0;  // a caller that says nothing is dropped then
     ~Incoming() {
         if (fd >= 0) ::close(fd);
     }
@@ -326,6 +327,7 @@ void LocalChannel::pollListener() {
         }
         auto in = std::make_unique<Incoming>();
         in->fd = fd;
+        in->deadline = Runtime::current().now() + kReplyTimeoutMs;
         incoming_.push_back(std::move(in));
     }
     for (auto& in : incoming_) pollIncoming(*in);
@@ -349,6 +351,10 @@ void LocalChannel::pollIncoming(Incoming& in) {
         }
         if (!msg) {
             if (eof) in.finished = true;
+            if (Runtime::current().now() > in.deadline) {
+                Log::line("local channel \"" + name_ + "\": a caller sent no whole message in time; dropped");
+                in.finished = true;
+            }
             return;
         }
         in.in.clear();  // one call per connection
@@ -410,8 +416,13 @@ void LocalChannel::pollOutgoing() {
     while (!outgoing_.empty()) {
         Outgoing& o = *outgoing_.front();
         const std::int64_t now = Runtime::current().now();
+        if (o.deadline == 0) o.deadline = now + kReplyTimeoutMs;
         if (o.fd < 0) {
-            o.deadline = now + kReplyTimeoutMs;
+            if (now > o.deadline) {
+                Log::line("local channel: \"" + o.name + "\" does not take calls; \"" + o.method + "\" dropped");
+                finishOutgoing("error", "timeout");
+                continue;
+            }
             auto dir = folder();
             sockaddr_un addr;
             if (!dir || !makeAddress(*dir / socketFileName(o.name), addr)) {

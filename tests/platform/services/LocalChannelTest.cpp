@@ -231,3 +231,56 @@ TEST_F(LocalChannelTest, TheFolderIsPrivate) {
     fs::remove(folder);
     fs::remove_all(folder.string() + "-real");
 }
+
+TEST_F(LocalChannelTest, AListenerThatNeverAnswersTimesOutOnTheRuntimeClock) {
+    // A socket that accepts calls and never answers them.
+    ASSERT_TRUE(LocalChannel::folder().has_value());
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", (folder / "mute.sock").c_str());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(fd, 4), 0);
+
+    LocalChannel sender;
+    Outcomes out(sender);
+    sender.send("mute", "hello");
+    svctest::pumpTurns(runtime, 20);
+    EXPECT_EQ(out.total(), 0u) << "no answer yet, and the clock has not moved";
+    runtime.advance(LocalChannel::kReplyTimeoutMs + 1);
+    ASSERT_TRUE(pumpUntil(runtime, [&] { return out.total() == 1; }));
+    EXPECT_EQ(out.statuses[0], std::make_pair(std::string("error"), std::string("timeout")));
+    ::close(fd);
+}
+
+TEST_F(LocalChannelTest, ACallerThatSaysNothingIsDroppedInTime) {
+    LocalChannel listener;
+    int calls = 0;
+    auto client = std::make_shared<ChannelMethods>();
+    client->on("hit", [&](const ValueList&) { ++calls; });
+    listener.setClient(client);
+    listener.connect("busy");
+
+    // Callers that connect and stay silent, more than the listener serves at once.
+    std::vector<int> silent;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", (folder / "busy.sock").c_str());
+    for (int i = 0; i < 40; ++i) {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        silent.push_back(fd);
+        svctest::pumpTurns(runtime, 1);
+    }
+    runtime.advance(LocalChannel::kReplyTimeoutMs + 1);
+    svctest::pumpTurns(runtime, 3);
+
+    LocalChannel sender;
+    Outcomes out(sender);
+    sender.send("busy", "hit");
+    ASSERT_TRUE(pumpUntil(runtime, [&] { return out.total() == 1; }));
+    EXPECT_EQ(out.statuses[0].first, "status");
+    svctest::pumpTurns(runtime, 2);
+    EXPECT_EQ(calls, 1);
+    for (int fd : silent) ::close(fd);
+}
