@@ -156,6 +156,7 @@ void WindowHost::handle(const SDL_Event& e) {
             break;
         }
         case SDL_MOUSEWHEEL: {
+            updateModifiers(static_cast<uint16_t>(SDL_GetModState()));
             int notches = e.wheel.y;
             if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
             if (notches) stage.inputMouseWheel(stage.mouseX(), stage.mouseY(), notches * kLinesPerNotch);

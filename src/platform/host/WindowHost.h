@@ -54,6 +54,8 @@ public:
     const std::vector<IRect>& lastUpload() const { return lastUpload_; }
     // Window points to output pixels (differs on high-dpi screens).
     Point windowToOutput(double wx, double wy) const;
+    // Whether the pointer shows the hand (over a button or button-mode sprite).
+    bool handCursorShown() const { return handShown_; }
     // What the window shows at an output pixel, read back from the renderer.
     bool readBackPixel(int x, int y, uint32_t& argb);
 
