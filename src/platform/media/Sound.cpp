@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/media/SoundDecoder.h"
 #include "platform/media/SoundSystem.h"
+#include "platform/media/SoundUrl.h"
 
 namespace rt {
 
@@ -165,7 +166,8 @@ void Sound::fail(const std::string& why, bool event) {
     Log::line("Sound: load failed after " + std::to_string(loadedCount_) + " bytes" +
               (url_.empty() ? std::string() : " from " + url_) + ": " + why);
     if (event) {
-        TextEvent e(ev::IO_ERROR, "Error #2032: Stream Error. " + why);
+        // The loader's texts already carry the runtime's error number.
+        TextEvent e(ev::IO_ERROR, why.rfind("Error #", 0) == 0 ? why : "Error #2032: Stream Error. " + why);
         dispatchEvent(e);
     }
 }
@@ -176,25 +178,32 @@ void Sound::load(const std::string& url) {
     auto self = weak_from_this().lock();
     beginStream(0);
     url_ = url;
-    if (!fetcher() || !self) {
-        loading_ = false;
-        const std::string why = !self ? "sound not owned by a shared_ptr" : "no loader for " + url;
-        failed_ = true;
-        error_ = why;
-        Log::line("Sound: load failed: " + why);
-        // Reported on the next turn, as a failed download would be.
-        if (auto* rt = Runtime::currentOrNull(); rt && self) {
-            std::weak_ptr<Sound> weak = self;
-            rt->post([weak, why] {
-                if (auto s = weak.lock()) {
-                    TextEvent e(ev::IO_ERROR, "Error #2032: Stream Error. " + why);
-                    s->dispatchEvent(e);
-                }
-            });
+    std::string why;
+    if (!self) {
+        why = "sound not owned by a shared_ptr";
+    } else {
+        try {
+            cancel_ = fetcher() ? fetcher()(url, self) : fetchSoundWithUrlLoader(url, self);
+            return;
+        } catch (const std::exception& e) {
+            why = e.what();
         }
-        return;
     }
-    cancel_ = fetcher()(url, self);
+    // Reported on the next turn, as a failed download would be.
+    loading_ = false;
+    failed_ = true;
+    error_ = why;
+    pcm_->complete = true;
+    Log::line("Sound: load failed: " + why);
+    if (auto* rt = Runtime::currentOrNull(); rt && self) {
+        std::weak_ptr<Sound> weak = self;
+        rt->post([weak, why] {
+            if (auto s = weak.lock()) {
+                TextEvent e(ev::IO_ERROR, "Error #2032: Stream Error. " + why);
+                s->dispatchEvent(e);
+            }
+        });
+    }
 }
 
 void Sound::close() {

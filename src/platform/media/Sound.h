@@ -53,9 +53,10 @@ public:
     void endStream();
     void failStream(const std::string& reason);
 
-    // Loading from a URL goes through a fetcher that the services layer
-    // installs; it feeds the stream calls above and returns a cancel
-    // function. Without one, load() reports an ioError on the next turn.
+    // Loading from a URL: a fetcher feeds the stream calls above and returns
+    // a cancel function. The default one uses the platform's data loader;
+    // setFetcher replaces it (null restores it). A load that cannot start
+    // reports an ioError on the next turn.
     using Fetcher = std::function<std::function<void()>(const std::string& url,
                                                         std::shared_ptr<Sound> into)>;
     static void setFetcher(Fetcher f);

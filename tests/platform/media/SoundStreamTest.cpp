@@ -1,6 +1,9 @@
 // Sounds that play while their bytes still arrive.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "platform/core/Runtime.h"
 #include "platform/media/Sound.h"
 #include "platform/media/SoundSystem.h"
@@ -177,17 +180,43 @@ TEST_F(SoundStreamTest, LoadsThroughTheInstalledFetcher) {
     runtime.advance(1);  // the posted delivery finds the load closed
     EXPECT_EQ(std::count(rec2.events.begin(), rec2.events.end(), std::string(ev::COMPLETE)), 0);
 
-    // Without a fetcher the failure is an event on a later turn.
     Sound::setFetcher(nullptr);
+}
+
+TEST_F(SoundStreamTest, LoadsFilesThroughThePlatformDataLoader) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(HOGPILE_BINARY_DIR) / "sound_url_test";
+    fs::create_directories(dir);
+    const auto bytes = encodeSound(noise(400, 22050, 2), 2, 22050, kOgg);
+    {
+        std::ofstream out(dir / "grunt.ogg", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
     LogCatcher log;
-    auto u = Sound::create();
-    Recorder rec3;
-    rec3.attach(*u);
-    u->load("http://example.invalid/baa.ogg");
-    EXPECT_NE(rec3.events.back(), ev::IO_ERROR);
-    runtime.advance(1);
-    EXPECT_EQ(rec3.events.back(), ev::IO_ERROR);
-    EXPECT_EQ(log.count("no loader"), 1);
+    struct Case { std::string url; bool ok; } cases[] = {
+        {"file://" + (dir / "grunt.ogg").string(), true},
+        {"file://" + (dir / "missing.ogg").string(), false},
+    };
+    for (const auto& c : cases) {
+        auto s = Sound::create();
+        Recorder rec;
+        rec.attach(*s);
+        s->load(c.url);
+        // The loader is polled from the loop; a local file needs no waiting.
+        for (int turn = 0; turn < 2000 && s->isLoading(); ++turn) runtime.runOnce();
+        EXPECT_FALSE(s->isLoading()) << c.url;
+        EXPECT_EQ(rec.events.back(), c.ok ? ev::COMPLETE : ev::IO_ERROR) << c.url;
+        if (c.ok) {
+            EXPECT_NEAR(s->length(), 400.0, 1.0);
+            EXPECT_EQ(s->bytesLoaded(), double(bytes.size()));
+            EXPECT_TRUE(s->play());
+        } else {
+            EXPECT_TRUE(s->failed());
+            EXPECT_EQ(log.count("Sound: load failed"), 1);
+            EXPECT_EQ(s->error().rfind("Error #2032", 0), 0u) << s->error();
+        }
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace
