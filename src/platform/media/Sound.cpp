@@ -110,7 +110,11 @@ void Sound::setBytesTotal(double total) {
 }
 
 void Sound::appendBytes(const uint8_t* data, size_t size) {
-    if (!loading_ || !data || size == 0) return;
+    if (!data || size == 0) return;
+    if (!loading_) {
+        Log::line("Sound: " + std::to_string(size) + " bytes arrived with no load running; dropped");
+        return;
+    }
     bytes_.insert(bytes_.end(), data, data + size);
     loadedCount_ = bytes_.size();
     // Decode when a channel is waiting for these bytes, when the header may

@@ -47,7 +47,10 @@ SoundSystem::SoundSystem(Runtime& rt)
     : runtime_(&rt), sink_(std::make_unique<NullSink>(rt.now())), block_(2 * kBlockFrames) {}
 
 SoundSystem::~SoundSystem() {
-    for (auto& [id, ch] : playing_) ch->ended(ch->position());
+    for (auto& [id, ch] : playing_) {
+        const Mixer::Voice* v = mixer_.voice(id);
+        ch->ended(v ? v->positionMs() : 0);
+    }
 }
 
 void SoundSystem::attach() {
