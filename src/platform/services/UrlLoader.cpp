@@ -213,6 +213,11 @@ std::string textOf(const std::vector<std::uint8_t>& b) {
 
 }  // namespace
 
+static std::string& caFile() {
+    static std::string file;
+    return file;
+}
+
 struct UrlLoader::Transfer {
     std::unique_ptr<CURLM, MultiCleanup> multi;
     std::unique_ptr<CURL, EasyCleanup> easy;
@@ -266,6 +271,8 @@ UrlLoader::~UrlLoader() {
     life_.reset();
     transfer_.reset();
 }
+
+void UrlLoader::setCertificateAuthorities(std::string pemFile) { caFile() = std::move(pemFile); }
 
 bool UrlLoader::loading() const { return transfer_ && !transfer_->done; }
 
@@ -376,6 +383,7 @@ void UrlLoader::load(const UrlRequest& request) {
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(e, CURLOPT_USERAGENT, "Hogpile");
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
+    if (!caFile().empty()) curl_easy_setopt(e, CURLOPT_CAINFO, caFile().c_str());
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);

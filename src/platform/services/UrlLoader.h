@@ -115,6 +115,11 @@ public:
     // What was asked of libcurl: the URL with a GET query, or the file URL.
     const std::string& requestedUrl() const { return requestedUrl_; }
 
+    // The certificate authorities (a PEM file) that https peers must chain
+    // to, for every later load; "" means the system's. A peer that fails
+    // verification ends its load with securityError.
+    static void setCertificateAuthorities(std::string pemFile);
+
     struct Transfer;  // one running load (libcurl handles)
 
 private:

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "FtpTestServer.h"
 #include "HttpTestServer.h"
+#include "TlsTestServer.h"
 #include "Pump.h"
 #include "platform/core/Runtime.h"
 #include "platform/services/AppFolders.h"
@@ -437,4 +439,49 @@ TEST(UrlVariablesTest, EncodeAndDecode) {
         EXPECT_THROW(UrlVariables{bad}, std::invalid_argument);
     }
     EXPECT_EQ(urlEncodeComponent("-_.!~*'()az09 /?"), "-_.!~*'()az09%20%2F%3F");
+}
+
+TEST_F(UrlLoaderTest, FtpDownloads) {
+    const std::string ad = "cross promotion list\n" + std::string(3000, 'f');
+    svctest::FtpTestServer ftp({{"/promo/ads.xml", ad}});
+
+    UrlLoader loader;
+    loader.dataFormat = DataFormat::Binary;
+    Recorder rec(loader);
+    loader.load(ftp.url("/promo/ads.xml"));
+    ASSERT_TRUE(run(loader, rec));
+    ASSERT_EQ(rec.count(ev::COMPLETE), 1) << (rec.first(ev::IO_ERROR) ? rec.first(ev::IO_ERROR)->text : "");
+    EXPECT_EQ(loader.bytes().toString(), ad);
+    EXPECT_EQ(rec.first(ev::HTTP_RESPONSE_STATUS)->status, 0) << "only HTTP has a status";
+    EXPECT_TRUE(rec.first(ev::HTTP_RESPONSE_STATUS)->headers.empty());
+
+    UrlLoader missing;
+    Recorder rm(missing);
+    missing.load(ftp.url("/promo/none.xml"));
+    ASSERT_TRUE(run(missing, rm));
+    EXPECT_EQ(rm.count(ev::COMPLETE), 0);
+    ASSERT_EQ(rm.count(ev::IO_ERROR), 1);
+    EXPECT_EQ(rm.first(ev::IO_ERROR)->text.rfind("Error #2032:", 0), 0u);
+}
+
+TEST_F(UrlLoaderTest, HttpsPeersMustBeTrusted) {
+    svctest::TlsTestServer tls("secure farm list");
+
+    UrlLoader untrusted;
+    Recorder ru(untrusted);
+    untrusted.load(tls.url("/list.txt"));
+    ASSERT_TRUE(run(untrusted, ru));
+    EXPECT_EQ(ru.count(ev::COMPLETE), 0);
+    ASSERT_EQ(ru.count(ev::SECURITY_ERROR), 1);
+    EXPECT_EQ(ru.first(ev::SECURITY_ERROR)->text.rfind("Error #2048:", 0), 0u);
+
+    UrlLoader::setCertificateAuthorities(tls.certificateFile());
+    UrlLoader trusted;
+    Recorder rt(trusted);
+    trusted.load(tls.url("/list.txt"));
+    ASSERT_TRUE(run(trusted, rt));
+    UrlLoader::setCertificateAuthorities("");
+    ASSERT_EQ(rt.count(ev::COMPLETE), 1) << (rt.first(ev::IO_ERROR) ? rt.first(ev::IO_ERROR)->text : "");
+    EXPECT_EQ(trusted.text(), "secure farm list");
+    EXPECT_EQ(rt.first(ev::HTTP_RESPONSE_STATUS)->status, 200);
 }
