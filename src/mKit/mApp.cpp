@@ -11,6 +11,9 @@
 #include "platform/core/Capabilities.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/media/SoundSystem.h"
+#include "platform/services/HostParameters.h"
+#include "platform/services/NativeApplication.h"
 
 #if __has_include("mKit/mSprite.h") && __has_include("mKit/mCompLayer.h")
 #include "mKit/mCompLayer.h"
@@ -28,10 +31,6 @@ mApp::FileLoaderFactory& fileLoaderFactory() {
     return f;
 }
 
-mSoundTransform& processSoundTransform() {
-    static mSoundTransform t;
-    return t;
-}
 }  // namespace
 
 // ---------------------------------------------------------------- TracePart
@@ -88,10 +87,13 @@ mApp::mApp() {
     checkPlatform();
     checkScreen();
     // 6. Invoke event on the desktop.
-    if (isDesktop) invokeListener = addEventListener(rt::ev::INVOKE, [this](rt::Event& e) { onInvoke(e); });
+    if (isDesktop)
+        invokeListener = rt::NativeApplication::instance().addEventListener(
+            rt::ev::INVOKE, [this](rt::Event& e) { onInvoke(e); });
 }
 
 mApp::~mApp() {
+    if (invokeListener) rt::NativeApplication::instance().removeEventListener(invokeListener);
     loadTmr.reset();
     cleanupMouseMove();
 }
@@ -140,13 +142,16 @@ void mApp::onInvoke(rt::Event&) {
     if (!isDesktop) return;
     rt::Stage* s = stage();
     if (!s) return;
+    // The stage's own window, else the active one, else the first open one.
     rt::NativeWindow* w = &s->window();
-    if (!w) w = s->activeWindow();
+    if (w->closed) w = s->activeWindow();
     if (!w) {
         auto all = s->openedWindows();
         if (!all.empty()) w = all.front();
     }
-    if (w) w->activate();
+    if (!w) return;
+    w->activate();
+    rt::NativeApplication::instance().activate();
 }
 
 // ---------------------------------------------------------------- start-up sequence
@@ -216,7 +221,7 @@ void mApp::prePreInit() {
     setUseMouseMoveDelay(!s->hasMouseCursor);
     // 5, 6. Host parameters, the missing-parameter trace off outside a page.
     if (!isOnWebPage()) suppressGetStringTrace = true;
-    readParameters(m_movieParams);
+    readParameters(movieParameters());
     suppressGetStringTrace = false;
     // 7. Root layer.
 #ifdef MKIT_HAVE_SPRITE
@@ -487,11 +492,15 @@ bool mApp::getBoolean(const Params& params, const std::string& name, bool def) {
     return strToBool(getString(params, name, def ? "true" : "false"), def);
 }
 
-std::string mApp::getStringParam(const std::string& name, const std::string& def) {
-    return getString(m_movieParams, name, def);
+const mApp::Params& mApp::movieParameters() const {
+    return m_movieParams ? *m_movieParams : rt::HostParameters::current().all();
 }
-int mApp::getIntParam(const std::string& name, int def) { return getInt(m_movieParams, name, def); }
-bool mApp::getBooleanParam(const std::string& name, bool def) { return getBoolean(m_movieParams, name, def); }
+
+std::string mApp::getStringParam(const std::string& name, const std::string& def) {
+    return getString(movieParameters(), name, def);
+}
+int mApp::getIntParam(const std::string& name, int def) { return getInt(movieParameters(), name, def); }
+bool mApp::getBooleanParam(const std::string& name, bool def) { return getBoolean(movieParameters(), name, def); }
 
 void mApp::readParameters(const Params& p) {
     const bool onPage = isOnWebPage();
@@ -591,7 +600,7 @@ void mApp::doTrace(const std::string& raw) {
     std::string text = maskSecrets(raw);
     if (m_console) {
         if (!m_appName.empty()) text = m_appName + ": " + text;
-        callExternal("mConsole", "mSendConsole", {ExtValue(text)});
+        callExternal("mConsole", "mSendConsole", {rt::Value(text)});
     }
     rt::Log::line(text);
     if (m_statsPanels) appendOverlayTrace(htmlEscape(text));
@@ -661,8 +670,14 @@ std::string mApp::errorText(const std::exception_ptr& error) {
 
 // ---------------------------------------------------------------- pause and full screen
 
-mSoundTransform mApp::globalSoundTransform() const { return processSoundTransform(); }
-void mApp::setGlobalSoundTransform(const mSoundTransform& t) { processSoundTransform() = t; }
+rt::SoundTransform mApp::globalSoundTransform() const {
+    auto* s = rt::SoundSystem::current();
+    return s ? s->globalTransform() : rt::SoundTransform{};
+}
+
+void mApp::setGlobalSoundTransform(const rt::SoundTransform& t) {
+    if (auto* s = rt::SoundSystem::current()) s->setGlobalTransform(t);
+}
 
 namespace {
 void setMouseTree(rt::DisplayObject& obj, bool on) {
@@ -679,7 +694,7 @@ void mApp::pauseApp(bool mute) {
         for (auto& c : s->children()) setMouseTree(*c, false);
     if (mute) {
         _prevSoundTransform = globalSoundTransform();
-        mSoundTransform silent = *_prevSoundTransform;
+        rt::SoundTransform silent = *_prevSoundTransform;
         silent.volume = 0;
         setGlobalSoundTransform(silent);
     } else {
@@ -794,8 +809,8 @@ std::string mApp::getProfilePicUrl(int width, int height) const {
     return getFacebookAvatar(1000, 1000);
 }
 
-bool mApp::sendFacebookMessage(const std::string& method, const ExtArgs& args) {
-    ExtArgs all;
+bool mApp::sendFacebookMessage(const std::string& method, const rt::ValueList& args) {
+    rt::ValueList all;
     all.push_back(method);
     all.insert(all.end(), args.begin(), args.end());
     return callExternal(m_facebookConnStr, "callFBJS", all);

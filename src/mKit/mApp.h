@@ -37,6 +37,9 @@
 #include "platform/core/InputEvents.h"
 #include "platform/core/MovieClip.h"
 #include "platform/core/Stage.h"
+#include "platform/media/Mixer.h"
+#include "platform/services/PageBridge.h"
+#include "platform/services/Value.h"
 
 namespace rt {
 class IntervalTimer;
@@ -76,13 +79,6 @@ private:
     TracePart(std::string s, std::optional<long long> i) : text_(std::move(s)), integer_(i) {}
     std::string text_;
     std::optional<long long> integer_;
-};
-
-// The global volume and pan that pauseApp saves and silences.
-struct mSoundTransform {
-    double volume = 1;
-    double pan = 0;
-    bool operator==(const mSoundTransform&) const = default;
 };
 
 class mApp : public rt::MovieClip, public LoaderLink {
@@ -173,10 +169,12 @@ public:
     int getIntParam(const std::string& name, int def);
     bool getBooleanParam(const std::string& name, bool def);
     static bool strToBool(const std::string& text, bool def);
-    // The parameters the runtime hands the application's movie (the desktop
-    // host takes them from name=value words of its command line).
+    // The parameters the runtime hands the application's movie: the
+    // process's host parameters (rt::HostParameters::current(), which the
+    // desktop host takes from name=value words of its command line), unless
+    // a table was set for this application.
     void setMovieParameters(Params params) { m_movieParams = std::move(params); }
-    const Params& movieParameters() const { return m_movieParams; }
+    const Params& movieParameters() const;
 
     // ============================ wait overlays ============================
     void standardWait(int kind, int percent = 0);
@@ -229,16 +227,19 @@ public:
 
     // ===================== page script and local channels =====================
     bool isOnWebPage() const;
-    void setPageScriptBridge(std::shared_ptr<PageScriptBridge> bridge) { m_pageBridge = std::move(bridge); }
-    void addJavaScriptCallBack(const std::string& name, PageScriptBridge::Callback fn);
-    ExtValue callJavaScript(const std::string& name, const ExtArgs& args = {});
-    ExtValue callJavaScript2(const std::string& name, const ExtArgs& args);
+    // The page-script bridge in use: the process's (rt::PageBridge::current())
+    // unless one was set for this application.
+    void setPageScriptBridge(std::shared_ptr<rt::PageBridge> bridge) { m_pageBridge = std::move(bridge); }
+    rt::PageBridge& pageBridge() const;
+    void addJavaScriptCallBack(const std::string& name, rt::PageBridge::Callback fn);
+    rt::Value callJavaScript(const std::string& name, const rt::ValueList& args = {});
+    rt::Value callJavaScript2(const std::string& name, const rt::ValueList& args);
     void showJavaScriptTrace(bool on) { mShowTrace = on; }
-    bool callExternal(const std::string& channelName, const std::string& method, const ExtArgs& args = {});
+    bool callExternal(const std::string& channelName, const std::string& method, const rt::ValueList& args = {});
     bool callExternal2(const std::string& channelName, std::function<void(bool)> outcome,
-                       const std::string& method, const ExtArgs& args = {});
+                       const std::string& method, const rt::ValueList& args = {});
     std::shared_ptr<LocalChannelPort> listenExternal(const std::string& channelName,
-                                                     std::shared_ptr<ChannelClient> client);
+                                                     std::shared_ptr<rt::LocalChannelClient> client);
     void stopListening(const std::string& channelName);
     // Sender domains that listening channels accept besides the application's own.
     std::vector<std::string> m_acceptedSenderDomains;
@@ -281,7 +282,7 @@ public:
     static void setButtonText(rt::SimpleButton* button, const std::string& html);
     std::string getFacebookAvatar(int width, int height) const;  // "" for none
     std::string getProfilePicUrl(int width, int height) const;
-    bool sendFacebookMessage(const std::string& method, const ExtArgs& args = {});
+    bool sendFacebookMessage(const std::string& method, const rt::ValueList& args = {});
     const std::shared_ptr<OuterLoader>& loader() const { return myLoader; }
     void loadMenu();
     void loadPrev();
@@ -394,9 +395,9 @@ protected:
     std::string maskSecrets(const std::string& text) const;
 
     // The global sound transform (the platform's mixer).
-    virtual mSoundTransform globalSoundTransform() const;
-    virtual void setGlobalSoundTransform(const mSoundTransform& t);
-    // A new local channel (the platform's; in-process by default).
+    virtual rt::SoundTransform globalSoundTransform() const;
+    virtual void setGlobalSoundTransform(const rt::SoundTransform& t);
+    // A new local channel (the platform's by default).
     virtual std::shared_ptr<LocalChannelPort> makeLocalChannel();
     // The stage set-up asks for the context menu here; null means none.
     virtual rt::ContextMenu* createContextMenu();
@@ -470,12 +471,12 @@ private:
     bool m_isActive = true;
     bool m_onStageAtConstruction = false;
     int m_authoredWidth = 760, m_authoredHeight = 540;
-    Params m_movieParams;
+    std::optional<Params> m_movieParams;
     rt::ContextMenu* menu = nullptr;
     std::vector<std::string> menuItems;
     rt::ListenerId menuOpenListener = 0;
     std::vector<std::pair<rt::Stage*, rt::ListenerId>> stageListeners;
-    rt::ListenerId invokeListener = 0;
+    rt::ListenerId invokeListener = 0;  // on rt::NativeApplication
     std::shared_ptr<RemoteFileLoader> fileLoader_;
 
     // Waits.
@@ -493,10 +494,10 @@ private:
     std::optional<rt::MouseEvent> lastMouseEvent;
     bool lastMouseEventOnItem = false;
     bool _appIsPaused = false;
-    std::optional<mSoundTransform> _prevSoundTransform;
+    std::optional<rt::SoundTransform> _prevSoundTransform;
 
     // Page script and channels.
-    std::shared_ptr<PageScriptBridge> m_pageBridge;
+    std::shared_ptr<rt::PageBridge> m_pageBridge;
     bool mShowTrace = true;
     std::map<std::string, std::shared_ptr<LocalChannelPort>> ogConnections;
     std::map<std::string, std::function<void(bool)>> ogCallbacks;

@@ -1,45 +1,47 @@
 // mApp's page-script bridge and named local channels.
 #include "mKit/mApp.h"
 
-bool mApp::isOnWebPage() const { return m_pageBridge && m_pageBridge->available(); }
+rt::PageBridge& mApp::pageBridge() const { return m_pageBridge ? *m_pageBridge : rt::PageBridge::current(); }
 
-void mApp::addJavaScriptCallBack(const std::string& name, PageScriptBridge::Callback fn) {
+bool mApp::isOnWebPage() const { return pageBridge().available(); }
+
+void mApp::addJavaScriptCallBack(const std::string& name, rt::PageBridge::Callback fn) {
     if (!isOnWebPage()) {
         mTrace(kTraceError, "JavaScript callBacks are not available");
         return;
     }
     try {
-        m_pageBridge->addCallback(name, std::move(fn));
+        pageBridge().addCallback(name, std::move(fn));
     } catch (...) {
         mTrace(kTraceError, "Unable to add JavaScript callback.");
     }
 }
 
-ExtValue mApp::callJavaScript(const std::string& name, const ExtArgs& args) { return callJavaScript2(name, args); }
+rt::Value mApp::callJavaScript(const std::string& name, const rt::ValueList& args) { return callJavaScript2(name, args); }
 
-ExtValue mApp::callJavaScript2(const std::string& name, const ExtArgs& args) {
+rt::Value mApp::callJavaScript2(const std::string& name, const rt::ValueList& args) {
     if (!isOnWebPage()) {
         if (mShowTrace) mTrace(kTraceError, "JavaScript calls are not available");
         return {};
     }
     try {
-        return m_pageBridge->call(name, args);
+        return pageBridge().call(name, args);
     } catch (...) {
         mTrace(kTraceError, "error: " + errorText(std::current_exception()));
         return {};
     }
 }
 
-std::shared_ptr<LocalChannelPort> mApp::makeLocalChannel() { return makeInProcessChannel(); }
+std::shared_ptr<LocalChannelPort> mApp::makeLocalChannel() { return makePlatformChannel(); }
 
-bool mApp::callExternal(const std::string& channelName, const std::string& method, const ExtArgs& args) {
+bool mApp::callExternal(const std::string& channelName, const std::string& method, const rt::ValueList& args) {
     if (channelName == "JavaScript") {
         if (!isOnWebPage()) {
             mTrace(kTraceError, "JavaScript calls are not available");
             return false;
         }
         try {
-            m_pageBridge->call(method, args);
+            pageBridge().call(method, args);
         } catch (...) {
             mTrace(kTraceError, "error: " + errorText(std::current_exception()));
             return false;
@@ -67,7 +69,7 @@ bool mApp::callExternal(const std::string& channelName, const std::string& metho
 }
 
 bool mApp::callExternal2(const std::string& channelName, std::function<void(bool)> outcome, const std::string& method,
-                         const ExtArgs& args) {
+                         const rt::ValueList& args) {
     if (channelName != "JavaScript" && outcome && !ogCallbacks.count(channelName))
         ogCallbacks[channelName] = std::move(outcome);
     return callExternal(channelName, method, args);
@@ -106,7 +108,7 @@ void mApp::callConnectionCallback(LocalChannelPort* channel, bool ok) {
 }
 
 std::shared_ptr<LocalChannelPort> mApp::listenExternal(const std::string& channelName,
-                                                       std::shared_ptr<ChannelClient> client) {
+                                                       std::shared_ptr<rt::LocalChannelClient> client) {
     const std::string key = channelName + ":listener";
     if (ogConnections.count(key)) return nullptr;
     auto ch = makeLocalChannel();

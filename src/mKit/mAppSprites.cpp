@@ -1,10 +1,6 @@
-// mApp's side of the sprites: the sprite that takes an event on a dead point
-// of another, and the mouse-enable tests.
+// mApp's side of the sprites: the mouse-enable tests (the sprite at a point
+// is in mAppDisplay.cpp).
 #include "mKit/mApp.h"
-
-mSprite* mApp::getSpriteAtPoint(int, int) { return nullptr; }
-
-std::optional<std::vector<int>> mApp::getPriorityHierarchy(rt::DisplayObject*, int, int) { return std::nullopt; }
 
 bool mApp::isMouseDisabled(rt::DisplayObject* object) const {
     auto* io = dynamic_cast<rt::InteractiveObject*>(object);

@@ -1,0 +1,114 @@
+#pragma once
+// What the framework's tests share: a runtime on a manual clock with a fresh
+// stage, the desktop's capabilities, captured debug output, no host
+// parameters and the desktop's (absent) page bridge.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mKit/mApp.h"
+#include "platform/core/Capabilities.h"
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Stage.h"
+#include "platform/services/HostParameters.h"
+#include "platform/services/PageBridge.h"
+
+namespace mkittest {
+
+class LogCapture {
+public:
+    LogCapture() {
+        previous_ = rt::Log::setSink([this](std::string_view l) { lines.emplace_back(l); });
+        rt::Log::setEchoToStderr(false);
+    }
+    ~LogCapture() {
+        rt::Log::setSink(previous_);
+        rt::Log::setEchoToStderr(true);
+    }
+    bool contains(const std::string& part) const {
+        for (auto& l : lines)
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    }
+    int count(const std::string& part) const {
+        int n = 0;
+        for (auto& l : lines)
+            if (l.find(part) != std::string::npos) n++;
+        return n;
+    }
+    std::vector<std::string> lines;
+
+private:
+    rt::Log::Sink previous_;
+};
+
+class FrameworkTest : public ::testing::Test {
+protected:
+    FrameworkTest() {
+        rt::Capabilities::current() = rt::Capabilities::forProfile(rt::DeviceProfile::Desktop);
+        rt::HostParameters::setCurrent({});
+        rt::PageBridge::setCurrent(nullptr);
+        runtime = std::make_unique<rt::Runtime>(std::make_unique<rt::ManualClock>());
+    }
+    ~FrameworkTest() override {
+        runtime.reset();
+        rt::Capabilities::current() = rt::Capabilities::forProfile(rt::DeviceProfile::Desktop);
+        rt::HostParameters::setCurrent({});
+    }
+    rt::Stage& stage() { return runtime->stage(); }
+
+    LogCapture log;
+    std::unique_ptr<rt::Runtime> runtime;
+};
+
+// An application that records its hooks in order.
+class RecordingApp : public mApp {
+public:
+    std::vector<std::string> calls;
+    int readyAnswersFalse = 0;  // appReady answers false this many times
+    int appReadyCalls = 0;
+    double doInitAt = -1;
+
+    bool appReady() override {
+        appReadyCalls++;
+        calls.push_back("appReady");
+        if (readyAnswersFalse > 0) {
+            readyAnswersFalse--;
+            return false;
+        }
+        return true;
+    }
+    void doPreVisibleInit() override { calls.push_back("doPreVisibleInit"); }
+    void doInit() override {
+        calls.push_back("doInit");
+        doInitAt = mTimer::getCurTime();
+    }
+    void readParameters(const Params& p) override {
+        calls.push_back("readParameters");
+        mApp::readParameters(p);
+    }
+    int count(const std::string& hook) const {
+        int n = 0;
+        for (auto& c : calls) n += c == hook;
+        return n;
+    }
+    // Exposes protected members to the tests.
+    using mApp::buildTraceMessage;
+    using mApp::getString;
+    using mApp::htmlEscape;
+    using mApp::m_resource;
+    using mApp::m_started;
+    using mApp::m_trackObjectArr;
+    using mApp::m_trackObjects;
+    using mApp::m_userIcons;
+    using mApp::maskSecrets;
+    using mApp::objToStr;
+    using mApp::onResourceReady;
+    using mApp::portrait;
+    using mApp::setAuthoredSize;
+};
+
+}  // namespace mkittest
