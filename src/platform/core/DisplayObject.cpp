@@ -64,7 +64,10 @@ void DisplayObject::touch() {
     for (DisplayObject* o = this; o; o = o->parent_) o->subtreeVersion_ = ownVersion_;
 }
 
-void DisplayObject::invalidate() { touch(); }
+void DisplayObject::invalidate() {
+    touch();
+    contentVersion_ = ownVersion_;
+}
 
 void DisplayObject::setX(double v) { if (v != x_ && std::isfinite(v)) { x_ = v; touch(); } }
 void DisplayObject::setY(double v) { if (v != y_ && std::isfinite(v)) { y_ = v; touch(); } }

@@ -126,6 +126,9 @@ public:
     // Bumped on any change to this object or anything below it.
     uint64_t subtreeVersion() const { return subtreeVersion_; }
     uint64_t ownVersion() const { return ownVersion_; }
+    // Bumped only by invalidate(): the object's own drawing changed (not a
+    // property, not a child), so a renderer can tell moving from redrawing.
+    uint64_t contentVersion() const { return contentVersion_; }
     // Content changed (a subclass redrew); marks the object and its ancestors.
     void invalidate();
     // Opaque renderer cache slot, owned by the renderer.
@@ -162,6 +165,7 @@ private:
     std::map<std::string, int> ints_;
     uint64_t ownVersion_ = 0;
     uint64_t subtreeVersion_ = 0;
+    uint64_t contentVersion_ = 0;
     mutable std::shared_ptr<void> renderCache_;
     std::vector<std::string> broadcastTypes_;
 };

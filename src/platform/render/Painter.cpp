@@ -1,0 +1,440 @@
+#include "platform/render/Painter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Bitmap.h"
+#include "platform/render/PixelOps.h"
+
+namespace rt::render {
+
+namespace {
+
+// Pictures larger than this are drawn each time rather than kept.
+constexpr int64_t kMaxPicturePixels = 2048LL * 2048LL;
+constexpr int kMaxPictureSide = 4096;
+// A subtree must stay unchanged this many frames before it earns a picture.
+constexpr uint64_t kStaticFrames = 3;
+
+struct Slot {
+    NodeRecord rec;
+};
+
+void setCairoMatrix(cairo_t* cr, const Matrix& m) {
+    cairo_matrix_t cm;
+    cairo_matrix_init(&cm, m.a, m.b, m.c, m.d, m.tx, m.ty);
+    cairo_set_matrix(cr, &cm);
+}
+
+cairo_operator_t operatorFor(BlendMode b) {
+    switch (b) {
+        case BlendMode::Multiply: return CAIRO_OPERATOR_MULTIPLY;
+        case BlendMode::Screen: return CAIRO_OPERATOR_SCREEN;
+        case BlendMode::Add: return CAIRO_OPERATOR_ADD;
+        case BlendMode::Lighten: return CAIRO_OPERATOR_LIGHTEN;
+        case BlendMode::Darken: return CAIRO_OPERATOR_DARKEN;
+        case BlendMode::Difference: return CAIRO_OPERATOR_DIFFERENCE;
+        case BlendMode::Overlay: return CAIRO_OPERATOR_OVERLAY;
+        case BlendMode::HardLight: return CAIRO_OPERATOR_HARD_LIGHT;
+        case BlendMode::Erase: return CAIRO_OPERATOR_DEST_OUT;
+        case BlendMode::Alpha: return CAIRO_OPERATOR_DEST_IN;
+        default: return CAIRO_OPERATOR_OVER;
+    }
+}
+
+bool isIdentityColour(const ColorTransform& c) { return c.isIdentity(); }
+
+// Nothing can show: every drawn alpha ends at 0.
+bool invisibleColour(const ColorTransform& c) { return c.alphaMultiplier <= 0 && c.alphaOffset <= 0; }
+
+struct Surface {
+    SurfacePtr surface;
+    CairoPtr cr;
+    IRect rect;
+};
+
+// A transparent image surface covering rect, with a context whose device
+// space is the caller's (offset by the rectangle's origin).
+std::optional<Surface> makeSurface(const IRect& rect) {
+    if (rect.empty() || rect.width > kMaxPictureSide * 2 || rect.height > kMaxPictureSide * 2) return std::nullopt;
+    SurfacePtr s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, rect.width, rect.height));
+    if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
+    CairoPtr cr(cairo_create(s.get()));
+    return Surface{std::move(s), std::move(cr), rect};
+}
+
+Matrix offsetBy(const IRect& r, const Matrix& m) { return Matrix::translation(-r.x, -r.y) * m; }
+
+// The clip of a device-space context, as a device rectangle.
+IRect clipRect(cairo_t* cr) {
+    double x1, y1, x2, y2;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_restore(cr);
+    int l = static_cast<int>(std::floor(x1)), t = static_cast<int>(std::floor(y1));
+    int r = static_cast<int>(std::ceil(x2)), b = static_cast<int>(std::ceil(y2));
+    return {l, t, std::max(0, r - l), std::max(0, b - t)};
+}
+
+void paintSurface(cairo_t* cr, cairo_surface_t* s, double x, double y, cairo_operator_t op, double alpha) {
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_operator(cr, op);
+    cairo_set_source_surface(cr, s, x, y);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    if (alpha < 1) cairo_paint_with_alpha(cr, std::max(0.0, alpha));
+    else cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+// Own content at local coordinates mapped by m, with no colour change.
+void drawContentRaw(PaintEnv& env, cairo_t* cr, const DisplayObject& obj, const Matrix& m) {
+    if (env.stats) env.stats->objectsDrawn++;
+    cairo_save(cr);
+    setCairoMatrix(cr, m);
+    RenderContext ctx{cr, env.scale};
+    const Bitmap* bm = env.smoothing ? dynamic_cast<const Bitmap*>(&obj) : nullptr;
+    if (bm && bm->bitmapData()) {
+        // Forced smoothing (drawing into a bitmap with smoothing on).
+        auto& d = *bm->bitmapData();
+        cairo_set_source_surface(cr, d.surface(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_rectangle(cr, 0, 0, d.width(), d.height());
+        cairo_fill(cr);
+    } else {
+        obj.renderContent(ctx);
+    }
+    cairo_restore(cr);
+}
+
+// Own content under a colour transform: directly, through paint_with_alpha
+// for alpha alone, or per pixel on an offscreen picture.
+void drawContent(PaintEnv& env, const DisplayObject& obj, const Matrix& m, const ColorTransform& eff) {
+    Rect cb = obj.contentBounds();
+    if (cb.isEmpty()) return;
+    cairo_t* cr = env.cr;
+    if (isIdentityColour(eff)) {
+        drawContentRaw(env, cr, obj, m);
+        return;
+    }
+    if (!eff.affectsColour()) {
+        cairo_push_group(cr);
+        drawContentRaw(env, cr, obj, m);
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, std::clamp(eff.alphaMultiplier, 0.0, 1.0));
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        return;
+    }
+    IRect r = outerRect(m.mapRect(cb)).intersect(clipRect(cr));
+    auto s = makeSurface(r);
+    if (!s) return;
+    drawContentRaw(env, s->cr.get(), obj, offsetBy(r, m));
+    cairo_surface_flush(s->surface.get());
+    applyColorTransform(s->surface.get(), eff);
+    if (env.stats) env.stats->colourPasses++;
+    paintSurface(cr, s->surface.get(), r.x, r.y, CAIRO_OPERATOR_OVER, 1);
+}
+
+bool needsGroup(const DisplayObject& obj, BlendMode blend) {
+    if (!obj.filters().empty() || obj.cacheAsBitmap() || blend != BlendMode::Normal) return true;
+    auto m = obj.mask();
+    return m && m.get() != &obj;
+}
+
+void collectKids(const DisplayObject& obj, std::vector<DisplayObject*>& out) {
+    out.clear();
+    obj.collectRenderChildren(out);
+}
+
+// Content, scroll clip and children, with `eff` inherited by the children.
+void paintInside(PaintEnv& env, const DisplayObject& obj, const Matrix& device, const ColorTransform& eff) {
+    cairo_t* cr = env.cr;
+    const auto& sr = obj.scrollRect();
+    if (sr) {
+        cairo_save(cr);
+        setCairoMatrix(cr, device);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, 0, 0, sr->width, sr->height);
+        cairo_identity_matrix(cr);
+        cairo_clip(cr);
+    }
+    Matrix cm = contentMatrix(obj, device);
+    drawContent(env, obj, cm, eff);
+    std::vector<DisplayObject*> kids;
+    collectKids(obj, kids);
+    for (auto* k : kids) paintNode(env, *k, cm, eff);
+    if (sr) cairo_restore(cr);
+}
+
+// Draws the mask's shape (as alpha) over the picture's rectangle and keeps
+// only the picture's pixels under it.
+void applyMask(PaintEnv& env, Surface& pic, const DisplayObject& obj, const DisplayObject& mask,
+               const Matrix& device) {
+    auto ms = makeSurface(pic.rect);
+    if (!ms) return;
+    PaintEnv menv = env;
+    menv.cr = ms->cr.get();
+    menv.area = pic.rect;
+    menv.cull = nullptr;
+    menv.owner = 0;  // masks are not walked: no records, no pictures
+    menv.caching = false;
+    Matrix maskDevice = offsetBy(pic.rect, device * maskRelative(obj, mask));
+    paintNode(menv, mask, maskDevice, ColorTransform{}, true);
+    cairo_surface_flush(ms->surface.get());
+    cairo_t* cr = pic.cr.get();
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
+    cairo_set_source_surface(cr, ms->surface.get(), 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+// The picture of a group (its content and children drawn alone, then
+// filters, then mask), before its colour transform.
+std::optional<Surface> drawGroup(PaintEnv& env, const DisplayObject& obj, const Matrix& device,
+                                 const IRect& rect) {
+    auto pic = makeSurface(rect);
+    if (!pic) return std::nullopt;
+    PaintEnv genv = env;
+    genv.cr = pic->cr.get();
+    genv.area = rect;
+    genv.cull = nullptr;
+    Matrix local = offsetBy(rect, device);
+    paintInside(genv, obj, local, ColorTransform{});
+    cairo_surface_flush(pic->surface.get());
+    for (const Filter& f : obj.filters()) {
+        applyFilter(pic->surface.get(), f, env.scale);
+        if (env.stats) env.stats->filterPasses++;
+    }
+    auto m = obj.mask();
+    if (m && m.get() != &obj) applyMask(env, *pic, obj, *m, device);
+    cairo_surface_flush(pic->surface.get());
+    return pic;
+}
+
+bool sameLinear(const Matrix& a, const Matrix& b) {
+    return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d;
+}
+
+bool pictureFits(const IRect& r) {
+    return !r.empty() && r.width <= kMaxPictureSide && r.height <= kMaxPictureSide &&
+           static_cast<int64_t>(r.width) * r.height <= kMaxPicturePixels;
+}
+
+// A kept picture usable for this placement: same inner version and linear
+// transform; a whole-pixel shift only moves it. Returns the shift.
+bool pictureUsable(const CachedPicture& p, const NodeRecord& rec, const Matrix& device, int& dx, int& dy) {
+    if (!p.surface || p.innerVersion != rec.innerVersion || !sameLinear(p.device, device)) return false;
+    const double fx = device.tx - p.device.tx, fy = device.ty - p.device.ty;
+    dx = static_cast<int>(std::lround(fx));
+    dy = static_cast<int>(std::lround(fy));
+    // Subpixel phase must match closely, or the picture would sit visibly off.
+    return std::fabs(fx - dx) < 0.02 && std::fabs(fy - dy) < 0.02;
+}
+
+void paintGroup(PaintEnv& env, const DisplayObject& obj, const Matrix& device, const ColorTransform& eff,
+                BlendMode blend, NodeRecord* rec) {
+    const cairo_operator_t op = operatorFor(blend);
+    const bool colour = eff.affectsColour();
+    const double alpha = colour ? 1.0 : std::clamp(eff.alphaMultiplier, 0.0, 1.0);
+    IRect full = subtreeBounds(obj, device, env.scale, true);
+    if (full.empty()) return;
+    const bool keep = rec && env.caching && pictureFits(full);
+
+    if (keep && rec->picture) {
+        int dx = 0, dy = 0;
+        CachedPicture& p = *rec->picture;
+        if (pictureUsable(p, *rec, device, dx, dy)) {
+            if (env.stats) env.stats->cacheHits++;
+            cairo_surface_t* s = p.surface.get();
+            if (colour) {
+                if (!p.hasColoured || !(p.colouredWith == eff)) {
+                    auto c = makeSurface(p.rect);
+                    if (!c) return;
+                    paintSurface(c->cr.get(), p.surface.get(), 0, 0, CAIRO_OPERATOR_SOURCE, 1);
+                    cairo_surface_flush(c->surface.get());
+                    applyColorTransform(c->surface.get(), eff);
+                    if (env.stats) env.stats->colourPasses++;
+                    p.coloured = std::move(c->surface);
+                    p.colouredWith = eff;
+                    p.hasColoured = true;
+                }
+                s = p.coloured.get();
+            }
+            paintSurface(env.cr, s, p.rect.x + dx, p.rect.y + dy, op, alpha);
+            return;
+        }
+    }
+
+    // Draw it afresh: kept whole when it fits, else only what the surface shows.
+    IRect rect = keep ? full : full.intersect(grow(env.area, filterReach(obj.filters(), env.scale)));
+    auto pic = drawGroup(env, obj, device, rect);
+    if (!pic) return;
+    if (keep) {
+        if (env.stats) env.stats->cachesBuilt++;
+        auto p = std::make_unique<CachedPicture>();
+        p->surface = std::move(pic->surface);
+        p->rect = rect;
+        p->device = device;
+        p->innerVersion = rec->innerVersion;
+        rec->picture = std::move(p);
+        // Paint through the kept path so the colour copy is kept as well.
+        paintGroup(env, obj, device, eff, blend, rec);
+        return;
+    }
+    if (colour) {
+        applyColorTransform(pic->surface.get(), eff);
+        if (env.stats) env.stats->colourPasses++;
+    }
+    paintSurface(env.cr, pic->surface.get(), rect.x, rect.y, op, alpha);
+}
+
+// Static subtrees earn a picture of themselves (drawn with the inherited
+// colour transform), which later frames paint in one go.
+bool paintStatic(PaintEnv& env, const DisplayObject& obj, const Matrix& device, const ColorTransform& eff,
+                 NodeRecord& rec) {
+    if (!rec.isolated) return false;
+    CachedPicture* p = rec.picture.get();
+    int dx = 0, dy = 0;
+    if (p && p->colour == eff && pictureUsable(*p, rec, device, dx, dy)) {
+        if (env.stats) env.stats->cacheHits++;
+        paintSurface(env.cr, p->surface.get(), p->rect.x + dx, p->rect.y + dy, CAIRO_OPERATOR_OVER, 1);
+        return true;
+    }
+    if (env.buildingPicture ||
+        env.frame < std::max(rec.innerChangedFrame, rec.placeChangedFrame) + kStaticFrames)
+        return false;
+    std::vector<DisplayObject*> kids;
+    collectKids(obj, kids);
+    // Worth it for containers with several children and for colour work.
+    if (kids.size() < 2 && !eff.affectsColour()) return false;
+    IRect full = subtreeBounds(obj, device, env.scale);
+    if (!pictureFits(full)) return false;
+    auto s = makeSurface(full);
+    if (!s) return false;
+    PaintEnv senv = env;
+    senv.cr = s->cr.get();
+    senv.area = full;
+    senv.cull = nullptr;
+    senv.buildingPicture = true;
+    paintInside(senv, obj, offsetBy(full, device), eff);
+    cairo_surface_flush(s->surface.get());
+    if (env.stats) env.stats->cachesBuilt++;
+    auto np = std::make_unique<CachedPicture>();
+    np->surface = std::move(s->surface);
+    np->rect = full;
+    np->device = device;
+    np->innerVersion = rec.innerVersion;
+    np->colour = eff;
+    rec.picture = std::move(np);
+    paintSurface(env.cr, rec.picture->surface.get(), full.x, full.y, CAIRO_OPERATOR_OVER, 1);
+    return true;
+}
+
+}  // namespace
+
+NodeRecord* recordOf(const DisplayObject& obj, uint64_t owner) {
+    if (owner == 0) return nullptr;
+    auto& slot = obj.renderCache();
+    if (!slot) return nullptr;
+    auto* s = static_cast<Slot*>(slot.get());
+    return s->rec.owner == owner ? &s->rec : nullptr;
+}
+
+NodeRecord& ensureRecord(const DisplayObject& obj, uint64_t owner, bool& fresh) {
+    auto& slot = obj.renderCache();
+    fresh = false;
+    if (!slot) {
+        slot = std::make_shared<Slot>();
+        fresh = true;
+    }
+    auto* s = static_cast<Slot*>(slot.get());
+    if (s->rec.owner != owner) {
+        s->rec = NodeRecord{};
+        s->rec.owner = owner;
+        fresh = true;
+    }
+    return s->rec;
+}
+
+ColorTransform ownColour(const DisplayObject& obj) {
+    ColorTransform c = obj.colorTransform();
+    c.alphaMultiplier *= std::clamp(obj.alpha(), 0.0, 1.0);
+    return c;
+}
+
+IRect outerRect(const Rect& r) {
+    if (r.isEmpty() || !std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.width) ||
+        !std::isfinite(r.height))
+        return {};
+    // Clamp far-away geometry so integer maths cannot overflow.
+    auto cl = [](double v) { return std::clamp(v, -1.0e8, 1.0e8); };
+    int l = static_cast<int>(std::floor(cl(r.x))) - 1, t = static_cast<int>(std::floor(cl(r.y))) - 1;
+    int rr = static_cast<int>(std::ceil(cl(r.right()))) + 1, b = static_cast<int>(std::ceil(cl(r.bottom()))) + 1;
+    return {l, t, rr - l, b - t};
+}
+
+IRect unite(const IRect& a, const IRect& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    int l = std::min(a.x, b.x), t = std::min(a.y, b.y);
+    int r = std::max(a.right(), b.right()), bo = std::max(a.bottom(), b.bottom());
+    return {l, t, r - l, bo - t};
+}
+
+IRect grow(const IRect& r, int by) {
+    if (r.empty()) return r;
+    return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by};
+}
+
+bool intersects(const IRect& a, const IRect& b) { return !a.intersect(b).empty(); }
+
+Matrix contentMatrix(const DisplayObject& obj, const Matrix& device) {
+    const auto& sr = obj.scrollRect();
+    if (!sr) return device;
+    return device * Matrix::translation(-sr->x, -sr->y);
+}
+
+Matrix maskRelative(const DisplayObject& obj, const DisplayObject& mask) {
+    return obj.concatenatedMatrix().inverted() * mask.concatenatedMatrix();
+}
+
+IRect subtreeBounds(const DisplayObject& obj, const Matrix& device, double scale, bool ignoreOwn) {
+    if (!ignoreOwn && (!obj.visible() || obj.isMask())) return {};
+    Matrix cm = contentMatrix(obj, device);
+    IRect r = outerRect(cm.mapRect(obj.contentBounds()));
+    std::vector<DisplayObject*> kids;
+    obj.collectRenderChildren(kids);
+    for (auto* k : kids) r = unite(r, subtreeBounds(*k, cm * k->matrix(), scale));
+    if (const auto& sr = obj.scrollRect()) r = r.intersect(outerRect(device.mapRect({0, 0, sr->width, sr->height})));
+    if (!obj.filters().empty()) r = grow(r, filterReach(obj.filters(), scale));
+    return r;
+}
+
+void paintNode(PaintEnv& env, const DisplayObject& obj, const Matrix& parentDevice, const ColorTransform& inherited,
+               bool ignoreOwn) {
+    if (!ignoreOwn && (!obj.visible() || obj.isMask())) return;
+    const Matrix device = ignoreOwn ? parentDevice : parentDevice * obj.matrix();
+    if (!device.invertible()) return;
+    const ColorTransform eff = ignoreOwn ? inherited : inherited.concat(ownColour(obj));
+    if (invisibleColour(eff)) return;
+    const BlendMode blend = ignoreOwn ? BlendMode::Normal : obj.blendMode();
+
+    NodeRecord* rec = recordOf(obj, env.owner);
+    if (env.cull && rec) {
+        bool hit = false;
+        for (const IRect& c : *env.cull)
+            if (intersects(c, rec->bounds)) { hit = true; break; }
+        if (!hit) return;
+    }
+    if (needsGroup(obj, blend)) {
+        paintGroup(env, obj, device, eff, blend, rec);
+        return;
+    }
+    if (rec && env.caching && paintStatic(env, obj, device, eff, *rec)) return;
+    paintInside(env, obj, device, eff);
+}
+
+}  // namespace rt::render

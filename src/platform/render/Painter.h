@@ -1,0 +1,111 @@
+#pragma once
+// Internal to rt_render: the drawing of one subtree into a cairo context in
+// device space, and the per-object state the Renderer keeps between frames.
+#include <cairo.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/core/DisplayObject.h"
+#include "platform/pixels/PixelBuffer.h"
+#include "platform/render/Renderer.h"
+
+namespace rt::render {
+
+// A picture of a subtree in device pixels, kept between frames.
+struct CachedPicture {
+    SurfacePtr surface;
+    IRect rect;                  // where it was drawn, in the device frame it was drawn in
+    Matrix device;               // the object's device matrix when drawn
+    uint64_t innerVersion = 0;   // the record's innerVersion when drawn
+    ColorTransform colour;       // colour transform drawn into it (static pictures)
+    // Group pictures keep the picture before their colour transform too.
+    SurfacePtr coloured;
+    ColorTransform colouredWith;
+    bool hasColoured = false;
+};
+
+struct ChildRef {
+    const DisplayObject* ptr = nullptr;
+    std::weak_ptr<DisplayObject> weak;
+    uint64_t version = 0;  // subtreeVersion seen
+    IRect bounds;          // device bounds then
+};
+
+// What an object looked like at the last frame, for change detection.
+struct Props {
+    bool visible = true, isMask = false, cacheAsBitmap = false;
+    double alpha = 1;
+    ColorTransform colour;
+    BlendMode blend = BlendMode::Normal;
+    FilterList filters;
+    const DisplayObject* mask = nullptr;
+    std::optional<Rect> scrollRect;
+    bool operator==(const Props&) const = default;
+};
+
+struct NodeRecord {
+    uint64_t owner = 0;           // the renderer these belong to
+    uint64_t subtreeVersion = 0;  // seen at the last walk
+    uint64_t contentVersion = 0;
+    uint64_t bitmapVersion = 0;
+    Matrix device;                // local -> device at the last walk
+    Props props;
+    IRect bounds;                 // whole subtree on the device (empty when not drawn)
+    IRect content;                // own content on the device
+    std::vector<ChildRef> kids;
+    uint64_t maskVersion = 0;     // the mask's subtreeVersion seen
+    Matrix maskRel;               // mask local -> object local seen
+    // Bumped when anything but the object's own placement changed; keys the
+    // cached pictures, so a subtree that only moves keeps its picture.
+    uint64_t innerVersion = 0;
+    uint64_t innerChangedFrame = 0;
+    uint64_t placeChangedFrame = 0;  // last scale, rotation or subpixel change
+    bool isolated = true;         // no blend below needs what lies under this subtree
+    std::unique_ptr<CachedPicture> picture;
+};
+
+// Where and how a subtree is drawn.
+struct PaintEnv {
+    cairo_t* cr = nullptr;       // device space, identity matrix between objects
+    IRect area;                  // the device rectangle of the surface drawn into
+    double scale = 1;            // device pixels per stage pixel (filter sizes)
+    bool smoothing = false;      // force smoothing of bitmaps
+    RenderStats* stats = nullptr;
+    // With a renderer: records for culling and cached pictures.
+    uint64_t owner = 0;
+    bool caching = false;
+    uint64_t frame = 0;
+    bool buildingPicture = false;      // inside a cached picture: make no new static ones
+    const std::vector<IRect>* cull = nullptr;  // skip subtrees whose recorded bounds miss these
+};
+
+// The record of obj for renderer `owner`, or null.
+NodeRecord* recordOf(const DisplayObject& obj, uint64_t owner);
+// The record of obj for `owner`, made (or taken over) if needed; fresh is
+// set when it was made now.
+NodeRecord& ensureRecord(const DisplayObject& obj, uint64_t owner, bool& fresh);
+
+// The object's own colour transform with its alpha folded in.
+ColorTransform ownColour(const DisplayObject& obj);
+// Device rectangle (rounded out, one pixel of antialiasing margin) of a
+// device-space rectangle.
+IRect outerRect(const Rect& r);
+IRect unite(const IRect& a, const IRect& b);
+IRect grow(const IRect& r, int by);
+bool intersects(const IRect& a, const IRect& b);
+// Device bounds of a subtree, computed afresh (filters and scroll clips included).
+IRect subtreeBounds(const DisplayObject& obj, const Matrix& device, double scale, bool ignoreOwn = false);
+// Where the object's content and children are drawn: device with the scroll offset.
+Matrix contentMatrix(const DisplayObject& obj, const Matrix& device);
+// Matrix of the mask's local space in obj's local space.
+Matrix maskRelative(const DisplayObject& obj, const DisplayObject& mask);
+
+// Draws obj (placed by parentDevice * obj.matrix()) under the inherited
+// colour transform. With ignoreOwn the object's own placement, visibility,
+// colour, alpha and blend mode are not used (parentDevice places it).
+void paintNode(PaintEnv& env, const DisplayObject& obj, const Matrix& parentDevice,
+               const ColorTransform& inherited, bool ignoreOwn = false);
+
+}  // namespace rt::render

@@ -1,0 +1,26 @@
+#pragma once
+// Per-pixel work of the renderer on premultiplied ARGB32 image surfaces:
+// colour transforms and the bitmap filters (blur, drop shadow, glow).
+// Every routine works in place on a surface that the caller owns and has
+// flushed; each marks the surface dirty when it is done.
+#include <cairo.h>
+
+#include "platform/core/Filters.h"
+#include "platform/core/Geometry.h"
+
+namespace rt::render {
+
+// Applies ct to every pixel (unpremultiplied maths, clamped to 0..255).
+// Fully transparent pixels stay transparent: a transform colours what was
+// drawn, not the empty space around it.
+void applyColorTransform(cairo_surface_t* s, const ColorTransform& ct);
+
+// How far a filter list reaches past the drawn pixels, in device pixels,
+// when filter sizes are multiplied by `scale`.
+int filterReach(const FilterList& filters, double scale);
+
+// Applies one filter in place. Sizes (blur, distance) are multiplied by scale,
+// the device pixels per stage pixel.
+void applyFilter(cairo_surface_t* s, const Filter& f, double scale);
+
+}  // namespace rt::render

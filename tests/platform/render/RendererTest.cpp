@@ -1,0 +1,313 @@
+// Frames: what changed is what gets redrawn, cached pictures are reused,
+// and a frame drawn incrementally matches one drawn from scratch.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "RenderTestUtil.h"
+#include "platform/core/Bitmap.h"
+#include "platform/pixels/PixelCompare.h"
+#include "platform/render/Renderer.h"
+
+namespace rt {
+namespace {
+
+using namespace rt::testing;
+
+IRect unionOf(const std::vector<IRect>& rs) {
+    IRect u;
+    for (auto& r : rs) {
+        if (u.empty()) { u = r; continue; }
+        int l = std::min(u.x, r.x), t = std::min(u.y, r.y);
+        int rr = std::max(u.right(), r.right()), b = std::max(u.bottom(), r.bottom());
+        u = {l, t, rr - l, b - t};
+    }
+    return u;
+}
+
+bool covers(const std::vector<IRect>& rs, const IRect& r) {
+    // Every pixel of r lies in some rectangle of rs.
+    for (int y = r.y; y < r.bottom(); ++y)
+        for (int x = r.x; x < r.right(); ++x) {
+            bool in = false;
+            for (auto& q : rs) in = in || (x >= q.x && x < q.right() && y >= q.y && y < q.bottom());
+            if (!in) return false;
+        }
+    return true;
+}
+
+bool touches(const std::vector<IRect>& rs, const IRect& r) {
+    for (auto& q : rs)
+        if (!q.intersect(r).empty()) return true;
+    return false;
+}
+
+struct Frames : ::testing::Test {
+    Scene scene{200, 100};
+    Renderer renderer;
+    std::shared_ptr<PixelBuffer> target = PixelBuffer::create(200, 100, false, 0xFF000000);
+    std::vector<IRect> frame() { return renderer.render(scene.stage(), *target); }
+};
+
+TEST_F(Frames, FirstFrameIsWholeAndUnchangedFrameIsNothing) {
+    scene.stage().addChild(rectShape(10, 10, 20, 20, 0xFF0000));
+    auto first = frame();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0], (IRect{0, 0, 200, 100}));
+    EXPECT_EQ(target->getPixel32(15, 15), 0xFFFF0000u);
+    EXPECT_EQ(target->getPixel32(50, 50), 0xFFFFFFFFu);
+
+    const uint64_t drawn = renderer.stats().objectsDrawn;
+    EXPECT_TRUE(frame().empty());
+    EXPECT_TRUE(frame().empty());
+    EXPECT_EQ(renderer.stats().objectsDrawn, drawn);
+}
+
+TEST_F(Frames, MovingOneObjectDirtiesItsOldAndNewBoundsOnly) {
+    auto a = rectShape(10, 10, 20, 20, 0xFF0000);
+    auto far = rectShape(150, 60, 30, 30, 0x0000FF);
+    scene.stage().addChild(a);
+    scene.stage().addChild(far);
+    frame();
+    a->setX(40);
+    auto rects = frame();
+    ASSERT_FALSE(rects.empty());
+    EXPECT_TRUE(covers(rects, {10, 10, 20, 20}));
+    EXPECT_TRUE(covers(rects, {40, 10, 20, 20}));
+    EXPECT_FALSE(touches(rects, {150, 60, 30, 30}));
+    const IRect u = unionOf(rects);
+    EXPECT_LE(u.width, 20 + 30 + 4);
+    EXPECT_LE(u.height, 20 + 4);
+    EXPECT_EQ(target->getPixel32(15, 15), 0xFFFFFFFFu);  // old place cleared
+    EXPECT_EQ(target->getPixel32(45, 15), 0xFFFF0000u);
+    EXPECT_EQ(target->getPixel32(160, 70), 0xFF0000FFu);  // untouched neighbour kept
+}
+
+TEST_F(Frames, HiddenAndRemovedObjectsDirtyTheirOldBounds) {
+    struct Case {
+        const char* name;
+        std::function<void(Stage&, DisplayObject&)> change;
+    } cases[] = {
+        {"hide", [](Stage&, DisplayObject& o) { o.setVisible(false); }},
+        {"remove", [](Stage& s, DisplayObject& o) { s.removeChild(&o); }},
+        {"alpha 0", [](Stage&, DisplayObject& o) { o.setAlpha(0); }},
+    };
+    for (auto& c : cases) {
+        Scene s(200, 100);
+        Renderer r;
+        auto t = PixelBuffer::create(200, 100, false, 0xFF000000);
+        auto a = rectShape(10, 10, 20, 20, 0xFF0000);
+        auto other = rectShape(120, 10, 20, 20, 0x00FF00);
+        s.stage().addChild(a);
+        s.stage().addChild(other);
+        r.render(s.stage(), *t);
+        c.change(s.stage(), *a);
+        auto rects = r.render(s.stage(), *t);
+        EXPECT_TRUE(covers(rects, {10, 10, 20, 20})) << c.name;
+        EXPECT_FALSE(touches(rects, {120, 10, 20, 20})) << c.name;
+        EXPECT_EQ(t->getPixel32(20, 20), 0xFFFFFFFFu) << c.name;
+        EXPECT_TRUE(r.render(s.stage(), *t).empty()) << c.name;
+    }
+}
+
+TEST_F(Frames, ParentMoveDirtiesTheWholeSubtreeAndReorderOnlyTheMovedChild) {
+    auto group = std::make_shared<Sprite>();
+    auto a = rectShape(0, 0, 10, 10, 0xFF0000);
+    auto b = rectShape(5, 0, 10, 10, 0x00FF00);
+    auto c = rectShape(60, 0, 10, 10, 0x0000FF);
+    group->addChild(a);
+    group->addChild(b);
+    group->addChild(c);
+    group->setPosition(20, 20);
+    scene.stage().addChild(group);
+    frame();
+    EXPECT_EQ(target->getPixel32(27, 25), 0xFF00FF00u);
+
+    group->setY(40);
+    auto rects = frame();
+    EXPECT_TRUE(covers(rects, {20, 20, 50, 10}));
+    EXPECT_TRUE(covers(rects, {20, 40, 50, 10}));
+
+    group->setChildIndex(a.get(), 2);  // a above b now; c does not move
+    rects = frame();
+    EXPECT_TRUE(covers(rects, {20, 40, 10, 10}));
+    EXPECT_FALSE(touches(rects, {80, 40, 10, 10}));
+    EXPECT_EQ(target->getPixel32(27, 45), 0xFFFF0000u);
+}
+
+TEST_F(Frames, BitmapPixelsAndMasksElsewhereAreNoticed) {
+    auto data = PixelBuffer::create(10, 10, true, 0xFF00FF00);
+    auto bm = std::make_shared<Bitmap>(data);
+    bm->setPosition(10, 10);
+    auto masked = rectShape(100, 10, 40, 40, 0x0000FF);
+    auto maskShape = rectShape(100, 10, 10, 10, 0);
+    scene.stage().addChild(bm);
+    scene.stage().addChild(masked);
+    scene.stage().addChild(maskShape);
+    masked->setMask(maskShape);
+    frame();
+    EXPECT_EQ(target->getPixel32(105, 15), 0xFF0000FFu);
+    EXPECT_EQ(target->getPixel32(125, 35), 0xFFFFFFFFu);
+
+    data->fillRect({0, 0, 10, 10}, 0xFFFF0000);
+    auto rects = frame();
+    EXPECT_TRUE(covers(rects, {10, 10, 10, 10}));
+    EXPECT_EQ(target->getPixel32(15, 15), 0xFFFF0000u);
+
+    maskShape->setPosition(120, 30);
+    frame();
+    EXPECT_EQ(target->getPixel32(105, 15), 0xFFFFFFFFu);
+    EXPECT_EQ(target->getPixel32(125, 35), 0xFF0000FFu);
+}
+
+TEST_F(Frames, UnchangedFilteredObjectIsNotFilteredAgain) {
+    auto glowing = rectSprite(20, 20, 30, 30, 0x336699);
+    GlowFilter glow;
+    glow.color = 0xFFCC00;
+    glowing->setFilters({glow});
+    auto mover = rectShape(0, 30, 10, 10, 0xFF0000);
+    scene.stage().addChild(glowing);
+    scene.stage().addChild(mover);
+    frame();
+    EXPECT_EQ(renderer.stats().filterPasses, 1u);
+
+    // A neighbour moving across it makes it repaint, from its kept picture.
+    for (int x = 5; x <= 60; x += 5) {
+        mover->setX(x);
+        frame();
+    }
+    EXPECT_EQ(renderer.stats().filterPasses, 1u);
+    EXPECT_GT(renderer.stats().cacheHits, 5u);
+
+    // A whole-pixel move keeps the picture too; a change inside does not.
+    glowing->setX(25);
+    frame();
+    EXPECT_EQ(renderer.stats().filterPasses, 1u);
+    glowing->graphics().drawRect(0, 0, 5, 5);
+    frame();
+    EXPECT_EQ(renderer.stats().filterPasses, 2u);
+    glowing->setScaleX(1.5);
+    frame();
+    EXPECT_EQ(renderer.stats().filterPasses, 3u);
+
+    renderer.setCaching(false);
+    mover->setX(30);
+    frame();
+    EXPECT_EQ(renderer.stats().filterPasses, 4u);
+}
+
+TEST_F(Frames, NewTargetOrViewRedrawsEverything) {
+    scene.stage().addChild(rectShape(10, 10, 20, 20, 0xFF0000));
+    frame();
+    auto other = PixelBuffer::create(200, 100, false, 0xFF000000);
+    auto rects = renderer.render(scene.stage(), *other);
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_EQ(rects[0], other->rect());
+    EXPECT_EQ(other->getPixel32(15, 15), 0xFFFF0000u);
+
+    rects = renderer.render(scene.stage(), *other, Matrix::translation(50, 0));
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_EQ(other->getPixel32(65, 15), 0xFFFF0000u);
+    EXPECT_EQ(other->getPixel32(15, 15), 0xFFFFFFFFu);
+
+    other->setPixel32(0, 0, 0xFF123456);  // someone drew into it: not reusable
+    rects = renderer.render(scene.stage(), *other, Matrix::translation(50, 0));
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_EQ(other->getPixel32(0, 0), 0xFFFFFFFFu);
+}
+
+// A long run of changes: after each one the incremental frame must look
+// like a frame drawn from nothing.
+TEST(IncrementalFrames, MatchFreshFramesThroughManyChanges) {
+    Scene scene(240, 160, 0xEEEEEE);
+    Stage& st = scene.stage();
+    auto table = std::make_shared<Sprite>();
+    table->graphics().beginLinearGradientFill(0x206020, 1, 0x60A060, 1, {0, 0, 240, 160});
+    table->graphics().drawRect(0, 0, 240, 160);
+    st.addChild(table);
+    std::vector<std::shared_ptr<Sprite>> cards;
+    for (int i = 0; i < 8; ++i) {
+        auto card = std::make_shared<Sprite>();
+        card->graphics().beginFill(0xFFFFFF);
+        card->graphics().lineStyle(1, 0x000000);
+        card->graphics().drawRoundRect(0, 0, 30, 42, 6);
+        card->addChild(rectShape(4, 4, 8, 8, i % 2 ? 0xCC0000 : 0x000000));
+        card->addChild(rectShape(18, 30, 8, 8, 0x0000CC));
+        card->setPosition(10 + i * 26, 20 + (i % 3) * 10);
+        st.addChild(card);
+        cards.push_back(card);
+    }
+    DropShadowFilter shadow;
+    shadow.distance = 3;
+    cards[2]->setFilters({shadow});
+    ColorTransform tint;
+    tint.blueMultiplier = 0.3;
+    tint.redOffset = 40;
+    cards[4]->setColorTransform(tint);
+    cards[5]->setBlendMode(BlendMode::Multiply);
+    auto maskShape = rectShape(0, 0, 20, 20, 0);
+    st.addChild(maskShape);
+    cards[6]->setMask(maskShape);
+    maskShape->setPosition(cards[6]->x(), cards[6]->y());
+    auto data = PixelBuffer::create(12, 12, true, 0xFF884400);
+    auto bm = std::make_shared<Bitmap>(data);
+    bm->setPosition(200, 120);
+    st.addChild(bm);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"move card", [&] { cards[0]->setPosition(60, 90); }},
+        {"move again", [&] { cards[0]->setPosition(61, 91); }},
+        {"subpixel", [&] { cards[0]->setX(61.5); }},
+        {"rotate", [&] { cards[1]->setRotation(20); }},
+        {"to front", [&] { st.setChildIndex(cards[3].get(), st.numChildren() - 1); }},
+        {"hide", [&] { cards[7]->setVisible(false); }},
+        {"show", [&] { cards[7]->setVisible(true); }},
+        {"move shadowed", [&] { cards[2]->setPosition(100, 100); }},
+        {"tint", [&] { tint.greenOffset = -60; cards[4]->setColorTransform(tint); }},
+        {"move multiply", [&] { cards[5]->setX(cards[5]->x() - 30); }},
+        {"move mask", [&] { maskShape->setX(maskShape->x() + 10); }},
+        {"redraw child", [&] { static_cast<Shape&>(*cards[1]->getChildAt(0)).graphics().drawCircle(4, 4, 6); }},
+        {"bitmap pixels", [&] { data->fillRect({0, 0, 6, 6}, 0xFF00FFFF); }},
+        {"remove", [&] { st.removeChild(cards[0].get()); }},
+        {"add back", [&] { st.addChildAt(cards[0], 1); cards[0]->setAlpha(0.5); }},
+        {"nothing", [] {}},
+        {"scroll rect", [&] { cards[3]->setScrollRect(Rect{5, 5, 20, 20}); }},
+        {"scroll", [&] { cards[3]->setScrollRect(Rect{0, 10, 20, 20}); }},
+        {"table", [&] { table->setAlpha(0.8); }},
+    };
+    for (bool caching : {true, false}) {
+        Renderer r;
+        r.setCaching(caching);
+        auto t = PixelBuffer::create(240, 160, false, 0xFF000000);
+        r.render(st, *t);
+        for (int settle = 0; settle < 4; ++settle) r.render(st, *t);  // let static pictures form
+        for (auto& [name, change] : steps) {
+            change();
+            r.render(st, *t);
+            // The reference keeps no state at all between frames.
+            auto expected = takeScreenshot(st, 1.0);
+            // Antialiased edges may move by a sample where an object is drawn
+            // at another placement; stale or missing pixels differ by far more.
+            PixelCompare cmp;
+            cmp.tolerance = 16;
+            auto res = cmp.compare(*t, *expected);
+            EXPECT_TRUE(res.match) << (caching ? "cached: " : "uncached: ") << name << ": " << res.message;
+            if (!res.match) {
+                const std::string base = std::string(HOGPILE_BINARY_DIR) + "/incremental_" + (caching ? "c_" : "u_");
+                t->savePng(base + "actual.png");
+                expected->savePng(base + "expected.png");
+            }
+            // Frames after a change settle into nothing to do.
+            for (int settle = 0; settle < 4; ++settle) r.render(st, *t);
+            EXPECT_TRUE(r.render(st, *t).empty()) << name;
+            auto settled = cmp.compare(*t, *expected);
+            EXPECT_TRUE(settled.match) << (caching ? "cached, settled: " : "uncached, settled: ") << name << ": "
+                                       << settled.message;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace rt
