@@ -267,7 +267,14 @@ void SharedObject::load() {
 }
 
 bool SharedObject::flush() {
-    if (!data_.isObject()) data_ = Value::object();
+    if (!data_.isObject()) {
+        // A document is an object of properties; anything else cannot be stored as one.
+        Log::line("local store: document \"" + name_ + "\" holds " + data_.debugString().substr(0, 80) +
+                  " instead of an object of properties; it is stored as " + "{\"value\": ...}");
+        Value wrapped = Value::object();
+        wrapped["value"] = std::move(data_);
+        data_ = std::move(wrapped);
+    }
     return db_->write(name_, json::encodeBinary(data_), commitHook());
 }
 

@@ -217,3 +217,14 @@ TEST_F(SharedObjectTest, ADamagedDocumentReadsEmptyAndItsBytesAreKept) {
     sqlite3_finalize(st);
     sqlite3_close(raw);
 }
+
+TEST_F(SharedObjectTest, ADocumentReplacedByAPlainValueIsKeptUnderAProperty) {
+    {
+        auto so = SharedObject::getLocal("doc", db);
+        so->data() = Value("just text");
+        ASSERT_TRUE(so->flush());
+        EXPECT_NE(log.find("instead of an object"), std::string::npos);
+    }
+    auto so = SharedObject::getLocal("doc", db);
+    EXPECT_EQ(so->data(), Value::object({{"value", "just text"}}));
+}
