@@ -25,10 +25,11 @@ std::vector<IRect> ViewLayout::bars() const {
         if (outputWidth > 0 && outputHeight > 0) out.push_back({0, 0, outputWidth, outputHeight});
         return out;
     }
+    const int right = v.x + v.width, bottom = v.y + v.height;
     if (v.y > 0) out.push_back({0, 0, outputWidth, v.y});
-    if (v.bottom() < outputHeight) out.push_back({0, v.bottom(), outputWidth, outputHeight - v.bottom()});
+    if (bottom < outputHeight) out.push_back({0, bottom, outputWidth, outputHeight - bottom});
     if (v.x > 0) out.push_back({0, v.y, v.x, v.height});
-    if (v.right() < outputWidth) out.push_back({v.right(), v.y, outputWidth - v.right(), v.height});
+    if (right < outputWidth) out.push_back({right, v.y, outputWidth - right, v.height});
     return out;
 }
 
