@@ -36,11 +36,34 @@ uint32_t unpremultiply(uint32_t p) {
 }
 
 IRect IRect::intersect(const IRect& o) const {
-    const int l = std::max(x, o.x), t = std::max(y, o.y);
-    const int r = std::min(right(), o.right()), b = std::min(bottom(), o.bottom());
+    // In 64 bits: rectangles from callers may reach the ends of int.
+    if (empty() || o.empty()) return {};
+    const int64_t l = std::max<int64_t>(x, o.x), t = std::max<int64_t>(y, o.y);
+    const int64_t r = std::min<int64_t>(int64_t(x) + width, int64_t(o.x) + o.width);
+    const int64_t b = std::min<int64_t>(int64_t(y) + height, int64_t(o.y) + o.height);
     if (r <= l || b <= t) return {};
-    return {l, t, r - l, b - t};
+    return {int(l), int(t), int(r - l), int(b - t)};
 }
+
+namespace {
+// Clips a copy of srcRect (inside srcBounds) to (dx, dy) (inside dstBounds):
+// the source and destination rectangles of equal size that remain.
+bool clipCopy(const IRect& srcRect, const IRect& srcBounds, int dx, int dy, const IRect& dstBounds,
+              IRect& s, IRect& d) {
+    s = srcRect.intersect(srcBounds);
+    if (s.empty()) return false;
+    const int64_t ox = int64_t(dx) + (s.x - int64_t(srcRect.x));
+    const int64_t oy = int64_t(dy) + (s.y - int64_t(srcRect.y));
+    // Where the clipped source would land, clipped to the destination.
+    const int64_t l = std::max<int64_t>(ox, dstBounds.x), t = std::max<int64_t>(oy, dstBounds.y);
+    const int64_t r = std::min<int64_t>(ox + s.width, int64_t(dstBounds.x) + dstBounds.width);
+    const int64_t b = std::min<int64_t>(oy + s.height, int64_t(dstBounds.y) + dstBounds.height);
+    if (r <= l || b <= t) return false;
+    d = {int(l), int(t), int(r - l), int(b - t)};
+    s = {int(s.x + (l - ox)), int(s.y + (t - oy)), d.width, d.height};
+    return true;
+}
+}  // namespace
 
 static std::string sizeText(int w, int h) {
     return "PixelBuffer: invalid size " + std::to_string(w) + "x" + std::to_string(h);
@@ -171,18 +194,8 @@ void PixelBuffer::fillRect(IRect r, uint32_t argb) {
 
 void PixelBuffer::copyPixels(const PixelBuffer& src, IRect srcRect, int dx, int dy,
                              bool mergeAlpha) {
-    // Clip against the source, then against this buffer, moving the
-    // destination point along with the source rectangle.
-    IRect s = srcRect.intersect(src.rect());
-    if (s.empty()) return;
-    dx += s.x - srcRect.x;
-    dy += s.y - srcRect.y;
-    IRect d = IRect{dx, dy, s.width, s.height}.intersect(rect());
-    if (d.empty()) return;
-    s.x += d.x - dx;
-    s.y += d.y - dy;
-    s.width = d.width;
-    s.height = d.height;
+    IRect s, d;
+    if (!clipCopy(srcRect, src.rect(), dx, dy, rect(), s, d)) return;
 
     cairo_surface_flush(src.surface_.get());
     cairo_surface_flush(surface_.get());
@@ -246,14 +259,8 @@ void PixelBuffer::copyChannel(const PixelBuffer& src, IRect srcRect, int dx, int
     const int ss = channelShift(srcChannel), ds = channelShift(dstChannel);
     if (ss < 0 || ds < 0) return;
     if (ds == 24 && !transparent_) return;
-    IRect s = srcRect.intersect(src.rect());
-    if (s.empty()) return;
-    dx += s.x - srcRect.x;
-    dy += s.y - srcRect.y;
-    IRect d = IRect{dx, dy, s.width, s.height}.intersect(rect());
-    if (d.empty()) return;
-    s.x += d.x - dx;
-    s.y += d.y - dy;
+    IRect s, d;
+    if (!clipCopy(srcRect, src.rect(), dx, dy, rect(), s, d)) return;
 
     cairo_surface_flush(src.surface_.get());
     cairo_surface_flush(surface_.get());

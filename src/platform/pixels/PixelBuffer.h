@@ -23,8 +23,8 @@ struct PixelError : std::runtime_error {
 struct IRect {
     int x = 0, y = 0, width = 0, height = 0;
     bool empty() const { return width <= 0 || height <= 0; }
-    int right() const { return x + width; }
-    int bottom() const { return y + height; }
+    int64_t right() const { return int64_t(x) + width; }
+    int64_t bottom() const { return int64_t(y) + height; }
     bool operator==(const IRect&) const = default;
     // The overlap of two rectangles (empty, at 0,0, when they do not meet).
     IRect intersect(const IRect& o) const;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <limits>
 
 namespace rt {
 void PrintTo(const IRect& r, std::ostream* os) {
@@ -137,6 +138,22 @@ TEST(PixelBuffer, CopyPixelsClipsBothSides) {
         EXPECT_EQ(dst->getPixel32(c.x, c.y), c.expect) << c.srcRect.x << "," << c.dx;
         EXPECT_EQ(dst->getColorBoundsRect(0xFF000000, 0xFF000000), (IRect{c.x, c.y, 1, 1}));
     }
+}
+
+TEST(PixelBuffer, RectanglesAtTheEndsOfIntAreClippedNotOverflowed) {
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    auto b = PixelBuffer::create(4, 4, true, 0);
+    auto src = PixelBuffer::create(4, 4, true, 0xFF00FF00);
+    b->fillRect({kMin, kMin, kMax, kMax}, 0xFFFF0000);  // ends at -2: nothing inside
+    b->fillRect({2, 2, kMax, kMax}, 0xFF0000FF);
+    b->copyPixels(*src, {kMin, kMin, kMax, kMax}, 0, 0);
+    b->copyPixels(*src, src->rect(), kMax, kMax);
+    b->copyPixels(*src, src->rect(), kMin, kMin, true);
+    b->copyChannel(*src, {0, 0, kMax, kMax}, kMin, 0, channel::GREEN, channel::RED);
+    b->scroll(kMin, kMax);
+    EXPECT_EQ(b->getColorBoundsRect(0xFFFFFFFF, 0xFFFF0000), IRect{});
+    EXPECT_EQ(b->getColorBoundsRect(0xFFFFFFFF, 0xFF0000FF), (IRect{2, 2, 2, 2}));
+    EXPECT_EQ(b->getColorBoundsRect(0xFFFFFFFF, 0xFF00FF00), IRect{});
 }
 
 TEST(PixelBuffer, ScrollMovesContentAndKeepsUncoveredPixels) {
