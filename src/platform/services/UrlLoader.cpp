@@ -274,6 +274,11 @@ UrlLoader::~UrlLoader() {
 
 void UrlLoader::setCertificateAuthorities(std::string pemFile) { caFile() = std::move(pemFile); }
 
+const std::vector<std::uint8_t>& UrlLoader::receivedSoFar() const {
+    static const std::vector<std::uint8_t> none;
+    return transfer_ ? transfer_->received : none;
+}
+
 bool UrlLoader::loading() const { return transfer_ && !transfer_->done; }
 
 void UrlLoader::postEvent(std::function<void()> fire) {
@@ -490,7 +495,7 @@ void UrlLoader::finish(int curlCode, const std::string& curlMessage) {
     long code = 0;
     if (t.http) curl_easy_getinfo(t.easy.get(), CURLINFO_RESPONSE_CODE, &code);
     const std::string url = t.url;
-    std::vector<std::uint8_t> body = std::move(t.received);
+    std::vector<std::uint8_t> body = t.received;  // receivedSoFar() keeps its copy
     // The poller cannot unregister itself while the loop runs it; it goes
     // on the next turn.
     postEvent([this] {

@@ -108,6 +108,12 @@ public:
     const ByteArray& bytes() const { return bytes_; }
     const UrlVariables& variables() const { return variables_; }
 
+    // Every byte that has arrived so far, for consumers that stream (a
+    // sound that plays while it loads): it only grows during a load, and
+    // after the complete event it holds the whole body. A consumer keeps
+    // its own read offset; the content is not decoded.
+    const std::vector<std::uint8_t>& receivedSoFar() const;
+
     std::uint64_t bytesLoaded() const { return bytesLoaded_; }
     std::uint64_t bytesTotal() const { return bytesTotal_; }
     int status() const { return status_; }

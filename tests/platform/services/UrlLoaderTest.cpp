@@ -260,6 +260,8 @@ TEST_F(UrlLoaderTest, SlowBodyReportsProgressBeforeItCompletes) {
     ASSERT_TRUE(pumpUntil(runtime, [&] { return loader.bytesLoaded() >= 1000; }));
     EXPECT_EQ(loader.bytesLoaded(), 1000u);
     EXPECT_EQ(loader.bytesTotal(), body.size());
+    ASSERT_EQ(loader.receivedSoFar().size(), 1000u) << "the first part can be used while the rest loads";
+    EXPECT_EQ(std::string(loader.receivedSoFar().begin(), loader.receivedSoFar().end()), body.substr(0, 1000));
     EXPECT_FALSE(rec.ended());
     EXPECT_EQ(rec.events.front().type, ev::HTTP_RESPONSE_STATUS);
 
@@ -267,6 +269,7 @@ TEST_F(UrlLoaderTest, SlowBodyReportsProgressBeforeItCompletes) {
     ASSERT_TRUE(run(loader, rec));
     EXPECT_EQ(rec.count(ev::COMPLETE), 1);
     EXPECT_EQ(loader.text(), body);
+    EXPECT_EQ(loader.receivedSoFar().size(), body.size());
     // Progress only grows, and ends at the whole body.
     double last = 0;
     for (const auto& e : rec.events)
