@@ -23,6 +23,9 @@ namespace rt {
 
 class ArtMovie;
 struct ArtMovieData;
+class Sound;
+class SoundChannel;
+struct SoundTransform;
 
 // One exported symbol of a movie: what code holds to create instances and
 // to test what a shown object is.
@@ -87,6 +90,12 @@ public:
     std::shared_ptr<Bitmap> createBitmap(const std::string& name) const;
     // Sound classes: the encoded bytes (WAV or OGG) of an exported sound.
     std::shared_ptr<const std::vector<uint8_t>> soundBytes(const std::string& name) const;
+    // A new sound object of an exported sound, decoded; null for other names.
+    std::shared_ptr<Sound> createSound(const std::string& name) const;
+    // Plays an exported sound; the channel is stopped when the movie is
+    // unloaded. Null as Sound::play gives null, or for other names.
+    std::shared_ptr<SoundChannel> playSound(const std::string& name, double startMs = 0, int loops = 0,
+                                            const SoundTransform* transform = nullptr);
 
     // Stops every timeline of this movie's instances and every sound begun
     // through it; afterwards lookups answer null and false. Instances stay
