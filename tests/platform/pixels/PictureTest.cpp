@@ -10,8 +10,12 @@
 namespace rt {
 namespace {
 
+enum class Jpeg { Rgb, Gray, Cmyk };
+
 // A JPEG made here: left half red, right half blue (or grey levels).
-std::vector<uint8_t> makeJpeg(int w, int h, bool gray, int quality = 95) {
+// CMYK is written inverted with an Adobe marker, as Photoshop does.
+std::vector<uint8_t> makeJpeg(int w, int h, Jpeg kind, int quality = 95) {
+    const bool gray = kind == Jpeg::Gray, cmyk = kind == Jpeg::Cmyk;
     jpeg_compress_struct c;
     jpeg_error_mgr err;
     c.err = jpeg_std_error(&err);
@@ -21,18 +25,25 @@ std::vector<uint8_t> makeJpeg(int w, int h, bool gray, int quality = 95) {
     jpeg_mem_dest(&c, &mem, &memSize);
     c.image_width = w;
     c.image_height = h;
-    c.input_components = gray ? 1 : 3;
-    c.in_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
+    c.input_components = gray ? 1 : cmyk ? 4 : 3;
+    c.in_color_space = gray ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, quality, TRUE);
     jpeg_start_compress(&c, TRUE);
     std::vector<unsigned char> row(static_cast<size_t>(w) * c.input_components);
     while (c.next_scanline < c.image_height) {
         for (int x = 0; x < w; ++x) {
+            const bool left = x < w / 2;
             if (gray) {
-                row[x] = x < w / 2 ? 40 : 200;
+                row[x] = left ? 40 : 200;
+            } else if (cmyk) {
+                // Red is C0 M100 Y100 K0, blue C100 M100 Y0 K0; inverted.
+                unsigned char* p = &row[x * 4];
+                p[0] = left ? 255 : 0;
+                p[1] = 0;
+                p[2] = left ? 0 : 255;
+                p[3] = 255;
             } else {
-                const bool left = x < w / 2;
                 row[x * 3 + 0] = left ? 255 : 0;
                 row[x * 3 + 1] = 0;
                 row[x * 3 + 2] = left ? 0 : 255;
@@ -62,12 +73,13 @@ void expectNear(uint32_t got, uint32_t want, int tol) {
 }
 
 TEST(Picture, DecodesJpegColourAndGrey) {
-    struct Case { bool gray; uint32_t left, right; } cases[] = {
-        {false, 0xFFFF0000, 0xFF0000FF},
-        {true, 0xFF282828, 0xFFC8C8C8},
+    struct Case { Jpeg kind; uint32_t left, right; } cases[] = {
+        {Jpeg::Rgb, 0xFFFF0000, 0xFF0000FF},
+        {Jpeg::Gray, 0xFF282828, 0xFFC8C8C8},
+        {Jpeg::Cmyk, 0xFFFF0000, 0xFF0000FF},
     };
     for (auto c : cases) {
-        const auto jpg = makeJpeg(32, 16, c.gray);
+        const auto jpg = makeJpeg(32, 16, c.kind);
         std::string err;
         auto b = decodePicture(jpg.data(), jpg.size(), &err);
         ASSERT_TRUE(b) << err;
@@ -91,7 +103,7 @@ TEST(Picture, DecodesPngWithAlpha) {
 
 TEST(Picture, BrokenInputGivesErrorNotCrash) {
     const auto png = makePng();
-    const auto jpg = makeJpeg(32, 16, false);
+    const auto jpg = makeJpeg(32, 16, Jpeg::Rgb);
     std::vector<uint8_t> forgedPng = png;
     // IHDR width 100000: refused before anything is allocated.
     forgedPng[16] = 0x00; forgedPng[17] = 0x01; forgedPng[18] = 0x86; forgedPng[19] = 0xA0;
@@ -121,7 +133,7 @@ TEST(Picture, BrokenInputGivesErrorNotCrash) {
 TEST(Picture, EveryTruncationAndRandomDamageIsSurvived) {
     // Whatever comes back, nothing crashes and a null always carries a reason.
     std::mt19937 rng(1234);
-    for (const auto& good : {makePng(), makeJpeg(24, 24, false, 70)}) {
+    for (const auto& good : {makePng(), makeJpeg(24, 24, Jpeg::Rgb, 70)}) {
         for (size_t n = 0; n < good.size(); n += 7) {
             std::string err;
             auto b = decodePicture(good.data(), n, &err);
@@ -142,7 +154,7 @@ TEST(Picture, EveryTruncationAndRandomDamageIsSurvived) {
 
 TEST(Picture, SignatureSniffing) {
     const auto png = makePng();
-    const auto jpg = makeJpeg(8, 8, true);
+    const auto jpg = makeJpeg(8, 8, Jpeg::Gray);
     EXPECT_TRUE(looksLikePicture(png.data(), png.size()));
     EXPECT_TRUE(looksLikePicture(jpg.data(), jpg.size()));
     const uint8_t gif[] = {'G', 'I', 'F', '8', '9', 'a'};
