@@ -118,10 +118,10 @@ std::optional<fs::path> resolveInside(const fs::path& base, std::string_view rel
     while (start <= relative.size()) {
         std::size_t end = relative.find('/', start);
         if (end == std::string_view::npos) end = relative.size();
-        std::string_view piece = relative.substr(start, end - start);
-        if (piece == "..") return refuse("\"..\" piece");
-        if (!piece.empty() && piece != ".") {
-            out /= std::string(piece);
+        std::string_view segment = relative.substr(start, end - start);
+        if (segment == "..") return refuse("\"..\" segment");
+        if (!segment.empty() && segment != ".") {
+            out /= std::string(segment);
             any = true;
         }
         start = end + 1;

@@ -36,8 +36,8 @@ public:
 // Resolves a relative name that comes from outside input (a request id, a
 // file name from a downloaded list) inside base. Refused (nothing returned,
 // with a log line): an empty name, a NUL or other control character, an
-// absolute name, a backslash, a ".." piece, or a result that a symbolic
-// link inside base would lead outside it. "." pieces and repeated slashes
+// absolute name, a backslash, a ".." segment, or a result that a symbolic
+// link inside base would lead outside it. "." segments and repeated slashes
 // are dropped. The result need not exist.
 std::optional<std::filesystem::path> resolveInside(const std::filesystem::path& base,
                                                    std::string_view relative);

@@ -63,13 +63,13 @@ void UrlVariables::decode(std::string_view encoded) {
     while (start <= encoded.size()) {
         std::size_t end = encoded.find('&', start);
         if (end == std::string_view::npos) end = encoded.size();
-        std::string_view piece = encoded.substr(start, end - start);
+        std::string_view segment = encoded.substr(start, end - start);
         start = end + 1;
-        if (piece.empty()) continue;
-        const std::size_t eq = piece.find('=');
-        auto name = urlDecodeComponent(piece.substr(0, eq), true);
+        if (segment.empty()) continue;
+        const std::size_t eq = segment.find('=');
+        auto name = urlDecodeComponent(segment.substr(0, eq), true);
         auto value = eq == std::string_view::npos ? std::optional<std::string>("")
-                                                   : urlDecodeComponent(piece.substr(eq + 1), true);
+                                                   : urlDecodeComponent(segment.substr(eq + 1), true);
         if (!name || !value || name->empty())
             throw std::invalid_argument(
                 "Error #2101: The String passed to URLVariables.decode() must be a URL-encoded query "
@@ -173,7 +173,7 @@ std::string cutQuery(std::string_view s) {
     return std::string(q == std::string_view::npos ? s : s.substr(0, q));
 }
 
-// "file://" + the path with every piece percent-encoded.
+// "file://" + the path with every segment percent-encoded.
 std::string fileUrlOf(const std::filesystem::path& p) {
     std::string out = "file://";
     const std::string s = p.string();

@@ -42,7 +42,7 @@ public:
     explicit UrlVariables(std::string_view encoded) { decode(encoded); }
 
     // Appends the decoded pairs of "a=b&c=d" ("+" reads as a blank; a pair
-    // without "=" has an empty value; empty pieces are skipped).
+    // without "=" has an empty value; empty segments are skipped).
     void decode(std::string_view encoded);
     // The encoded text, "a=b&c=d", names and values percent-encoded.
     std::string toString() const;
