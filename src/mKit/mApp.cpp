@@ -15,11 +15,8 @@
 #include "platform/services/HostParameters.h"
 #include "platform/services/NativeApplication.h"
 
-#if __has_include("mKit/mSprite.h") && __has_include("mKit/mCompLayer.h")
 #include "mKit/mCompLayer.h"
 #include "mKit/mSprite.h"
-#define MKIT_HAVE_SPRITE 1
-#endif
 
 const std::array<std::string, 5> mApp::kLevel = {"FATAL", "ERROR", "WARNING", "INFO", ":"};
 const std::array<std::string, 5> mApp::SIZES = {"pic_square", "pic_small", "pic", "pic_big", "pic_large"};
@@ -224,12 +221,10 @@ void mApp::prePreInit() {
     readParameters(movieParameters());
     suppressGetStringTrace = false;
     // 7. Root layer.
-#ifdef MKIT_HAVE_SPRITE
-    display = std::make_shared<mCompLayer>(0, std::nullopt, this);
+    display = mSprite::make<mCompLayer>(0, std::nullopt, this);
     display->setWidth(DWIDTH);
     display->setHeight(DHEIGHT);
     addChild(display);
-#endif
     // 8. Context menu.
     rt::ContextMenu* m = nullptr;
     try {
@@ -335,23 +330,19 @@ std::string textForm(const void* obj, const std::string& cls) {
 std::string mApp::objToStr(DisposeIFace* object) {
     if (!object) return "null";
     const std::string cls = rt::demangledName(typeid(*object));
-#ifdef MKIT_HAVE_SPRITE
     if (auto* spr = dynamic_cast<mSprite*>(object)) {
         std::string s = cls + " " + spr->fullName();
         if (auto* p = spr->parent()) s += " child of: " + textForm(p, p->className());
         return s;
     }
-#endif
     return cls + " " + textForm(object, cls);
 }
 
 void mApp::objCleanup(DisposeIFace* object) {
-#ifdef MKIT_HAVE_SPRITE
     if (auto* spr = dynamic_cast<mSprite*>(object)) {
         spr->dispose();
         return;
     }
-#endif
     if (auto* t = dynamic_cast<mTimer*>(object)) {
         t->cancel();
         return;
@@ -392,12 +383,10 @@ void mApp::onMenuItem(const std::string& caption) {
 
 void mApp::dispose() {
     cleanupApp();
-#ifdef MKIT_HAVE_SPRITE
     if (display) {
         display->dispose();
         display = nullptr;
     }
-#endif
     // Newest first, over a copy: disposing one entry may remove it and
     // others from the list; an entry no longer in the list is skipped.
     const std::vector<DisposeIFace*> entries = m_trackObjectArr;

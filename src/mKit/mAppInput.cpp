@@ -5,11 +5,8 @@
 #include "mKit/mApp.h"
 #include "platform/core/Runtime.h"
 
-#if __has_include("mKit/mSprite.h") && __has_include("mKit/mCompLayer.h")
 #include "mKit/mCompLayer.h"
 #include "mKit/mSprite.h"
-#define MKIT_HAVE_SPRITE 1
-#endif
 
 namespace {
 std::string charOf(unsigned code) {
@@ -148,14 +145,10 @@ void mApp::keyDown(rt::KeyboardEvent& e) {
     } autoRepeat(m_keyIsAutoRepeat, e.repeat || repeat);
 
     const std::string ch = charOf(e.charCode);
-#ifdef MKIT_HAVE_SPRITE
     mSprite* holder = keyCap;
-#endif
     if (!repeat) {
         bool handled = false;
-#ifdef MKIT_HAVE_SPRITE
         if (holder) handled = holder->onKeyPress(ch, e.charCode, e.keyCode, e);
-#endif
         if (!handled) onKeyPress(ch, e.charCode, e.keyCode, e);
     } else {
         onKeyRepeat(ch, e.charCode, e.keyCode, e);
@@ -163,23 +156,17 @@ void mApp::keyDown(rt::KeyboardEvent& e) {
     if (e.charCode == 0) return;
     if (e.altKey) {
         bool handled = false;
-#ifdef MKIT_HAVE_SPRITE
         if (keyCap) handled = keyCap->onAltKey(ch);
-#endif
         if (!handled) onAltKey(ch);
         lastCharCode = 0;
     } else if (e.ctrlKey) {
         bool handled = false;
-#ifdef MKIT_HAVE_SPRITE
         if (keyCap) handled = keyCap->onCtrlKey(ch);
-#endif
         if (!handled) onCtrlKey(ch);
         lastCharCode = 0;
     } else if (e.charCode != 27 && e.charCode != 127 && e.charCode != 8 && e.charCode != 13) {
         bool handled = false;
-#ifdef MKIT_HAVE_SPRITE
         if (keyCap) handled = keyCap->onKeyChar(ch);
-#endif
         if (!handled) onKeyChar(ch);
     }
 }
@@ -190,9 +177,7 @@ void mApp::keyUp(rt::KeyboardEvent& e) {
     lastKeyCode = 0xFFFFFFFFu;
     const std::string ch = charOf(e.charCode);
     bool handled = false;
-#ifdef MKIT_HAVE_SPRITE
     if (keyCap) handled = keyCap->onKeyRelease(ch, e.charCode, e.keyCode, e);
-#endif
     if (!handled) onKeyRelease(ch, e.charCode, e.keyCode, e);
 }
 
@@ -312,16 +297,12 @@ void mApp::onStageResize(rt::Event& e) {
     if (s->scaleMode() != rt::ScaleMode::NoScale) return;
     DWIDTH = static_cast<int>(s->stageWidth());
     DHEIGHT = static_cast<int>(s->stageHeight());
-#ifdef MKIT_HAVE_SPRITE
     if (display) {
         display->setWidth(DWIDTH);
         display->setHeight(DHEIGHT);
     } else {
         mTrace(kTraceError, "stageResizedOrig: display is null");
     }
-#else
-    if (!display) mTrace(kTraceError, "stageResizedOrig: display is null");
-#endif
     stageResized(e);
 }
 

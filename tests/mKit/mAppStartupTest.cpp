@@ -6,6 +6,8 @@
 
 #include "FakeOuterLoader.h"
 #include "MKitTestSupport.h"
+#include "mKit/mCompLayer.h"
+#include "mKit/mSprite.h"
 #include "platform/services/NativeApplication.h"
 
 using namespace mkittest;
@@ -243,12 +245,10 @@ TEST_F(StartupTest, NoScaleStageGivesTheDesignSizeAndRootLayerOfTheStage) {
     runtime->advance(1);
     EXPECT_EQ(app->DWIDTH, 1024);
     EXPECT_EQ(app->DHEIGHT, 768);
-#if __has_include("mKit/mCompLayer.h")
     ASSERT_NE(app->display, nullptr);
     EXPECT_EQ(app->display->getWidth(), 1024);
     EXPECT_EQ(app->display->getHeight(), 768);
     EXPECT_EQ(app->display->parent(), app.get());
-#endif
 }
 
 TEST_F(StartupTest, OtherScaleModesTakeTheAuthoredSize) {
@@ -309,12 +309,19 @@ TEST_F(StartupTest, TeardownCleansUpWhatIsLeftInTheTrackingList) {
     int ticks = 0;
     mTimer timer(100, true, mTimer::SimpleCallback([&](double) { ticks++; }), nullptr);
     Plain plain;
+    ASSERT_NE(app->display, nullptr);
+    EXPECT_EQ(app->getTrackObjectsLength(), 1u) << "the root layer is a tracked sprite";
+    auto sprite = mSprite::make<mSprite>(7, app.get());
+    sprite->setParent(app->display.get());
     app->addObjectToTrack(&timer);
     app->addObjectToTrack(&plain);
-    EXPECT_EQ(app->getTrackObjectsLength(), 2u);
+    EXPECT_EQ(app->getTrackObjectsLength(), 4u);
     app->dispose();
-    EXPECT_EQ(log.count("WARNING Object left in track array: "), 2);
-    EXPECT_TRUE(log.contains("Do not know how to cleanup: "));
+    EXPECT_EQ(app->display, nullptr);
+    EXPECT_EQ(log.count("WARNING Object left in track array: "), 3) << "the root layer left by itself";
+    EXPECT_TRUE(log.contains("Object left in track array: mSprite "));
+    EXPECT_TRUE(log.contains(": Do not know how to cleanup: "));
+    EXPECT_TRUE(sprite->isDisposed());
     EXPECT_FALSE(plain.disposed);
     EXPECT_EQ(app->getTrackObjectsLength(), 0u);
     runtime->advance(500);
@@ -398,7 +405,9 @@ TEST_F(StartupTest, ObjectsMadeBeforeTheParametersAreReadAreNotTracked) {
     Plain early;
     app->addObjectToTrack(&early);
     runtime->advance(1);
-    EXPECT_EQ(app->getTrackObjectsLength(), 0u);
+    ASSERT_TRUE(app->m_trackObjects);
+    EXPECT_EQ(app->getTrackObjectsLength(), 1u) << "only the root layer, made after the parameters";
+    EXPECT_EQ(app->m_trackObjectArr[0], static_cast<DisposeIFace*>(app->display.get()));
 }
 
 // ---------------------------------------------------------------- misc
