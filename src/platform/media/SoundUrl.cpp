@@ -14,6 +14,16 @@ namespace {
 struct Fetch {
     UrlLoader loader;
     std::weak_ptr<Sound> sound;
+    size_t fed = 0;  // bytes handed to the sound so far
+
+    // Hands over what arrived since the last call.
+    void feed(Sound& s) {
+        const std::vector<uint8_t>& got = loader.receivedSoFar();
+        if (got.size() > fed) {
+            s.appendBytes(got.data() + fed, got.size() - fed);
+            fed = got.size();
+        }
+    }
 };
 
 // Running fetches. One leaves this list on a later turn, never while its
@@ -39,15 +49,17 @@ std::function<void()> fetchSoundWithUrlLoader(const std::string& url, std::share
     f->sound = into;
     f->loader.dataFormat = DataFormat::Binary;
     Fetch* raw = f.get();
+    // The sound gets its bytes as they arrive, so it can play meanwhile.
     f->loader.addEventListener(ev::PROGRESS, [raw](Event& e) {
         auto s = raw->sound.lock();
-        if (auto* p = dynamic_cast<ProgressEvent*>(&e); s && p && p->bytesTotal > 0)
+        if (!s) return;
+        if (auto* p = dynamic_cast<ProgressEvent*>(&e); p && p->bytesTotal > 0)
             s->setBytesTotal(p->bytesTotal);
+        raw->feed(*s);
     });
     f->loader.addEventListener(ev::COMPLETE, [raw](Event&) {
         if (auto s = raw->sound.lock()) {
-            const ByteArray& b = raw->loader.bytes();
-            s->appendBytes(b.data(), b.length());
+            raw->feed(*s);
             s->endStream();
         }
         retire(raw);

@@ -1,7 +1,7 @@
 #pragma once
 // Sound::load's own way to fetch a URL when no other fetcher is installed:
 // the platform's data loader (http, https, ftp, file and install-relative
-// paths). The whole file is handed to the sound when it arrives.
+// paths). Bytes go to the sound as they arrive, so it plays while loading.
 #include <functional>
 #include <memory>
 #include <string>
