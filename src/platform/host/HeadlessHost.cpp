@@ -11,7 +11,7 @@
 namespace rt {
 
 HeadlessHost::HeadlessHost(Runtime& rt, int width, int height, std::unique_ptr<FrameRenderer> renderer)
-    : rt_(rt), view_(rt.stage(), std::move(renderer)) {
+    : rt_(rt), view_(rt.stage(), std::move(renderer)), hooks_(rt) {
     if (!rt.manualClock()) throw std::logic_error("HeadlessHost needs a runtime on the manual clock");
     if (width > 0 && height > 0) view_.setOutputSize(width, height);
     // Without a screen, a full-screen request simply takes effect.
@@ -142,6 +142,6 @@ void HeadlessHost::tap(double x, double y) {
 
 void HeadlessHost::setActive(bool active) { hostSetActive(rt_, active); }
 
-void HeadlessHost::close() { hostExit(rt_); }
+bool HeadlessHost::close() { return hostExit(rt_); }
 
 }  // namespace rt

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/core/InputEvents.h"
+#include "platform/host/HostEvents.h"
 #include "platform/host/StageView.h"
 
 namespace rt {
@@ -61,12 +62,15 @@ public:
 
     // --- application ---
     void setActive(bool active);
-    void close();  // the exit event; the runtime is asked to quit
+    // The window closes: the exit event, then the runtime is asked to quit
+    // (false when a listener refused the exit).
+    bool close();
 
 private:
     Point toStage(double x, double y);
     Runtime& rt_;
     StageView view_;
+    AppHooks hooks_;
     bool ctrl_ = false, alt_ = false, shift_ = false;
 };
 

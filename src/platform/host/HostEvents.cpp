@@ -2,6 +2,7 @@
 
 #include "platform/core/Runtime.h"
 #include "platform/core/Stage.h"
+#include "platform/services/NativeApplication.h"
 
 namespace rt {
 
@@ -14,19 +15,39 @@ void hostSetActive(Runtime& rt, bool active) {
     w.dispatchEvent(onWindow);
     Event all(type);
     rt.broadcast(all);
+    auto& app = NativeApplication::instance();
+    if (active) app.notifyActivated();
+    else app.notifyDeactivated();
 }
 
-void hostExit(Runtime& rt) {
+bool hostExit(Runtime& rt) {
     NativeWindow& w = rt.stage().window();
     if (!w.closed) {
+        Event exiting(ev::EXITING, false, true);
+        NativeApplication::instance().dispatchEvent(exiting);
+        if (exiting.isDefaultPrevented()) return false;
         w.closed = true;
         w.active = false;
         Event close(ev::CLOSE);
         w.dispatchEvent(close);
-        Event exiting(ev::EXITING);
-        w.dispatchEvent(exiting);
     }
     rt.quit();
+    return true;
+}
+
+AppHooks::AppHooks(Runtime& rt) {
+    auto& app = NativeApplication::instance();
+    app.setActivateWindowHook([&rt] { rt.stage().window().orderToFront(); });
+    app.setExitHook([&rt](int) {
+        rt.stage().window().closed = true;
+        rt.quit();
+    });
+}
+
+AppHooks::~AppHooks() {
+    auto& app = NativeApplication::instance();
+    app.setActivateWindowHook(nullptr);
+    app.setExitHook(nullptr);
 }
 
 }  // namespace rt

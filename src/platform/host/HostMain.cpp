@@ -1,6 +1,7 @@
 #include "platform/host/HostMain.h"
 
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 
@@ -9,9 +10,8 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/HostScript.h"
 #include "platform/host/WindowHost.h"
-#ifdef RT_HOST_WITH_SERVICES
 #include "platform/services/HostParameters.h"
-#endif
+#include "platform/services/NativeApplication.h"
 
 namespace rt {
 
@@ -73,11 +73,9 @@ int hostMain(int argc, const char* const* argv, const StageSetup& setup) {
         if (!script) return fail(program, error, 2);
     }
 
-#ifdef RT_HOST_WITH_SERVICES
     HostParameters params;
     for (auto& [name, value] : o.parameters) params.set(name, value);
     HostParameters::setCurrent(params);
-#endif
 
     Runtime rt(o.headless ? std::make_unique<ManualClock>() : nullptr);
     applyDeviceProfile(o.profile, rt.stage());
@@ -86,7 +84,13 @@ int hostMain(int argc, const char* const* argv, const StageSetup& setup) {
     } catch (const std::exception& e) {
         return fail(program, std::string("could not build the stage: ") + e.what(), 1);
     }
-    return o.headless ? runHeadless(rt, o, script, program) : runWindow(rt, o, program);
+    // The application was started with these words (the invoke event).
+    std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
+    std::error_code ec;
+    NativeApplication::instance().notifyInvoked(words, std::filesystem::current_path(ec).string());
+    const int result = o.headless ? runHeadless(rt, o, script, program) : runWindow(rt, o, program);
+    // A game that exits through the application object chooses the code.
+    return result != 0 ? result : NativeApplication::instance().exitCode();
 }
 
 }  // namespace rt

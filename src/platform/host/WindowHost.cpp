@@ -28,7 +28,7 @@ WindowHost::SdlVideo::SdlVideo() {
 WindowHost::SdlVideo::~SdlVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }
 
 WindowHost::WindowHost(Runtime& rt, WindowHostOptions options, std::unique_ptr<FrameRenderer> renderer)
-    : rt_(rt), options_(std::move(options)), view_(rt.stage(), std::move(renderer)) {
+    : rt_(rt), options_(std::move(options)), view_(rt.stage(), std::move(renderer)), hooks_(rt) {
     Stage& stage = rt.stage();
     const int w = options_.width > 0 ? options_.width : static_cast<int>(stage.stageWidth());
     const int h = options_.height > 0 ? options_.height : static_cast<int>(stage.stageHeight());

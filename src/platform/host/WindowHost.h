@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/HostEvents.h"
 #include "platform/host/StageView.h"
 
 namespace rt {
@@ -86,6 +87,7 @@ private:
     std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
     std::unique_ptr<SDL_Cursor, CursorDeleter> arrow_, hand_;
     StageView view_;
+    AppHooks hooks_;
     std::vector<IRect> lastUpload_;
     uint64_t presented_ = 0;
     bool needsPresent_ = true;

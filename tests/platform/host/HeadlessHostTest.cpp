@@ -8,6 +8,7 @@
 #include "platform/core/Stage.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/pixels/PixelBuffer.h"
+#include "platform/services/NativeApplication.h"
 
 using namespace rt;
 namespace fs = std::filesystem;
@@ -181,16 +182,54 @@ TEST_F(HeadlessHostTest, FullScreenRequestTakesEffect) {
     EXPECT_EQ(fs.lines.size(), 1u);
 }
 
+namespace {
+// Listens on the application object for the length of a test.
+struct AppRecorder : Recorder {
+    std::vector<ListenerId> ids;
+    explicit AppRecorder(std::function<void(Event&)> also = nullptr) {
+        for (const char* t : {ev::ACTIVATE, ev::DEACTIVATE, ev::EXITING})
+            ids.push_back(NativeApplication::instance().addEventListener(t, [this, also](Event& e) {
+                record(e);
+                if (also) also(e);
+            }));
+    }
+    ~AppRecorder() {
+        for (auto id : ids) NativeApplication::instance().removeEventListener(id);
+    }
+};
+}  // namespace
+
 TEST_F(HeadlessHostTest, ActivateDeactivateAndExit) {
-    Recorder app, win;
-    app.listen(*box, {ev::ACTIVATE, ev::DEACTIVATE});
-    win.listen(rt.stage().window(), {ev::ACTIVATE, ev::DEACTIVATE, ev::CLOSE, ev::EXITING});
+    Recorder tree, win;
+    AppRecorder app;
+    tree.listen(*box, {ev::ACTIVATE, ev::DEACTIVATE});
+    win.listen(rt.stage().window(), {ev::ACTIVATE, ev::DEACTIVATE, ev::CLOSE});
     host->setActive(false);
     host->setActive(false);  // no change, no event
     host->setActive(true);
-    EXPECT_EQ(app.lines, (std::vector<std::string>{"deactivate", "activate"}));
-    host->close();
-    EXPECT_EQ(win.lines, (std::vector<std::string>{"deactivate", "activate", "close", "exiting"}));
+    EXPECT_EQ(tree.lines, (std::vector<std::string>{"deactivate", "activate"}));
+    EXPECT_TRUE(host->close());
+    EXPECT_EQ(win.lines, (std::vector<std::string>{"deactivate", "activate", "close"}));
+    EXPECT_EQ(app.lines, (std::vector<std::string>{"deactivate", "activate", "exiting"}));
     EXPECT_TRUE(rt.quitRequested());
     EXPECT_TRUE(rt.stage().openedWindows().empty());
+}
+
+TEST_F(HeadlessHostTest, AListenerMayRefuseTheExit) {
+    AppRecorder app([](Event& e) { if (e.type() == ev::EXITING) e.preventDefault(); });
+    EXPECT_FALSE(host->close());
+    EXPECT_EQ(app.lines, (std::vector<std::string>{"exiting"}));
+    EXPECT_FALSE(rt.quitRequested());
+    EXPECT_EQ(rt.stage().openedWindows().size(), 1u);
+}
+
+TEST_F(HeadlessHostTest, ApplicationHooksReachTheHost) {
+    int raised = 0;
+    rt.stage().window().onOrderToFront = [&] { ++raised; };
+    NativeApplication::instance().activate();
+    EXPECT_EQ(raised, 1);
+    NativeApplication::instance().exit(3);
+    EXPECT_TRUE(rt.quitRequested());
+    EXPECT_EQ(NativeApplication::instance().exitCode(), 3);
+    NativeApplication::instance().exit(0);
 }

@@ -17,6 +17,7 @@
 #include "platform/core/Sprite.h"
 #include "platform/core/Stage.h"
 #include "platform/host/WindowHost.h"
+#include "platform/services/NativeApplication.h"
 
 extern char** environ;
 
@@ -105,7 +106,7 @@ protected:
         rt.stage().addChild(button);
         rec.listen(rt.stage(), {ev::MOUSE_DOWN, ev::MOUSE_UP, ev::CLICK, ev::KEY_DOWN, ev::KEY_UP,
                                 ev::TEXT_INPUT, ev::MOUSE_LEAVE, ev::MOUSE_WHEEL});
-        windowRec.listen(rt.stage().window(), {ev::ACTIVATE, ev::DEACTIVATE, ev::CLOSE, ev::EXITING});
+        windowRec.listen(rt.stage().window(), {ev::ACTIVATE, ev::DEACTIVATE, ev::CLOSE});
         host = std::make_unique<WindowHost>(rt);
     }
 
@@ -289,15 +290,16 @@ TEST_F(WindowHostXvfb, OrderToFrontRaisesTheWindow) {
 }
 
 TEST_F(WindowHostXvfb, ClosingTheWindowIsTheExitEvent) {
+    int appExits = 0;
+    auto id = NativeApplication::instance().addEventListener(ev::EXITING, [&](Event&) { ++appExits; });
     rt.stepFrames(1);
     pushWindowEvent(SDL_WINDOWEVENT_CLOSE);
     rt.stepFrames(1);
     EXPECT_TRUE(rt.quitRequested());
-    auto& l = windowRec.lines;
-    ASSERT_GE(l.size(), 2u);
-    EXPECT_EQ(l[l.size() - 2], "close");
-    EXPECT_EQ(l.back(), "exiting");
+    EXPECT_EQ(windowRec.lines.back(), "close");
+    EXPECT_EQ(appExits, 1);
     EXPECT_TRUE(rt.stage().openedWindows().empty());
+    NativeApplication::instance().removeEventListener(id);
 }
 
 TEST(WindowHostXvfbLoop, QuitEventEndsTheRealLoop) {
@@ -307,10 +309,10 @@ TEST(WindowHostXvfbLoop, QuitEventEndsTheRealLoop) {
     Runtime rt;  // the system clock, as the game runs
     Recorder exits;
     WindowHost host(rt);
-    exits.listen(rt.stage().window(), {ev::EXITING});
+    exits.listen(rt.stage().window(), {ev::CLOSE});
     SDL_Event q{};
     q.type = SDL_QUIT;
     SDL_PushEvent(&q);
     host.run();  // returns once the quit event is handled
-    EXPECT_EQ(exits.lines, (std::vector<std::string>{"exiting"}));
+    EXPECT_EQ(exits.lines, (std::vector<std::string>{"close"}));
 }
