@@ -12,10 +12,12 @@
 #include "mKit/mBitmap.h"
 #include "mKit/mCompLayer.h"
 #include "mKit/mSprite.h"
+#include "platform/core/Capabilities.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Stage.h"
+#include "platform/services/HostParameters.h"
 
 // An application that records the mouse hooks that reach it.
 class RecordingApp : public mApp {
@@ -45,8 +47,19 @@ public:
     using mSprite::setZVal;
 };
 
+// Resets what a test may change about the device before the runtime exists.
+struct DesktopDevice {
+    DesktopDevice() { reset(); }
+    ~DesktopDevice() { reset(); }
+    static void reset() {
+        rt::Capabilities::current() = rt::Capabilities::forProfile(rt::DeviceProfile::Desktop);
+        rt::HostParameters::setCurrent({});
+    }
+};
+
 class DisplayTest : public ::testing::Test {
 protected:
+    DesktopDevice device;
     rt::Runtime runtime{std::make_unique<rt::ManualClock>()};
     std::shared_ptr<RecordingApp> app;
     std::vector<std::string> log;
