@@ -262,7 +262,14 @@ bool StyleSheet::parseCSS(std::string_view css) {
             s = comma + 1;
             if (sel.empty()) continue;
             any = true;
-            setStyle(std::string(sel), st);
+            // Later rules for the same selector add to the earlier ones, as in CSS.
+            TextStyle merged = st;
+            if (const TextStyle* had = getStyle(std::string(sel))) {
+                merged = *had;
+                merged.format.merge(st.format);
+                if (st.display != TextStyle::Display::Default) merged.display = st.display;
+            }
+            setStyle(std::string(sel), merged);
         }
         if (!any) {
             Log::line("StyleSheet: a rule has no selector");

@@ -58,6 +58,7 @@ public:
     void setStyle(const std::string& name, const std::map<std::string, std::string>& properties);
     void setStyle(const std::string& name, const TextStyle& style);
     // "p { font-size: 12px; color: #FF0000 } .warn, em { color: #C00000 }".
+    // Rules add to the styles already there; setStyle replaces a style.
     // Returns false when something could not be read (and logs it); what
     // could be read is kept.
     bool parseCSS(std::string_view css);
