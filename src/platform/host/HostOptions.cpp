@@ -128,7 +128,6 @@ void applyDeviceProfile(DeviceProfile profile, Stage& stage) {
     stage.hasMouseCursor = c.hasMouseCursor;
     stage.hasTouchScreen = c.touchscreenType != "none";
     stage.setSupportsOrientationChange(c.supportsOrientationChange);
-    stage.setAutoOrients(c.supportsOrientationChange);
 }
 
 }  // namespace rt

@@ -9,6 +9,7 @@ namespace rt {
 StageView::StageView(Stage& stage, std::unique_ptr<FrameRenderer> renderer)
     : stage_(stage), renderer_(renderer ? std::move(renderer) : makeDefaultRenderer()),
       authoredW_(stage.stageWidth()), authoredH_(stage.stageHeight()) {
+    portraitFirst_ = stage.stageHeight() > stage.stageWidth();
     setOutputSize(static_cast<int>(stage.stageWidth()), static_cast<int>(stage.stageHeight()));
 }
 
@@ -16,7 +17,13 @@ void StageView::setOutputSize(int w, int h) {
     w = std::clamp(w, 1, PixelBuffer::kMaxSide);
     h = std::clamp(h, 1, PixelBuffer::kMaxSide);
     if (buffer_ && buffer_->width() == w && buffer_->height() == h) return;
+    const bool had = buffer_ != nullptr;
+    const bool wasPortrait = had && buffer_->height() > buffer_->width();
+    const bool portrait = h > w;
     buffer_ = PixelBuffer::create(w, h, false, barColour);
+    if (had && wasPortrait != portrait && w != h && stage_.supportsOrientationChange()) {
+        stage_.deviceRotated(portrait == portraitFirst_ ? Orientation::Default : Orientation::RotatedRight);
+    }
     renderer_->reset();
     fullRedraw_ = true;
     update();

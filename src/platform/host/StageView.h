@@ -15,6 +15,8 @@ public:
     StageView(Stage& stage, std::unique_ptr<FrameRenderer> renderer);
 
     // The output surface changed size (pixels). Makes a new output buffer.
+    // On a device profile that turns, an output that goes from landscape to
+    // portrait or back is the device turning (Stage::deviceRotated).
     void setOutputSize(int w, int h);
     int outputWidth() const { return buffer_ ? buffer_->width() : 0; }
     int outputHeight() const { return buffer_ ? buffer_->height() : 0; }
@@ -43,6 +45,7 @@ private:
     ViewLayout layout_;
     double authoredW_, authoredH_;
     bool wasNoScale_ = false;
+    bool portraitFirst_ = false;  // the first output's shape: the device's own
     bool fullRedraw_ = true;
     uint64_t renders_ = 0;
 };

@@ -174,6 +174,27 @@ TEST_F(HeadlessHostTest, NoScaleStageFollowsTheOutput) {
     EXPECT_EQ(rt.stage().stageHeight(), 540);
 }
 
+TEST_F(HeadlessHostTest, TurningTheOutputTurnsADevice) {
+    Recorder turns;
+    turns.listen(rt.stage(), {ev::ORIENTATION_CHANGE});
+    // A desktop does not turn.
+    host->resize(540, 760);
+    EXPECT_EQ(rt.stage().orientation(), Orientation::Default);
+    host->resize(760, 540);
+
+    rt.stage().setSupportsOrientationChange(true);
+    rt.stage().setAutoOrients(true);
+    host->resize(1080, 1520);
+    EXPECT_EQ(rt.stage().deviceOrientation(), Orientation::RotatedRight);
+    EXPECT_EQ(rt.stage().orientation(), Orientation::RotatedRight);
+    EXPECT_EQ(rt.stage().stageWidth(), 540);  // the stage turned with it
+    host->resize(800, 1000);  // still portrait: no turn
+    host->resize(1520, 1080);
+    EXPECT_EQ(rt.stage().orientation(), Orientation::Default);
+    EXPECT_EQ(rt.stage().stageWidth(), 760);
+    EXPECT_EQ(turns.lines.size(), 2u);
+}
+
 TEST_F(HeadlessHostTest, FullScreenRequestTakesEffect) {
     Recorder fs;
     fs.listen(rt.stage(), {ev::FULL_SCREEN});
