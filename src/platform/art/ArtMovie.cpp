@@ -134,13 +134,14 @@ public:
         }
         // Children that leave the stage of this frame go; those placed by
         // code (without a placement id) stay.
+        std::set<int> wanted;
+        for (const Want& w : want) wanted.insert(w.inst);
         std::map<int, DisplayObjectPtr> present;
         for (int i = clip.numChildren() - 1; i >= 0; --i) {
             DisplayObjectPtr ch = clip.getChildAt(i);
             int inst = ch->getInt(kTimelineInstKey, 0);
             if (inst <= 0) continue;
-            bool wanted = std::any_of(want.begin(), want.end(), [&](const Want& w) { return w.inst == inst; });
-            if (!wanted) clip.removeChildAt(i);
+            if (!wanted.count(inst)) clip.removeChildAt(i);
             else present[inst] = ch;
         }
         int prevIndex = -1;

@@ -50,37 +50,47 @@ std::shared_ptr<SvgDocument> SvgDocument::parse(const uint8_t* data, size_t size
     return doc;
 }
 
-std::shared_ptr<PixelBuffer> SvgDocument::raster(double scale) const {
-    if (!std::isfinite(scale) || scale <= 0) return nullptr;
+SvgDocument::Raster SvgDocument::raster(double scale) const {
+    if (!std::isfinite(scale) || scale <= 0) return {};
     long key = std::lround(scale * 1000);
-    if (auto it = rasters_.find(key); it != rasters_.end()) return it->second;
-    double s = key / 1000.0;
-    int w = static_cast<int>(std::ceil(width_ * s));
-    int h = static_cast<int>(std::ceil(height_ * s));
-    std::shared_ptr<PixelBuffer> buf;
-    if (w >= 1 && h >= 1 && w <= PixelBuffer::kMaxSide && h <= PixelBuffer::kMaxSide) {
+    for (size_t i = 0; i < rasters_.size(); ++i) {
+        if (rasters_[i].key != key) continue;
+        Cached hit = rasters_[i];
+        rasters_.erase(rasters_.begin() + static_cast<long>(i));
+        rasters_.push_back(hit);
+        return hit.raster;
+    }
+    double s = std::max(key, 1L) / 1000.0;
+    double pixels = width_ * s * height_ * s;
+    if (pixels > kMaxRasterPixels) s *= std::sqrt(kMaxRasterPixels / pixels);
+    int w = std::max(1, static_cast<int>(std::ceil(width_ * s)));
+    int h = std::max(1, static_cast<int>(std::ceil(height_ * s)));
+    Raster r;
+    r.scale = s;
+    if (w <= PixelBuffer::kMaxSide && h <= PixelBuffer::kMaxSide) {
         try {
-            buf = PixelBuffer::create(w, h, true, 0);
+            r.pixels = PixelBuffer::create(w, h, true, 0);
         } catch (const PixelError&) {
-            buf = nullptr;
+            r.pixels = nullptr;
         }
     }
-    if (buf) {
-        CairoPtr cr(cairo_create(buf->surface()));
+    if (r.pixels) {
+        CairoPtr cr(cairo_create(r.pixels->surface()));
         RsvgRectangle viewport{0, 0, width_ * s, height_ * s};
         GError* gerr = nullptr;
         if (!rsvg_handle_render_document(handle_->h, cr.get(), &viewport, &gerr)) {
             if (gerr) g_error_free(gerr);
-            buf = nullptr;
+            r.pixels = nullptr;
         } else {
-            cairo_surface_flush(buf->surface());
-            buf->markDirty();
+            cairo_surface_flush(r.pixels->surface());
+            r.pixels->markDirty();
         }
     }
     // A failure is cached too, so that a drawing that cannot be drawn is not
     // tried again on every frame.
-    rasters_[key] = buf;
-    return buf;
+    if (rasters_.size() >= kMaxCachedScales) rasters_.erase(rasters_.begin());
+    rasters_.push_back({key, r});
+    return r;
 }
 
 VectorArt::VectorArt(std::shared_ptr<const SvgDocument> doc, double scale, double originX, double originY)
@@ -94,17 +104,14 @@ Rect VectorArt::contentBounds() const {
 void VectorArt::renderContent(RenderContext& ctx) const {
     if (!doc_ || !ctx.cr) return;
     double ds = ctx.deviceScale > 0 ? ctx.deviceScale : 1.0;
-    double rs = scale_ * ds;
-    auto buf = doc_->raster(rs);
-    lastRaster_ = buf;
-    lastRasterScale_ = rs;
-    if (!buf) return;
+    SvgDocument::Raster r = doc_->raster(scale_ * ds);
+    lastRaster_ = r;
+    if (!r.pixels) return;
     cairo_t* cr = ctx.cr;
     cairo_save(cr);
     cairo_translate(cr, -originX_ * scale_, -originY_ * scale_);
-    double k = std::lround(rs * 1000) / 1000.0;
-    cairo_scale(cr, scale_ / k, scale_ / k);
-    cairo_set_source_surface(cr, buf->surface(), 0, 0);
+    cairo_scale(cr, scale_ / r.scale, scale_ / r.scale);
+    cairo_set_source_surface(cr, r.pixels->surface(), 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_paint(cr);
     cairo_restore(cr);
@@ -113,15 +120,12 @@ void VectorArt::renderContent(RenderContext& ctx) const {
 bool VectorArt::hitContent(double x, double y) const {
     Rect b = contentBounds();
     if (!b.contains(x, y)) return false;
-    if (!lastRaster_) {
-        lastRasterScale_ = scale_;
-        lastRaster_ = doc_ ? doc_->raster(scale_) : nullptr;
-        if (!lastRaster_) return true;
-    }
-    double k = std::lround(lastRasterScale_ * 1000) / 1000.0;
+    if (!lastRaster_.pixels && doc_) lastRaster_ = doc_->raster(scale_);
+    if (!lastRaster_.pixels) return true;
+    const double k = lastRaster_.scale;
     int px = static_cast<int>(std::floor((x / scale_ + originX_) * k));
     int py = static_cast<int>(std::floor((y / scale_ + originY_) * k));
-    return (lastRaster_->getPixel32(px, py) >> 24) != 0;
+    return (lastRaster_.pixels->getPixel32(px, py) >> 24) != 0;
 }
 
 }  // namespace rt

@@ -3,7 +3,7 @@
 // and shared by every instance; it is rasterised once per scale (the
 // edition's scale times the device scale) into a cached pixel buffer, which
 // each instance paints.
-#include <map>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -22,11 +22,21 @@ public:
     SvgDocument(const SvgDocument&) = delete;
     SvgDocument& operator=(const SvgDocument&) = delete;
 
+    // Rasters larger than this many pixels are drawn at a lower resolution
+    // (and shown scaled up), so that no drawing can take unbounded memory.
+    static constexpr double kMaxRasterPixels = 16.0 * 1024 * 1024;
+    // How many scales are kept per document; the least recently used goes.
+    static constexpr size_t kMaxCachedScales = 3;
+
+    struct Raster {
+        std::shared_ptr<PixelBuffer> pixels;  // null when it cannot be drawn
+        double scale = 1;                     // buffer pixels per SVG unit
+    };
+
     double width() const { return width_; }    // in the SVG's own units
     double height() const { return height_; }
-    // The document drawn at `scale` (buffer pixels per SVG unit), cached;
-    // null when it cannot be drawn (too large, or librsvg fails).
-    std::shared_ptr<PixelBuffer> raster(double scale) const;
+    // The document drawn at `scale` (buffer pixels per SVG unit), cached.
+    Raster raster(double scale) const;
     size_t cachedRasters() const { return rasters_.size(); }
 
 private:
@@ -34,7 +44,11 @@ private:
     struct Handle;
     std::unique_ptr<Handle> handle_;
     double width_ = 0, height_ = 0;
-    mutable std::map<long, std::shared_ptr<PixelBuffer>> rasters_;  // key: scale in 1/1000
+    struct Cached {
+        long key;  // requested scale in 1/1000
+        Raster raster;
+    };
+    mutable std::vector<Cached> rasters_;  // most recently used last
 };
 
 class VectorArt : public DisplayObject {
@@ -53,8 +67,7 @@ public:
 private:
     std::shared_ptr<const SvgDocument> doc_;
     double scale_, originX_, originY_;
-    mutable std::shared_ptr<PixelBuffer> lastRaster_;
-    mutable double lastRasterScale_ = 0;
+    mutable SvgDocument::Raster lastRaster_;
 };
 
 }  // namespace rt

@@ -357,6 +357,41 @@ TEST_F(ArtMovieTest, DrawingsRasteriseOncePerScaleAndHitWherePainted) {
     EXPECT_NEAR(big->contentBounds().width, 40 * 1024.0 / 760, 1e-6);
 }
 
+TEST(VectorArt, RasterMemoryIsBounded) {
+    // A drawing that claims a huge size is drawn at a resolution within the
+    // pixel cap, and shown at its full size.
+    const std::string big = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20000\" height=\"20000\">"
+                            "<rect width=\"20000\" height=\"20000\" fill=\"#00FF00\"/></svg>";
+    std::string err;
+    auto doc = rt::SvgDocument::parse(reinterpret_cast<const uint8_t*>(big.data()), big.size(), &err);
+    ASSERT_TRUE(doc) << err;
+    auto r = doc->raster(1.0);
+    ASSERT_TRUE(r.pixels);
+    EXPECT_LE(double(r.pixels->width()) * r.pixels->height(), rt::SvgDocument::kMaxRasterPixels * 1.01);
+    EXPECT_LT(r.scale, 0.25);
+    EXPECT_EQ(r.pixels->getPixel32(r.pixels->width() / 2, r.pixels->height() / 2), 0xFF00FF00u);
+    rt::VectorArt art(doc, 0.001, 0, 0);
+    auto target = rt::PixelBuffer::create(20, 20, true, 0);
+    rt::CairoPtr cr(cairo_create(target->surface()));
+    rt::RenderContext ctx{cr.get(), 1.0};
+    art.renderContent(ctx);
+    cairo_surface_flush(target->surface());
+    target->markDirty();
+    EXPECT_EQ(target->getPixel32(10, 10), 0xFF00FF00u) << "20 x 20 units at scale 0.001";
+    // Many device scales (a window being resized) keep only a few rasters.
+    for (double ds : {1.0, 1.25, 1.5, 2.0, 2.5, 3.0}) {
+        rt::RenderContext c{cr.get(), ds};
+        art.renderContent(c);
+    }
+    EXPECT_LE(doc->cachedRasters(), rt::SvgDocument::kMaxCachedScales);
+    // Junk is refused with a reason.
+    const std::string junk = "<svg";
+    EXPECT_FALSE(rt::SvgDocument::parse(reinterpret_cast<const uint8_t*>(junk.data()), junk.size(), &err));
+    EXPECT_NE(err.find("broken SVG"), std::string::npos);
+    const std::string sizeless = "<svg xmlns=\"http://www.w3.org/2000/svg\"/>";
+    EXPECT_FALSE(rt::SvgDocument::parse(reinterpret_cast<const uint8_t*>(sizeless.data()), sizeless.size(), &err));
+}
+
 TEST_F(ArtMovieTest, ABrokenAssetIsReportedOnceAndDrawsNothing) {
     // A container whose manifest is sound but whose SVG and picture are junk.
     const std::string manifest =
