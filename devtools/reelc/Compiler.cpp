@@ -92,7 +92,7 @@ struct Compiler::Impl {
     SourceFile* readFile(const std::string& path, bool xml, SourceFile* from, int line) {
         std::string key = fs::weakly_canonical(fs::path(path)).string();
         if (auto it = files.find(key); it != files.end()) {
-            if (xml && !it->second->isXml) return parseXml(it->second.get(), from, line) ? it->second.get() : nullptr;
+            if (xml && !it->second->isXml) return parseXml(it->second.get()) ? it->second.get() : nullptr;
             return it->second.get();
         }
         std::ifstream in(path, std::ios::binary);
@@ -110,16 +110,14 @@ struct Compiler::Impl {
             if (f->text[i] == '\n') f->newlines.push_back(i);
         SourceFile* raw = f.get();
         files.emplace(key, std::move(f));
-        if (xml && !parseXml(raw, from, line)) return nullptr;
+        if (xml && !parseXml(raw)) return nullptr;
         return raw;
     }
 
-    bool parseXml(SourceFile* f, SourceFile* from, int line) {
+    bool parseXml(SourceFile* f) {
         pugi::xml_parse_result r = f->doc.load_buffer(f->text.data(), f->text.size(), pugi::parse_default, pugi::encoding_utf8);
         if (!r) {
             error(f, f->lineAt(r.offset), std::string("XML error: ") + r.description());
-            (void)from;
-            (void)line;
             return false;
         }
         f->isXml = true;
@@ -1005,7 +1003,7 @@ struct Compiler::Impl {
         env["edition"] = ed.name;
         env["editionScale"] = formatNumber(ed.scale);
         // Templates first, so that a template may be used before it is written.
-        collectTemplates(root, env);
+        collectTemplates(root);
         expandTop(root, env);
 
         movie = Movie{};
@@ -1060,7 +1058,7 @@ struct Compiler::Impl {
         return true;
     }
 
-    void collectTemplates(const pugi::xml_node& parent, Env& env) {
+    void collectTemplates(const pugi::xml_node& parent) {
         for (pugi::xml_node n : parent.children()) {
             if (n.type() != pugi::node_element || !inEdition(n)) continue;
             if (std::string(n.name()) == "template") {
@@ -1071,7 +1069,6 @@ struct Compiler::Impl {
                 }
             }
         }
-        (void)env;
     }
 
     void loadEditions(const pugi::xml_node& parent, std::set<std::string>& seen) {

@@ -66,6 +66,9 @@ TEST_F(ArtMovieTest, ReportsTheAuthoredStageAndExportedNames) {
     EXPECT_FALSE(m->createClip("star"));        // a drawing, not a clip
     EXPECT_FALSE(m->createBitmapData("star"));  // not a bitmap
     EXPECT_FALSE(m->soundBytes("prtSpark"));
+    auto root = m->createRoot();
+    ASSERT_TRUE(root);
+    EXPECT_TRUE(root->getChildByName("timeline_mc"));
     auto names = m->definitionNames();
     EXPECT_EQ(std::count(names.begin(), names.end(), "TestButton"), 1);
 }
