@@ -17,6 +17,13 @@ namespace rt {
 
 // ---------------------------------------------------------------- Pango plumbing
 
+// Fontconfig keeps a few blocks from reading its configuration for the life
+// of the process (they are never ours to free). Leak checking in sanitizer
+// builds would otherwise fail every program that lays out text.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 namespace {
 
 struct GObjectUnref {
