@@ -329,6 +329,69 @@ TEST(Reelc, ContinuingKeysInheritAndTweenOnlyWhenAsked) {
     EXPECT_EQ(m.find("a")->clip.frames, 8);
 }
 
+TEST(Reelc, KeysMayHoldTextFieldsAndHolders) {
+    SourceDir dir;
+    std::string src = dir.write("m.xml", R"(<movie name="m">
+      <clip name="a" export="true">
+        <layer name="l">
+          <key frame="1" x="4"><text name="a_txt" w="50" h="20" key="IDS_A">hi</text></key>
+          <key frame="3" y="6"><holder name="node_mc" x="9"/></key>
+        </layer>
+      </clip></movie>)");
+    Movie m = buildModel(src, "standard");
+    const auto& keys = m.find("a")->clip.layers.at(0).keys;
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].name, "a_txt");
+    EXPECT_EQ(m.find(keys[0].symbol)->kind, SymbolKind::Text);
+    EXPECT_EQ(m.find(keys[0].symbol)->text.regKey, "IDS_A");
+    EXPECT_EQ(keys[0].xf.x, 4);
+    EXPECT_EQ(keys[1].name, "node_mc");
+    EXPECT_EQ(m.find(keys[1].symbol)->clip.role, ClipRole::Holder);
+    EXPECT_EQ(keys[1].xf.x, 9);
+    EXPECT_EQ(keys[1].xf.y, 6);
+    EXPECT_NE(keys[0].inst, keys[1].inst);
+}
+
+namespace {
+
+// Runs a command, giving its exit code and what it printed.
+int run(const std::string& cmd, std::string* output) {
+    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+    if (!p) return -1;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) output->append(buf, n);
+    int status = pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+TEST(ReelcTool, WritesOneFilePerEditionAndReportsErrors) {
+    const std::string reelc = std::string(HOGPILE_BINARY_DIR) + "/devtools/reelc/reelc";
+    SourceDir dir;
+    std::string out;
+    ASSERT_EQ(run("'" + reelc + "' '" + kTestMovie + "' -o '" + dir.path("all") + "'", &out), 0) << out;
+    for (const char* f : {"reeltest.reel", "reeltest_LRG.reel", "reeltest_Bipane.reel"})
+        EXPECT_TRUE(std::filesystem::exists(dir.path(std::string("all/") + f))) << f;
+    out.clear();
+    ASSERT_EQ(run("'" + reelc + "' '" + kTestMovie + "' -o '" + dir.path("one") + "' --edition large", &out), 0) << out;
+    EXPECT_TRUE(std::filesystem::exists(dir.path("one/reeltest_LRG.reel")));
+    EXPECT_FALSE(std::filesystem::exists(dir.path("one/reeltest.reel")));
+    out.clear();
+    std::string bad = dir.write("bad.xml", "<movie name=\"bad\">\n<clip name=\"a\"><place sym=\"ghost\"/></clip>\n</movie>");
+    EXPECT_EQ(run("'" + reelc + "' '" + bad + "' -o '" + dir.path("bad") + "'", &out), 1);
+    EXPECT_NE(out.find("bad.xml:2: unknown symbol \"ghost\""), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(dir.path("bad/bad.reel")));
+    out.clear();
+    EXPECT_EQ(run("'" + reelc + "' --deps '" + kProgramMovie + "'", &out), 0);
+    EXPECT_NE(out.find("style.xml"), std::string::npos) << out;
+    EXPECT_NE(out.find("splash.png"), std::string::npos) << out;
+    out.clear();
+    EXPECT_EQ(run("'" + reelc + "'", &out), 2);
+    EXPECT_NE(out.find("usage"), std::string::npos);
+}
+
 TEST(ReelcList, PrintsSymbolsLabelsAndChildren) {
     reelc::Compiler c;
     Bytes bytes;
