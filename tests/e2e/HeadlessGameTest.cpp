@@ -16,6 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kGame = std::string(HOGPILE_BINARY_DIR) + "/src/app/hogpile";
+const std::string kSuppressions = std::string(HOGPILE_SOURCE_DIR) + "/tests/e2e/lsan.supp";
 
 struct RunResult {
     int code = -1;
@@ -48,7 +49,9 @@ protected:
     RunResult run(const std::string& args) {
         RunResult r;
         const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
-        const std::string cmd = "cd " + quote(dir.string()) + " && " + quote(kGame) + " " + args + " >" +
+        // In the sanitizer build, fontconfig's process-long allocations are not leaks of ours.
+        const std::string env = "LSAN_OPTIONS=suppressions=" + quote(kSuppressions) + ":print_suppressions=0 ";
+        const std::string cmd = "cd " + quote(dir.string()) + " && " + env + quote(kGame) + " " + args + " >" +
                                 quote(out.string()) + " 2>" + quote(err.string());
         int status = std::system(cmd.c_str());
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
