@@ -9,5 +9,10 @@ function(hogpile_test name)
   target_compile_definitions(${name} PRIVATE
     HOGPILE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     HOGPILE_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  set(env "")
+  if(SANITIZE)
+    # System libraries keep process-long caches; see the suppression file.
+    set(env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizer/lsan.supp:print_suppressions=0")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "${env}")
 endfunction()
