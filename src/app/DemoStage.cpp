@@ -237,16 +237,16 @@ SpritePtr makePig() {
     g.beginFill(kPig);
     g.drawEllipse(-44, -62, 84, 54);
     g.endFill();
-    // ears
+    // ears, behind the head
     g.beginFill(kPigMid);
     g.moveTo(22, -80); g.lineTo(28, -98); g.lineTo(38, -82); g.lineTo(22, -80);
+    g.endFill();
+    g.beginFill(kPigMid);
+    g.moveTo(40, -84); g.lineTo(50, -100); g.lineTo(56, -80); g.lineTo(40, -84);
     g.endFill();
     // head
     g.beginFill(kPig);
     g.drawCircle(36, -66, 22);
-    g.endFill();
-    g.beginFill(kPigMid);
-    g.moveTo(40, -84); g.lineTo(50, -100); g.lineTo(56, -80); g.lineTo(40, -84);
     g.endFill();
     // snout
     g.beginFill(kPigMid);

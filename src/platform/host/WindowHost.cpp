@@ -37,7 +37,8 @@ WindowHost::WindowHost(Runtime& rt, WindowHostOptions options, std::unique_ptr<F
     window_.reset(SDL_CreateWindow(shownTitle_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!window_) throw HostError(std::string("cannot open a window: ") + SDL_GetError());
-    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_PRESENTVSYNC));
+    // No vsync: the runtime paces its own frames and must not block in present.
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
     if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
     if (!renderer_) throw HostError(std::string("cannot draw into the window: ") + SDL_GetError());
     arrow_.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW));
@@ -151,6 +152,9 @@ void WindowHost::handle(const SDL_Event& e) {
             if (!button) break;
             updateModifiers(static_cast<uint16_t>(SDL_GetModState()));
             Point p = stagePoint(e.button.x, e.button.y);
+            // While the left button is held the pointer stays ours outside
+            // the window too, so that a drag ends where the button comes up.
+            if (button == 1) SDL_CaptureMouse(e.type == SDL_MOUSEBUTTONDOWN ? SDL_TRUE : SDL_FALSE);
             if (e.type == SDL_MOUSEBUTTONDOWN) stage.inputMouseDown(p.x, p.y, button);
             else stage.inputMouseUp(p.x, p.y, button);
             break;
