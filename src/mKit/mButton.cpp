@@ -1,12 +1,15 @@
 #include "mKit/mButton.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "mKit/mApp.h"
 #include "mKit/mTimer.h"
 #include "platform/core/Capabilities.h"
 #include "platform/core/Stage.h"
+#include "platform/render/Renderer.h"
+#include "platform/text/TextField.h"
 
 const std::vector<int> mButton::fontSizes = {6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 36, 48, 72};
 
@@ -416,6 +419,119 @@ void mButton::createOffscreenBmp() {
 }
 
 void mButton::offscreenDraw() {
-    if (!offBmd) return;
+    if (!offBmd || !mc) return;
     offBmd->fillRect(offBmd->rect(), 0);
+    const rt::ColorTransform ct = mc->colorTransform();
+    rt::drawDisplayObject(*offBmd, *mc, rt::Matrix::compose(0, 0, mc->scaleX(), mc->scaleY(), mc->rotation()), &ct,
+                          true);
+}
+
+void mButton::setDrawOffscreen(bool on) {
+    if (on == drawOffscreen || !mc) return;
+    unhookFace();
+    if (auto f = face()) removeChild(f.get());
+    drawOffscreen = on;
+    if (on) {
+        createOffscreenBmp();
+        addChild(offBmp);
+        offscreenDraw();
+    } else {
+        offBmp.reset();
+        offBmd.reset();
+        addChild(mc);
+    }
+    hookFace();
+}
+
+// ---------------------------------------------------------------- captions
+
+void mButton::getChildTextFields(rt::DisplayObject* container, const std::string& name, const TextFieldFn& fn) {
+    auto* c = dynamic_cast<rt::Container*>(container);
+    if (!c) return;
+    auto kids = c->children();  // fn may change the tree
+    for (auto& k : kids) {
+        if (auto* tf = dynamic_cast<rt::TextField*>(k.get()); tf && tf->name() == name) fn(*tf);
+        if (k->isContainer()) getChildTextFields(k.get(), name, fn);
+    }
+}
+
+void mButton::performFunctionOnTextFields(const TextFieldFn& fn, int n) {
+    const std::string name = n <= 0 ? std::string("button_txt") : "button_txt" + std::to_string(n);
+    // A look shared by several states is visited once for each of them.
+    const rt::DisplayObjectPtr looks[8] = {ovr, sel, nor, dis, ovrOn, norOn, selOn, disOn};
+    for (auto& look : looks)
+        if (look && look->isContainer()) getChildTextFields(look.get(), name, fn);
+    if (drawOffscreen) offscreenDraw();
+}
+
+void mButton::fixInstanceText(rt::TextField& field) { mApp::setTextField2(&field, newText); }
+
+void mButton::fixInstanceTextResizing(rt::TextField& field) {
+    rt::TextFormat kept = field.getTextFormat();
+    const rt::TextFieldAutoSize sizing = field.autoSize();
+    const bool wrap = field.wordWrap();
+    const double W = field.fieldWidth();
+    fixInstanceText(field);
+    field.setWordWrap(false);
+    field.setAutoSize(rt::TextFieldAutoSize::Left);
+    while (field.textWidth() + 4 >= W) {
+        if (!kept.size) break;
+        const double current = *kept.size;
+        int next = -1;
+        for (int s : fontSizes)
+            if (s < current) next = s;
+        if (current > 72) next = 72;
+        if (next < 0) break;
+        kept.size = next;
+        field.setTextFormat(kept);
+    }
+    field.setAutoSize(sizing);
+    field.setWordWrap(wrap);
+}
+
+double mButton::getHeightSpecial() {
+    double h = 0;
+    std::function<void(rt::DisplayObject&)> walk = [&](rt::DisplayObject& o) {
+        if (auto* c = dynamic_cast<rt::Container*>(&o)) {
+            for (auto& k : c->children()) walk(*k);
+            return;
+        }
+        if (dynamic_cast<rt::TextField*>(&o)) return;
+        h = std::max(h, o.height());
+    };
+    for (auto& k : children()) walk(*k);
+    return h;
+}
+
+void mButton::setTextCenV(rt::TextField& field) {
+    fixInstanceText(field);
+    const double H = getHeightSpecial();
+    double T = 0;
+    bool first = true;
+    for (int i = 0; i < field.numLines(); ++i) {
+        const rt::LineMetrics m = field.getLineMetrics(i);
+        if (m.width == 0) continue;
+        T += m.ascent + m.descent;
+        if (!first) T += m.leading;
+        first = false;
+    }
+    const double R = std::floor((H - T) / 2 + 0.5);
+    rt::Point at = localToGlobal({0, R - 2});
+    if (rt::Container* p = field.parent()) at = p->globalToLocal(at);
+    field.setY(at.y);
+}
+
+void mButton::setButtonText(const std::string& html, int n) {
+    newText = html;
+    performFunctionOnTextFields([this](rt::TextField& f) { fixInstanceText(f); }, n);
+}
+
+void mButton::setButtonTextResizing(const std::string& html, int n) {
+    newText = html;
+    performFunctionOnTextFields([this](rt::TextField& f) { fixInstanceTextResizing(f); }, n);
+}
+
+void mButton::setButtonTextCenV(const std::string& html, int n) {
+    newText = html;
+    performFunctionOnTextFields([this](rt::TextField& f) { setTextCenV(f); }, n);
 }

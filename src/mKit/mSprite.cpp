@@ -6,6 +6,7 @@
 #include "mKit/mBitmap.h"
 #include "mKit/mButton.h"
 #include "mKit/mCompLayer.h"
+#include "mKit/mTextSprite.h"
 #include "mKit/mTimer.h"
 #include "platform/core/Log.h"
 #include "platform/core/Stage.h"
@@ -305,6 +306,12 @@ void mSprite::buildCell() {
     if (bitmap->hasTextOverlays()) {
         childWrapper = std::make_shared<rt::Sprite>();
         childWrapper->addChild(bitmapWrapper);
+        for (auto& ov : *bitmap->_txtFields) {
+            rt::DisplayObjectPtr f = mBitmap::overlayObject(ov);
+            if (!f) continue;
+            f->setPosition(ov.x, ov.y);
+            childWrapper->addChild(f);
+        }
         content = childWrapper;
     }
 
@@ -521,11 +528,10 @@ bool mSprite::onKeyRelease(const std::string&, unsigned, unsigned, rt::KeyboardE
 // ---------------------------------------------------------------- hover tip
 
 void mSprite::setHoverText(const std::string& text, uint32_t textColour, uint32_t outline, uint32_t fill) {
-    // Text tips need the text sprites, which come with the platform's text fields.
-    (void)textColour;
-    (void)outline;
-    (void)fill;
-    if (app) app->mTrace(mApp::kTraceWarning, "setHoverText: text tips are not available yet:", text);
+    auto tip = mSprite::make<mTextSprite>(0, app, text, textColour);
+    tip->setOutline(outline);
+    tip->setFill(fill);
+    setHoverImage(tip);
 }
 
 void mSprite::setHoverImage(std::shared_ptr<mSprite> tip) {
