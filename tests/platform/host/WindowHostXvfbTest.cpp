@@ -163,21 +163,54 @@ TEST_F(WindowHostXvfb, WindowOpensAndFramesReachIt) {
     EXPECT_EQ(px & 0xFFFFFF, 0x3366CCu);
 }
 
+namespace {
+// Paints the whole output first, then only the patches a test asks for.
+struct PatchRenderer : FrameRenderer {
+    bool first = true;
+    std::vector<std::pair<IRect, uint32_t>> patches;
+    std::vector<IRect> render(Stage& s, PixelBuffer& t, const Matrix&) override {
+        if (first) {
+            first = false;
+            t.fillRect(t.rect(), 0xFF000000u | s.color());
+            return {t.rect()};
+        }
+        std::vector<IRect> changed;
+        for (auto& [r, c] : patches) {
+            t.fillRect(r, c);
+            changed.push_back(r);
+        }
+        patches.clear();
+        return changed;
+    }
+    void reset() override { first = true; }
+};
+}  // namespace
+
 TEST_F(WindowHostXvfb, OnlyChangedRectanglesAreUploaded) {
+    host.reset();
+    auto owned = std::make_unique<PatchRenderer>();
+    PatchRenderer* patches = owned.get();
+    host = std::make_unique<WindowHost>(rt, WindowHostOptions{}, std::move(owned));
     rt.stepFrames(1);
-    ASSERT_EQ(host->lastUpload().size(), 1u);
-    EXPECT_EQ(host->lastUpload()[0], (IRect{0, 0, 760, 540}));
-    rt.stepFrames(1);
+    ASSERT_EQ(host->lastUpload(), (std::vector<IRect>{{0, 0, 760, 540}}));
     const uint64_t presented = host->framesPresented();
-    button->setX(110);
+
+    patches->patches = {{{100, 100, 50, 40}, 0xFFE8453C}};
     rt.stepFrames(1);
+    EXPECT_EQ(host->lastUpload(), (std::vector<IRect>{{100, 100, 50, 40}}));
     EXPECT_EQ(host->framesPresented(), presented + 1);
-    ASSERT_FALSE(host->lastUpload().empty());
-    long area = 0;
-    for (const IRect& r : host->lastUpload()) area += static_cast<long>(r.width) * r.height;
-    // With the tree renderer a moved box uploads about its own area; the
-    // colour-fill stand-in redraws everything.
-    EXPECT_LE(area, 760L * 540L);
+    uint32_t inside = 0, outside = 0;
+    ASSERT_TRUE(host->readBackPixel(120, 120, inside));
+    ASSERT_TRUE(host->readBackPixel(300, 300, outside));
+    EXPECT_EQ(inside & 0xFFFFFF, 0xE8453Cu);
+    EXPECT_EQ(outside & 0xFFFFFF, 0x3366CCu);
+
+    // Nothing changed: nothing is uploaded and the window is not presented again.
+    rt.stepFrames(1);
+    EXPECT_TRUE(host->lastUpload().empty());
+    EXPECT_EQ(host->framesPresented(), presented + 2);  // the read-back asked for one present
+    rt.stepFrames(1);
+    EXPECT_EQ(host->framesPresented(), presented + 2);
 }
 
 TEST_F(WindowHostXvfb, SyntheticClickArrivesAsStageEvents) {
