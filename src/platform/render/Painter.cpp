@@ -201,6 +201,7 @@ std::optional<Surface> drawGroup(PaintEnv& env, const DisplayObject& obj, const 
     genv.cr = pic->cr.get();
     genv.area = rect;
     genv.cull = nullptr;
+    genv.opaqueTarget = false;
     Matrix local = offsetBy(rect, device);
     paintInside(genv, obj, local, ColorTransform{});
     cairo_surface_flush(pic->surface.get());
@@ -319,6 +320,7 @@ bool paintStatic(PaintEnv& env, const DisplayObject& obj, const Matrix& device, 
     senv.area = full;
     senv.cull = nullptr;
     senv.buildingPicture = true;
+    senv.opaqueTarget = false;
     paintInside(senv, obj, offsetBy(full, device), eff);
     cairo_surface_flush(s->surface.get());
     if (env.stats) env.stats->cachesBuilt++;
@@ -421,6 +423,7 @@ void paintNode(PaintEnv& env, const DisplayObject& obj, const Matrix& parentDevi
     const ColorTransform eff = ignoreOwn ? inherited : inherited.concat(ownColour(obj));
     if (invisibleColour(eff)) return;
     const BlendMode blend = ignoreOwn ? BlendMode::Normal : obj.blendMode();
+    if (env.opaqueTarget && (blend == BlendMode::Erase || blend == BlendMode::Alpha)) return;
 
     NodeRecord* rec = recordOf(obj, env.owner);
     if (env.cull && rec) {

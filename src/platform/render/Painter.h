@@ -78,6 +78,9 @@ struct PaintEnv {
     bool caching = false;
     uint64_t frame = 0;
     bool buildingPicture = false;      // inside a cached picture: make no new static ones
+    // Drawing straight onto an opaque target: erase and alpha blends, which
+    // would punch holes in it, only work inside a group (a layer).
+    bool opaqueTarget = false;
     const std::vector<IRect>* cull = nullptr;  // skip subtrees whose recorded bounds miss these
 };
 

@@ -28,44 +28,101 @@ View viewOf(cairo_surface_t* s) {
     return v;
 }
 
-// One box pass over `count` samples spaced `step` bytes apart. The window is
-// n samples wide; for an even n it leans left or right (alternate passes
-// lean the other way so the result stays centred). Samples outside read as
-// `border`.
-void boxLine(uint8_t* p, int count, int step, int n, bool leanRight, int border,
-             std::vector<uint8_t>& tmp) {
-    if (n < 2 || count <= 0) return;
-    tmp.resize(count);
-    for (int i = 0; i < count; ++i) tmp[i] = p[static_cast<size_t>(i) * step];
-    int left = n / 2, right = n - 1 - left;
-    if (n % 2 == 0 && leanRight) std::swap(left, right);
-    auto at = [&](int k) -> int { return (k < 0 || k >= count) ? border : tmp[k]; };
-    int sum = 0;
-    for (int k = -left; k <= right; ++k) sum += at(k);
-    const int half = n / 2;
-    for (int i = 0; i < count; ++i) {
-        p[static_cast<size_t>(i) * step] = static_cast<uint8_t>((sum + half) / n);
-        sum += at(i + 1 + right) - at(i - left);
-    }
-}
-
-// Box blur of one or more interleaved byte channels in a w x h plane.
-void boxBlur(uint8_t* base, int w, int h, int rowBytes, int pixelBytes, int channels, double sizeX,
-             double sizeY, int quality, int border) {
-    const int nx = std::max(1, static_cast<int>(std::lround(sizeX)));
-    const int ny = std::max(1, static_cast<int>(std::lround(sizeY)));
-    std::vector<uint8_t> tmp;
-    for (int pass = 0; pass < quality; ++pass) {
-        const bool lean = pass % 2 == 1;
-        for (int c = 0; c < channels; ++c) {
+// Box blur of 8-bit samples in place: w x h pixels of `channels`
+// interleaved bytes, rows `stride` bytes apart. Each pass averages n samples
+// along x, then along y; for an even n the window leans left or up, and the
+// other way on alternate passes, so the result stays centred. Samples
+// outside read as `border`.
+class PlaneBlur {
+public:
+    void run(uint8_t* p, int w, int h, int channels, int stride, int nx, int ny, int passes, int border) {
+        for (int pass = 0; pass < passes; ++pass) {
+            const bool lean = pass % 2 == 1;
             if (nx > 1)
                 for (int y = 0; y < h; ++y)
-                    boxLine(base + static_cast<size_t>(y) * rowBytes + c, w, pixelBytes, nx, lean, border, tmp);
-            if (ny > 1)
-                for (int x = 0; x < w; ++x)
-                    boxLine(base + static_cast<size_t>(x) * pixelBytes + c, h, rowBytes, ny, lean, border, tmp);
+                    channels == 4 ? row<4>(p + static_cast<size_t>(y) * stride, w, nx, lean, border)
+                                  : row<1>(p + static_cast<size_t>(y) * stride, w, nx, lean, border);
+            // Down the columns every byte of a row is its own sample line.
+            if (ny > 1) columns(p, w * channels, h, stride, ny, lean, border);
         }
     }
+
+private:
+    static void window(int n, bool lean, int& left, int& right) {
+        left = n / 2;
+        right = n - 1 - left;
+        if (n % 2 == 0 && lean) std::swap(left, right);
+    }
+
+    template <int C>
+    void row(uint8_t* r, int w, int n, bool lean, int border) {
+        int left, right;
+        window(n, lean, left, right);
+        padded_.assign(static_cast<size_t>(w + n) * C, static_cast<uint8_t>(border));
+        std::copy(r, r + static_cast<size_t>(w) * C, padded_.begin() + static_cast<size_t>(left) * C);
+        const uint32_t mul = ((1u << 16) + n / 2) / n;
+        uint32_t sum[C] = {};
+        const uint8_t* q = padded_.data();
+        for (int k = 0; k < n; ++k)
+            for (int c = 0; c < C; ++c) sum[c] += q[k * C + c];
+        for (int i = 0; i < w; ++i) {
+            for (int c = 0; c < C; ++c) {
+                r[i * C + c] = static_cast<uint8_t>(std::min<uint32_t>(255, (sum[c] * mul + (1u << 15)) >> 16));
+                sum[c] += q[(i + n) * C + c];
+                sum[c] -= q[i * C + c];
+            }
+        }
+    }
+
+    void columns(uint8_t* p, int bytes, int h, int stride, int n, bool lean, int border) {
+        int left, right;
+        window(n, lean, left, right);
+        copy_.resize(static_cast<size_t>(bytes) * h);
+        for (int y = 0; y < h; ++y)
+            std::copy(p + static_cast<size_t>(y) * stride, p + static_cast<size_t>(y) * stride + bytes,
+                      copy_.begin() + static_cast<size_t>(y) * bytes);
+        sums_.assign(bytes, 0);
+        const uint32_t mul = ((1u << 16) + n / 2) / n;
+        auto rowAt = [&](int y) -> const uint8_t* {
+            return (y < 0 || y >= h) ? nullptr : copy_.data() + static_cast<size_t>(y) * bytes;
+        };
+        uint32_t* sums = sums_.data();
+        for (int k = -left; k <= right; ++k) {
+            const uint8_t* src = rowAt(k);
+            if (src)
+                for (int x = 0; x < bytes; ++x) sums[x] += src[x];
+            else
+                for (int x = 0; x < bytes; ++x) sums[x] += border;
+        }
+        for (int y = 0; y < h; ++y) {
+            uint8_t* out = p + static_cast<size_t>(y) * stride;
+            for (int x = 0; x < bytes; ++x)
+                out[x] = static_cast<uint8_t>(std::min<uint32_t>(255, (sums[x] * mul + (1u << 15)) >> 16));
+            const uint8_t* add = rowAt(y + 1 + right);
+            const uint8_t* sub = rowAt(y - left);
+            if (add && sub) {
+                for (int x = 0; x < bytes; ++x) sums[x] += add[x] - sub[x];
+            } else if (add) {
+                for (int x = 0; x < bytes; ++x) sums[x] += add[x] - border;
+            } else if (sub) {
+                for (int x = 0; x < bytes; ++x) sums[x] += border - sub[x];
+            }
+        }
+    }
+
+    std::vector<uint8_t> padded_, copy_;
+    std::vector<uint32_t> sums_;
+};
+
+int boxSize(double size) { return std::max(1, static_cast<int>(std::lround(size))); }
+
+// A premultiplied pixel times k / 255, two channels at a time.
+inline uint32_t scalePx(uint32_t px, uint32_t k) {
+    uint32_t rb = (px & 0x00FF00FFu) * k + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    uint32_t ag = ((px >> 8) & 0x00FF00FFu) * k + 0x00800080u;
+    ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+    return rb | ag;
 }
 
 int clampQuality(int q) { return std::clamp(q, 0, 15); }
@@ -94,7 +151,7 @@ void shadow(cairo_surface_t* s, const ShadowParams& sp) {
             a[static_cast<size_t>(y) * w + x] = sp.inner ? 255 - al : al;
         }
     }
-    boxBlur(a.data(), w, h, w, 1, 1, sp.blurX, sp.blurY, clampQuality(sp.quality), border);
+    PlaneBlur().run(a.data(), w, h, 1, w, boxSize(sp.blurX), boxSize(sp.blurY), clampQuality(sp.quality), border);
 
     const double strength = std::max(0.0, sp.strength);
     const double alpha = std::clamp(sp.alpha, 0.0, 1.0);
@@ -104,43 +161,37 @@ void shadow(cairo_surface_t* s, const ShadowParams& sp) {
         double sv = std::min(255.0, i * strength);
         lut[i] = static_cast<uint8_t>(std::lround(sv * alpha));
     }
+    // The shadow's premultiplied pixel for each blurred value.
     const uint32_t cr = (sp.color >> 16) & 0xFF, cg = (sp.color >> 8) & 0xFF, cb = sp.color & 0xFF;
-    const uint8_t outside = lut[border];
+    uint32_t shadowPx[256];
+    for (int i = 0; i < 256; ++i) {
+        const uint32_t A = lut[i];
+        shadowPx[i] = (A << 24) | (div255(cr * A) << 16) | (div255(cg * A) << 8) | div255(cb * A);
+    }
+    const uint32_t outside = shadowPx[border];
+    // Sums below never carry between channels: premultiplied channels stay
+    // at or below their alpha, and the alphas add up to at most 255.
     for (int y = 0; y < h; ++y) {
         uint32_t* row = v.row(y);
         const int sy = y - sp.dy;
+        const bool rowInside = sy >= 0 && sy < h;
+        const uint8_t* arow = rowInside ? a.data() + static_cast<size_t>(sy) * w : nullptr;
         for (int x = 0; x < w; ++x) {
             const int sx = x - sp.dx;
-            const uint32_t sa = (sx < 0 || sy < 0 || sx >= w || sy >= h)
-                                    ? outside
-                                    : lut[a[static_cast<size_t>(sy) * w + sx]];
+            const uint32_t sh = (arow && sx >= 0 && sx < w) ? shadowPx[arow[sx]] : outside;
             const uint32_t p = row[x];
             const uint32_t pa = p >> 24;
-            // Shadow pixel, premultiplied, scaled by k/255.
-            auto shadowScaled = [&](uint32_t k) -> uint32_t {
-                const uint32_t A = div255(sa * k);
-                return (A << 24) | (div255(cr * A) << 16) | (div255(cg * A) << 8) | div255(cb * A);
-            };
-            auto scale = [](uint32_t px, uint32_t k) -> uint32_t {
-                return (div255((px >> 24) * k) << 24) | (div255(((px >> 16) & 0xFF) * k) << 16) |
-                       (div255(((px >> 8) & 0xFF) * k) << 8) | div255((px & 0xFF) * k);
-            };
-            auto add = [](uint32_t p1, uint32_t p2) -> uint32_t {
-                uint32_t out = 0;
-                for (int sh = 0; sh < 32; sh += 8)
-                    out |= std::min<uint32_t>(255, ((p1 >> sh) & 0xFF) + ((p2 >> sh) & 0xFF)) << sh;
-                return out;
-            };
-            uint32_t outPx;
+            const uint32_t sa = sh >> 24;
+            uint32_t out;
             if (!sp.inner) {
-                if (sp.knockout) outPx = shadowScaled(255 - pa);
-                else if (sp.hideObject) outPx = shadowScaled(255);
-                else outPx = add(p, shadowScaled(255 - pa));  // picture over shadow
+                if (sp.knockout) out = scalePx(sh, 255 - pa);
+                else if (sp.hideObject) out = sh;
+                else out = pa == 255 || sa == 0 ? p : p + scalePx(sh, 255 - pa);  // picture over shadow
             } else {
-                if (sp.knockout || sp.hideObject) outPx = shadowScaled(pa);
-                else outPx = add(shadowScaled(pa), scale(p, 255 - sa));  // shadow atop picture
+                if (sp.knockout || sp.hideObject) out = scalePx(sh, pa);
+                else out = sa == 0 ? p : scalePx(sh, pa) + scalePx(p, 255 - sa);  // shadow atop picture
             }
-            row[x] = outPx;
+            row[x] = out;
         }
     }
     cairo_surface_mark_dirty(s);
@@ -204,8 +255,12 @@ void applyFilter(cairo_surface_t* s, const Filter& f, double scale) {
         View v = viewOf(s);
         if (v.w == 0 || v.h == 0) return;
         cairo_surface_flush(s);
-        boxBlur(v.data, v.w, v.h, v.stride, 4, 4, std::max(0.0, b->blurX) * scale,
-                std::max(0.0, b->blurY) * scale, clampQuality(b->quality), 0);
+        // Premultiplied channels blur independently.
+        const int nx = boxSize(std::max(0.0, b->blurX) * scale), ny = boxSize(std::max(0.0, b->blurY) * scale);
+        const int q = clampQuality(b->quality);
+        // Premultiplied channels blur alike; a linear filter keeps each
+        // colour channel at or below its alpha.
+        if ((nx > 1 || ny > 1) && q > 0) PlaneBlur().run(v.data, v.w, v.h, 4, v.stride, nx, ny, q, 0);
         cairo_surface_mark_dirty(s);
         return;
     }

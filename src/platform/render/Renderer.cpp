@@ -98,6 +98,19 @@ void mergeRects(std::vector<IRect>& rs) {
     }
 }
 
+// Tells the buffer its pixels changed. An opaque target needs none of
+// markDirty's alpha repair (every frame paints the opaque stage colour
+// first and composites over it), and that pass over the whole buffer would
+// cost more than a small frame: rewriting one pixel bumps the version and
+// marks the surface dirty just the same.
+void touchTarget(PixelBuffer& target) {
+    if (target.transparent()) {
+        target.markDirty();
+        return;
+    }
+    target.setPixel32(0, 0, target.getPixel32(0, 0));
+}
+
 }  // namespace
 
 struct Renderer::Impl {
@@ -350,6 +363,7 @@ std::vector<IRect> Renderer::render(Stage& stage, PixelBuffer& target, const Mat
         env.caching = caching_;
         env.frame = im.frame;
         env.cull = cull;
+        env.opaqueTarget = !target.transparent();
         // The stage is the root: its own matrix is part of the view.
         render::paintNode(env, stage, toArea * view * stage.matrix(), ColorTransform{}, true);
     };
@@ -368,7 +382,7 @@ std::vector<IRect> Renderer::render(Stage& stage, PixelBuffer& target, const Mat
         paintArea(cr.get(), im.targetRect, {}, &rects);
     }
     cr.reset();
-    target.markDirty();
+    touchTarget(target);
 
     im.haveLast = true;
     im.lastTarget = &target;
@@ -403,17 +417,7 @@ void drawDisplayObject(PixelBuffer& dst, const DisplayObject& obj, const Matrix&
         // The colour transform is inherited as an own one would be.
         render::paintNode(env, obj, m, ct ? *ct : ColorTransform{}, true);
     }
-    if (!dst.transparent()) {
-        // An opaque buffer keeps full alpha whatever was drawn.
-        cairo_surface_flush(surf);
-        unsigned char* data = cairo_image_surface_get_data(surf);
-        const int stride = cairo_image_surface_get_stride(surf);
-        for (int y = area.y; y < area.bottom(); ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
-            for (int x = area.x; x < area.right(); ++x) row[x] |= 0xFF000000u;
-        }
-    }
-    dst.markDirty();
+    dst.markDirty();  // on an opaque buffer this also restores full alpha
 }
 
 std::shared_ptr<PixelBuffer> takeScreenshot(Stage& stage, double scale) {
