@@ -164,7 +164,7 @@ struct TextField::Layout {
 
 // ---------------------------------------------------------------- construction
 
-TextField::TextField() { fmt_.clear(); }
+TextField::TextField() = default;
 TextField::~TextField() = default;
 
 std::string TextField::className() const {
@@ -180,8 +180,15 @@ uint32_t TextField::intern(const CharFormat& f) {
     return static_cast<uint32_t>(formats_.size() - 1);
 }
 
+void TextField::resetFormats() {
+    formats_.clear();
+    // Paragraph keys name format numbers, which now mean other formats.
+    layout_.reset();
+    compactAt_ = 64;
+}
+
 void TextField::compactFormats() {
-    if (formats_.size() < 64) return;
+    if (formats_.size() < compactAt_) return;
     std::vector<int> remap(formats_.size(), -1);
     std::vector<CharFormat> kept;
     for (uint32_t& i : fmt_) {
@@ -193,6 +200,8 @@ void TextField::compactFormats() {
     }
     formats_ = std::move(kept);
     layout_.reset();  // paragraph keys name format numbers
+    // A text that truly holds many formats is not compacted on every edit.
+    compactAt_ = std::max<size_t>(64, 2 * formats_.size());
 }
 
 void TextField::setChars(std::u32string text, std::vector<uint32_t> fmt) {
@@ -229,7 +238,7 @@ std::string TextField::text() const { return utf8::encode(chars_); }
 
 void TextField::setText(std::string_view s) {
     htmlSource_.clear();
-    formats_.clear();
+    resetFormats();
     std::u32string t = utf8::decode(normaliseNewlines(s));
     uint32_t f = intern(base_);
     std::vector<uint32_t> fmt(t.size(), f);
@@ -282,7 +291,7 @@ RichText TextField::rich() const {
 }
 
 void TextField::setRich(const RichText& rich) {
-    formats_.clear();
+    resetFormats();
     std::vector<uint32_t> fmt;
     fmt.reserve(rich.text.size());
     for (const auto& run : rich.runs) fmt.insert(fmt.end(), run.length, intern(run.format));
@@ -1135,12 +1144,10 @@ void TextField::onKey(KeyboardEvent& e) {
         case vk::END: {
             if (e.ctrlKey) { moveCaret(n, shift); return; }
             int li = lineOfIndex(caret_);
-            int end = getLineOffset(li) + getLineLength(li);
-            if (end > 0 && end <= n && chars_[end - 1] == '\n') --end;
-            else if (li + 1 < numLines() && end > getLineOffset(li)) {
-                // A wrapped line ends where the next begins; stay on this one.
-                end = std::max(getLineOffset(li), end - 0);
-            }
+            int start = getLineOffset(li);
+            int end = start + getLineLength(li);
+            // Before the line's '\n', or before the space a wrapped line broke at.
+            if (end > start && (chars_[end - 1] == '\n' || (li + 1 < numLines() && chars_[end - 1] == ' '))) --end;
             moveCaret(end, shift);
             return;
         }

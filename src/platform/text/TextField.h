@@ -208,6 +208,7 @@ private:
     void normaliseParagraphs();
     uint32_t intern(const CharFormat& f);
     void compactFormats();
+    void resetFormats();
     void setChars(std::u32string text, std::vector<uint32_t> fmt);
     void setRich(const RichText& rich);
     RichText rich() const;
@@ -229,6 +230,7 @@ private:
     std::u32string chars_;
     std::vector<uint32_t> fmt_;            // per character, into formats_
     std::vector<CharFormat> formats_;      // interned
+    size_t compactAt_ = 64;                // table size that triggers compaction
     CharFormat base_;                      // the default format
     std::string htmlSource_;               // the last html, kept while a style sheet is set
     std::shared_ptr<StyleSheet> styleSheet_;

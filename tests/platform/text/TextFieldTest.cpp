@@ -525,6 +525,33 @@ TEST(TextFieldCache, UnchangedFieldIsNotLaidOutAgain) {
     EXPECT_EQ(tf->layoutBuilds(), builds);
 }
 
+TEST(TextFieldCache, SameTextInAnotherFormatIsLaidOutAnew) {
+    auto plain = field("abc def");
+    auto tf = field("abc def");
+    tf->setTextFormat(bold());
+    double boldWidth = tf->textWidth();
+    ASSERT_GT(boldWidth, plain->textWidth());
+    tf->setText("abc def");  // the default format again: not the bold layout
+    EXPECT_EQ(tf->textWidth(), plain->textWidth());
+    tf->setHtmlText("<b>abc def</b>");
+    EXPECT_EQ(tf->textWidth(), boldWidth);
+    tf->setHtmlText("abc def");
+    EXPECT_EQ(tf->textWidth(), plain->textWidth());
+    tf->setHtmlText("<font letterspacing='3'>abc def</font>");
+    EXPECT_GT(tf->textWidth(), plain->textWidth() + 15);
+    tf->setText("abc def");
+    EXPECT_EQ(tf->textWidth(), plain->textWidth());
+    // Many formats in turn: the format table is compacted on the way.
+    for (int i = 0; i < 200; ++i) {
+        TextFormat f;
+        f.size = 10 + i % 7;
+        f.color = static_cast<uint32_t>(i);
+        tf->setTextFormat(f);
+    }
+    EXPECT_EQ(tf->getTextFormat().color, 199u);
+    EXPECT_EQ(tf->textWidth(), field("abc def", "Arial", 10 + 199 % 7)->textWidth());
+}
+
 TEST(TextFieldCache, GrowingTextKeepsCorrectLines) {
     // Paragraph layouts are reused between builds; the result must match a
     // field laid out from scratch.
