@@ -90,7 +90,9 @@ struct Compiler::Impl {
 
     // ---------- files and messages ----------
     SourceFile* readFile(const std::string& path, bool xml, SourceFile* from, int line) {
-        std::string key = fs::weakly_canonical(fs::path(path)).string();
+        std::error_code ec;
+        fs::path canon = fs::weakly_canonical(fs::path(path), ec);
+        std::string key = ec ? path : canon.string();
         if (auto it = files.find(key); it != files.end()) {
             if (xml && !it->second->isXml) return parseXml(it->second.get()) ? it->second.get() : nullptr;
             return it->second.get();

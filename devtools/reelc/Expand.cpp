@@ -130,7 +130,14 @@ bool substitute(const std::string& in, const Env& env, std::string& out, std::st
         size_t end = i + 2;
         int open = 1;
         while (end < in.size() && open > 0) {
-            if (in.compare(end, 2, "${") == 0) { ++open; end += 2; continue; }
+            if (in.compare(end, 2, "${") == 0) {
+                if (++open > 8) {
+                    if (error) *error = "\"${\" nested too deeply";
+                    return false;
+                }
+                end += 2;
+                continue;
+            }
             if (in[end] == '}') --open;
             if (open > 0) ++end;
         }

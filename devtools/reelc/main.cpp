@@ -34,8 +34,20 @@ int printDiagnostics(const reelc::Compiler& c) {
 
 }  // namespace
 
+int run(const std::vector<std::string>& args);
+
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        return run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception& e) {
+        std::cerr << "reelc: " << e.what() << "\n";
+    } catch (...) {
+        std::cerr << "reelc: unexpected failure\n";
+    }
+    return 1;
+}
+
+int run(const std::vector<std::string>& args) {
     if (args.size() == 2 && args[0] == "--list") {
         std::vector<uint8_t> bytes;
         if (!readAll(args[1], bytes)) {

@@ -490,6 +490,7 @@ TEST(ReelcExpand, SubstitutesVariablesAndArithmetic) {
         {"${word * 2}", "is not a number"},
         {"${name", "unclosed"},
         {"${w $ 2}", "unexpected"},
+        {"${a${b${c${d${e${f${g${h${i${j}}}}}}}}}}", "nested too deeply"},
     };
     for (const Case& c : bad) {
         std::string out, err;
