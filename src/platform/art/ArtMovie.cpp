@@ -326,7 +326,14 @@ std::shared_ptr<ArtMovie> ArtMovie::load(const uint8_t* data, size_t size, const
                                          std::string* error, const art::Limits& limits) {
     art::LoadedMovie lm;
     std::string err;
-    if (!art::readMovie(data, size, limits, lm, &err)) {
+    bool ok = false;
+    try {
+        ok = art::readMovie(data, size, limits, lm, &err);
+    } catch (const std::exception& e) {
+        // Out of memory within the limits, most likely: fail like any broken file.
+        err = std::string("cannot be read: ") + e.what();
+    }
+    if (!ok) {
         Log::line("Art movie " + label + ": " + err);
         if (error) *error = err;
         return nullptr;
