@@ -17,13 +17,6 @@ namespace rt {
 
 // ---------------------------------------------------------------- Pango plumbing
 
-// Fontconfig keeps a few blocks from reading its configuration for the life
-// of the process (they are never ours to free). Leak checking in sanitizer
-// builds would otherwise fail every program that lays out text.
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-#endif
-
 namespace {
 
 struct GObjectUnref {
@@ -168,7 +161,10 @@ TextField::TextField() = default;
 TextField::~TextField() = default;
 
 std::string TextField::className() const {
-    return DisplayObject::className() == "rt::TextField" ? "flash.text::TextField" : DisplayObject::className();
+    // The platform's own fields (art fields included) report the runtime's
+    // class name, as traces of the game expect; game subclasses keep theirs.
+    std::string n = DisplayObject::className();
+    return n.rfind("rt::", 0) == 0 ? "flash.text::TextField" : n;
 }
 
 uint32_t TextField::intern(const CharFormat& f) {
