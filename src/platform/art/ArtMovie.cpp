@@ -374,6 +374,32 @@ std::vector<std::string> ArtMovie::definitionNames() const {
     return out;
 }
 
+std::optional<ArtSymbolInfo> ArtMovie::describe(const std::string& name) const {
+    size_t i;
+    if (!data_->exportedIndex(name, i)) return std::nullopt;
+    const art::Symbol& s = data_->movie.symbols[i];
+    ArtSymbolInfo info;
+    info.kind = s.kind;
+    if (s.kind != art::SymbolKind::Clip) return info;
+    info.role = s.clip.role;
+    info.frames = s.clip.frames;
+    for (const art::Label& l : s.clip.labels) info.labels.push_back({l.name, l.frame});
+    std::map<std::string, size_t> seen;
+    for (const art::Layer& l : s.clip.layers)
+        for (const art::Key& k : l.keys) {
+            if (k.isEmpty() || k.name.empty()) continue;
+            auto it = seen.find(k.name);
+            if (it != seen.end()) {
+                auto& c = info.children[it->second];
+                c.firstFrame = std::min(c.firstFrame, k.frame);
+                continue;
+            }
+            seen[k.name] = info.children.size();
+            info.children.push_back({k.name, data_->movie.find(k.symbol)->kind, k.frame});
+        }
+    return info;
+}
+
 DisplayObjectPtr ArtMovie::create(const std::string& name) const {
     size_t i;
     if (!data_->exportedIndex(name, i)) return nullptr;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,21 @@ private:
     art::SymbolKind kind_;
 };
 
+// What an exported symbol holds, read from the movie without building it:
+// for contract tests of the clip classes and for tools.
+struct ArtSymbolInfo {
+    art::SymbolKind kind = art::SymbolKind::Clip;
+    art::ClipRole role = art::ClipRole::Plain;
+    int frames = 1;
+    std::vector<FrameLabel> labels;
+    struct Child {
+        std::string name;
+        art::SymbolKind kind;
+        int firstFrame;  // where it first appears
+    };
+    std::vector<Child> children;  // named timeline children, in first appearance order
+};
+
 class ArtMovie {
 public:
     // Reads a movie. `label` (its file name or URL) goes into messages. On
@@ -77,6 +93,9 @@ public:
     std::shared_ptr<const ArtClass> getClass(const std::string& name) const;
     // Every exported name, in the movie's order.
     std::vector<std::string> definitionNames() const;
+    // Kind, frames, labels and named children of an exported symbol; empty
+    // for a name not exported.
+    std::optional<ArtSymbolInfo> describe(const std::string& name) const;
 
     // A new instance of an exported symbol (any kind but sound), or null.
     DisplayObjectPtr create(const std::string& name) const;

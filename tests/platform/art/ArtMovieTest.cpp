@@ -99,6 +99,27 @@ TEST_F(ArtMovieTest, AButtonIsBuiltWithAllItsStateChildren) {
     EXPECT_EQ(b->getChildIndex(b->getChildByName("caption_mc").get()), 8);
 }
 
+TEST_F(ArtMovieTest, DescribesSymbolsWithoutBuildingThem) {
+    auto m = load(*standard_);
+    auto t = m->describe("TimelineClip");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->kind, rt::art::SymbolKind::Clip);
+    EXPECT_EQ(t->frames, 20);
+    ASSERT_EQ(t->labels.size(), 3u);
+    EXPECT_EQ(t->labels[2], (rt::FrameLabel{"labE", 20}));
+    std::vector<std::string> names;
+    for (const auto& c : t->children) names.push_back(c.name + "@" + std::to_string(c.firstFrame));
+    EXPECT_EQ(names, (std::vector<std::string>{"bg_mc@1", "star_mc@1", "mask_mc@1", "spark@5"}));
+    EXPECT_EQ(t->children[3].kind, rt::art::SymbolKind::Bitmap);
+    auto b = m->describe("TestButton");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->role, rt::art::ClipRole::Button);
+    EXPECT_EQ(b->children.size(), 9u);
+    EXPECT_EQ(m->describe("sndClick")->kind, rt::art::SymbolKind::Sound);
+    EXPECT_FALSE(m->describe("onFace"));
+    EXPECT_EQ(m->liveClipCount(), 0u) << "describing builds nothing";
+}
+
 TEST_F(ArtMovieTest, HoldersAndFreeTextNames) {
     auto m = load(*standard_);
     auto s = m->createClip("StillClip");
