@@ -17,12 +17,12 @@ namespace {
 class ArtMovieTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        standard_ = new rt::art::Bytes(compileFile(sourcePath("art/test/test.xml"), "standard"));
-        large_ = new rt::art::Bytes(compileFile(sourcePath("art/test/test.xml"), "large"));
+        standard_ = std::make_unique<rt::art::Bytes>(compileFile(sourcePath("art/test/test.xml"), "standard"));
+        large_ = std::make_unique<rt::art::Bytes>(compileFile(sourcePath("art/test/test.xml"), "large"));
     }
     static void TearDownTestSuite() {
-        delete standard_;
-        delete large_;
+        standard_.reset();
+        large_.reset();
     }
     std::shared_ptr<ArtMovie> load(const rt::art::Bytes& b, const std::string& label = "reeltest.reel") {
         std::string err;
@@ -30,12 +30,10 @@ protected:
         EXPECT_TRUE(m) << err;
         return m;
     }
-    static rt::art::Bytes* standard_;
-    static rt::art::Bytes* large_;
+    static inline std::unique_ptr<rt::art::Bytes> standard_;
+    static inline std::unique_ptr<rt::art::Bytes> large_;
     rt::Runtime runtime_{std::make_unique<rt::ManualClock>()};
 };
-rt::art::Bytes* ArtMovieTest::standard_ = nullptr;
-rt::art::Bytes* ArtMovieTest::large_ = nullptr;
 
 rt::DisplayObjectPtr child(const rt::DisplayObjectPtr& parent, const std::string& path) {
     auto c = std::dynamic_pointer_cast<rt::Container>(parent);
