@@ -76,9 +76,10 @@ std::unique_ptr<PangoFontDescription, FontDescFree> fontDescription(const CharFo
     FontFace face = resolveFontFace(f.font);
     pango_font_description_set_family(d.get(), face.family.c_str());
     pango_font_description_set_absolute_size(d.get(), f.size * kScale);
-    pango_font_description_set_weight(d.get(), face.heavy ? PANGO_WEIGHT_HEAVY
-                                                          : f.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(d.get(), f.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    pango_font_description_set_weight(d.get(), face.heavy                ? PANGO_WEIGHT_HEAVY
+                                               : f.bold || face.bold ? PANGO_WEIGHT_BOLD
+                                                                     : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(d.get(), f.italic || face.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     if (face.condensed) pango_font_description_set_stretch(d.get(), PANGO_STRETCH_CONDENSED);
     return d;
 }

@@ -171,16 +171,36 @@ FontFace resolveFontFace(std::string_view requested) {
     // Quotes around a name, as style sheets write them.
     key.erase(std::remove(key.begin(), key.end(), '"'), key.end());
     key.erase(std::remove(key.begin(), key.end(), '\''), key.end());
-    if (key.empty()) return {"Liberation Sans", false, false};
+    if (key.empty()) return {"Liberation Sans"};
     for (const auto& e : table)
         if (key == e.key) return {e.family, e.heavy, e.condensed};
+    // "Arial Bold Italic": the family with style words after it.
+    {
+        bool bold = false, italic = false;
+        std::string k = key;
+        for (bool again = true; again;) {
+            again = false;
+            for (const char* word : {"bold", "italic", "oblique", "regular", "plain"}) {
+                size_t len = std::string_view(word).size();
+                if (k.size() > len && k.compare(k.size() - len, len, word) == 0) {
+                    if (word[0] == 'b') bold = true;
+                    if (word[0] == 'i' || word[0] == 'o') italic = true;
+                    k.resize(k.size() - len);
+                    again = true;
+                }
+            }
+        }
+        if (k != key)
+            for (const auto& e : table)
+                if (k == e.key) return {e.family, e.heavy, e.condensed, bold, italic};
+    }
     std::string fam(first);
     // Trim and drop characters that mean something in a Pango family list.
     fam.erase(std::remove_if(fam.begin(), fam.end(), [](char c) { return c == ',' || c == '"' || c == '\''; }),
               fam.end());
     while (!fam.empty() && std::isspace(static_cast<unsigned char>(fam.front()))) fam.erase(fam.begin());
     while (!fam.empty() && std::isspace(static_cast<unsigned char>(fam.back()))) fam.pop_back();
-    return {fam + ",Liberation Sans", false, false};
+    return {fam + ",Liberation Sans"};
 }
 
 }  // namespace rt

@@ -83,10 +83,14 @@ struct CharFormat {
 // Verdana family, the generic "_sans", "_serif" and "_typewriter" names.
 // Unknown names go to fontconfig as they are, with Liberation Sans behind
 // them. Matching ignores case and spaces ("TrebuchetMS" == "Trebuchet MS").
+// A style word after the family ("Arial Bold", "Verdana Bold Italic")
+// turns that style on, whatever the format says.
 struct FontFace {
     std::string family;   // a Pango family list, e.g. "Liberation Sans"
     bool heavy = false;   // a black face ("Arial Black"): draw bolder than bold
     bool condensed = false;
+    bool bold = false;
+    bool italic = false;
 };
 FontFace resolveFontFace(std::string_view requested);
 

@@ -241,6 +241,23 @@ TEST(HtmlText, FaceNamesMapToInstalledFaces) {
         EXPECT_EQ(f.heavy, c.heavy) << c.asked;
     }
     EXPECT_TRUE(rt::resolveFontFace("Tahoma").condensed);
+    struct S {
+        const char* asked;
+        const char* family;
+        bool bold, italic;
+    } styled[] = {
+        {"Arial Bold", "Liberation Sans", true, false},
+        {"Verdana Bold Italic", "DejaVu Sans", true, true},
+        {"Times New Roman Italic", "Liberation Serif", false, true},
+        {"Arial Regular", "Liberation Sans", false, false},
+        {"Arial", "Liberation Sans", false, false},
+    };
+    for (const auto& c : styled) {
+        rt::FontFace f = rt::resolveFontFace(c.asked);
+        EXPECT_EQ(f.family, c.family) << c.asked;
+        EXPECT_EQ(f.bold, c.bold) << c.asked;
+        EXPECT_EQ(f.italic, c.italic) << c.asked;
+    }
 }
 
 // ---------------------------------------------------------------- style sheets

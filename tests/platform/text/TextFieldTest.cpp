@@ -217,10 +217,12 @@ TEST(TextFieldMetrics, FacesReachFontconfig) {
     EXPECT_LT(sans1->textWidth() * 2, sans2->textWidth());
     auto serif = field("Hello world", "Times New Roman");
     EXPECT_NE(serif->textWidth(), field("Hello world")->textWidth());
-    // Bold is wider than plain; a black face wider still than bold's lighter cousin is not asked.
+    // Bold is wider than plain.
     auto b = field("Hello world");
     b->setTextFormat(bold());
     EXPECT_GT(b->textWidth(), field("Hello world")->textWidth());
+    // A style word in the face name draws that style.
+    EXPECT_EQ(field("Hello world", "Arial Bold")->textWidth(), b->textWidth());
 }
 
 TEST(TextFieldMetrics, EmptyFieldHasOneLine) {
