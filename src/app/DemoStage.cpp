@@ -557,6 +557,15 @@ void buildDemoStage(rt::Runtime& runtime, const rt::HostOptions& options) {
         const bool typing = st->nameField && st->stage->focus() == st->nameField.get();
         if (k.keyCode == rt::vk::SPACE && !typing) dealAll(*st);
     });
+    // The right-click menu.
+    auto& menu = stage.contextMenu();
+    menu.hideBuiltInItems();
+    menu.customItems.push_back({"Deal again", false, true, true, [st = state.get()] { dealAll(*st); }});
+    menu.customItems.push_back({"Turn every card", false, true, true, [st = state.get()] {
+        for (Card& c : st->cards) startFlip(c);
+    }});
+    menu.customItems.push_back({"Hogpile demo table", true, false, true, nullptr});
+
     // The state lives as long as the frame listener that drives it.
     stage.addEventListener(rt::ev::ENTER_FRAME, [state](rt::Event&) { animate(*state); });
 

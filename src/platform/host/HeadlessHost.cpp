@@ -55,18 +55,23 @@ Point HeadlessHost::toStage(double x, double y) {
 }
 
 void HeadlessHost::mouseMove(double x, double y) {
+    if (view_.menu().pointerMove(x, y)) return;
     Point p = toStage(x, y);
     stage().inputMouseMove(p.x, p.y);
 }
 
 void HeadlessHost::mouseDown(double x, double y, int button) {
+    if (view_.menu().pointerDown(x, y)) return;
     Point p = toStage(x, y);
     stage().inputMouseDown(p.x, p.y, button);
 }
 
 void HeadlessHost::mouseUp(double x, double y, int button) {
+    if (view_.menu().pointerUp(x, y)) return;
     Point p = toStage(x, y);
     stage().inputMouseUp(p.x, p.y, button);
+    // The right button's release opens the stage's menu, when it has items.
+    if (button != 1) view_.menu().openAt(x, y, view_.outputWidth(), view_.outputHeight());
 }
 
 void HeadlessHost::click(double x, double y, int button) {
@@ -88,6 +93,7 @@ void HeadlessHost::drag(double x1, double y1, double x2, double y2, int steps) {
 }
 
 void HeadlessHost::wheel(double x, double y, int delta) {
+    if (view_.menu().isOpen()) return;
     mouseMove(x, y);
     Point p = toStage(x, y);
     stage().inputMouseWheel(p.x, p.y, delta);
@@ -103,10 +109,12 @@ void HeadlessHost::setModifiers(bool ctrl, bool alt, bool shift) {
 }
 
 void HeadlessHost::keyDown(unsigned keyCode, bool repeat) {
+    if (view_.menu().keyDown(keyCode)) return;
     stage().inputKeyDown(keyCode, charCodeForKey(keyCode, shift_), KeyLocation::Standard, repeat);
 }
 
 void HeadlessHost::keyUp(unsigned keyCode) {
+    if (view_.menu().isOpen()) return;
     stage().inputKeyUp(keyCode, charCodeForKey(keyCode, shift_), KeyLocation::Standard);
 }
 
@@ -140,7 +148,10 @@ void HeadlessHost::tap(double x, double y) {
     stage().inputTouch(ev::TOUCH_TAP, 1, p.x, p.y);
 }
 
-void HeadlessHost::setActive(bool active) { hostSetActive(rt_, active); }
+void HeadlessHost::setActive(bool active) {
+    if (!active) view_.menu().close();
+    hostSetActive(rt_, active);
+}
 
 bool HeadlessHost::close() { return hostExit(rt_); }
 

@@ -5,7 +5,8 @@
 //   wait MS                  advance the clock (timers and frames fall due)
 //   frames N                 run N frames
 //   move X Y                 pointer to a point (output pixels)
-//   down X Y [right]         press;  up X Y [right]  release
+//   down X Y [right]         press;  up X Y [right]  release (a right release
+//                            opens the stage's menu when it has items)
 //   click X Y [right]        move, press and release
 //   drag X1 Y1 X2 Y2 [STEPS] press, move in STEPS steps (a frame each), release
 //   wheel X Y DELTA          wheel lines at a point

@@ -7,7 +7,7 @@
 namespace rt {
 
 StageView::StageView(Stage& stage, std::unique_ptr<FrameRenderer> renderer)
-    : stage_(stage), renderer_(renderer ? std::move(renderer) : makeDefaultRenderer()),
+    : stage_(stage), renderer_(renderer ? std::move(renderer) : makeDefaultRenderer()), menu_(stage),
       authoredW_(stage.stageWidth()), authoredH_(stage.stageHeight()) {
     portraitFirst_ = stage.stageHeight() > stage.stageWidth();
     setOutputSize(static_cast<int>(stage.stageWidth()), static_cast<int>(stage.stageHeight()));
@@ -21,6 +21,7 @@ void StageView::setOutputSize(int w, int h) {
     const bool wasPortrait = had && buffer_->height() > buffer_->width();
     const bool portrait = h > w;
     buffer_ = PixelBuffer::create(w, h, false, barColour);
+    menu_.close();
     if (had && wasPortrait != portrait && w != h && stage_.supportsOrientationChange()) {
         stage_.deviceRotated(portrait == portraitFirst_ ? Orientation::Default : Orientation::RotatedRight);
     }
@@ -60,6 +61,9 @@ const ViewLayout& StageView::update() {
 
 std::vector<IRect> StageView::render() {
     update();
+    // The menu is painted over the last frame: opening, closing or
+    // changing it means the stage under it is drawn afresh.
+    if (menu_.dirty()) fullRedraw_ = true;
     if (fullRedraw_) renderer_->reset();
     std::vector<IRect> changed = renderer_->render(stage_, *buffer_, layout_.view);
     ++renders_;
@@ -75,6 +79,10 @@ std::vector<IRect> StageView::render() {
                 if (!o.empty()) buffer_->fillRect(o, barColour);
             }
     }
+    // Drawn again over whatever the stage drew this frame; clears its dirty mark.
+    menu_.paint(*buffer_);
+    if (menu_.isOpen() && !(changed.size() == 1 && changed[0] == buffer_->rect()))
+        changed.push_back(menu_.bounds());
     return changed;
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/host/ContextMenuOverlay.h"
 #include "platform/host/FrameRenderer.h"
 #include "platform/host/ViewLayout.h"
 
@@ -35,6 +36,8 @@ public:
     PixelBuffer& buffer() { return *buffer_; }
     uint64_t renderCount() const { return renders_; }
     FrameRenderer& renderer() { return *renderer_; }
+    // The right-click menu, drawn over the stage when open.
+    ContextMenuOverlay& menu() { return menu_; }
 
     uint32_t barColour = 0xFF000000;
 
@@ -43,6 +46,7 @@ private:
     std::unique_ptr<FrameRenderer> renderer_;
     std::shared_ptr<PixelBuffer> buffer_;
     ViewLayout layout_;
+    ContextMenuOverlay menu_;
     double authoredW_, authoredH_;
     bool wasNoScale_ = false;
     bool portraitFirst_ = false;  // the first output's shape: the device's own

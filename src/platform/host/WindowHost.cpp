@@ -141,6 +141,8 @@ void WindowHost::handle(const SDL_Event& e) {
             handleWindowEvent(e.window);
             break;
         case SDL_MOUSEMOTION: {
+            Point o = windowToOutput(e.motion.x, e.motion.y);
+            if (view_.menu().pointerMove(o.x, o.y)) break;
             updateModifiers(static_cast<uint16_t>(SDL_GetModState()));
             Point p = stagePoint(e.motion.x, e.motion.y);
             stage.inputMouseMove(p.x, p.y);
@@ -150,16 +152,25 @@ void WindowHost::handle(const SDL_Event& e) {
         case SDL_MOUSEBUTTONUP: {
             int button = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
             if (!button) break;
+            Point o = windowToOutput(e.button.x, e.button.y);
+            ContextMenuOverlay& menu = view_.menu();
+            if (e.type == SDL_MOUSEBUTTONDOWN ? menu.pointerDown(o.x, o.y) : menu.pointerUp(o.x, o.y)) break;
             updateModifiers(static_cast<uint16_t>(SDL_GetModState()));
             Point p = stagePoint(e.button.x, e.button.y);
             // While the left button is held the pointer stays ours outside
             // the window too, so that a drag ends where the button comes up.
             if (button == 1) SDL_CaptureMouse(e.type == SDL_MOUSEBUTTONDOWN ? SDL_TRUE : SDL_FALSE);
-            if (e.type == SDL_MOUSEBUTTONDOWN) stage.inputMouseDown(p.x, p.y, button);
-            else stage.inputMouseUp(p.x, p.y, button);
+            if (e.type == SDL_MOUSEBUTTONDOWN) {
+                stage.inputMouseDown(p.x, p.y, button);
+            } else {
+                stage.inputMouseUp(p.x, p.y, button);
+                // The right button's release opens the stage's menu, when it has items.
+                if (button == 2) menu.openAt(o.x, o.y, view_.outputWidth(), view_.outputHeight());
+            }
             break;
         }
         case SDL_MOUSEWHEEL: {
+            if (view_.menu().isOpen()) break;
             updateModifiers(static_cast<uint16_t>(SDL_GetModState()));
             int notches = e.wheel.y;
             if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
@@ -171,6 +182,10 @@ void WindowHost::handle(const SDL_Event& e) {
             updateModifiers(e.key.keysym.mod);
             MappedKey k = mapSdlKey(e.key.keysym);
             if (!k.keyCode) break;
+            if (view_.menu().isOpen()) {  // the open menu has the keyboard
+                if (e.type == SDL_KEYDOWN) view_.menu().keyDown(k.keyCode);
+                break;
+            }
             if (e.type == SDL_KEYDOWN) {
                 stage.inputKeyDown(k.keyCode, k.charCode, k.location, e.key.repeat != 0);
                 // Escape always leaves full screen, whatever the movie does with it.
@@ -182,6 +197,7 @@ void WindowHost::handle(const SDL_Event& e) {
             break;
         }
         case SDL_TEXTINPUT:
+            if (view_.menu().isOpen()) break;
             stage.inputText(e.text.text);
             break;
         case SDL_FINGERDOWN:
@@ -227,6 +243,7 @@ void WindowHost::handleWindowEvent(const SDL_WindowEvent& e) {
             hostSetActive(rt_, true);
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
+            view_.menu().close();
             hostSetActive(rt_, false);
             break;
         case SDL_WINDOWEVENT_LEAVE:
