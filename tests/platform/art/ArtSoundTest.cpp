@@ -16,6 +16,12 @@ TEST(ArtSound, SoundClassesPlayAndStopWhenTheMovieUnloads) {
     auto sound = m->createSound("sndClick");
     ASSERT_TRUE(sound);
     EXPECT_NEAR(sound->length(), 80, 1);
+    auto ogg = m->createSound("sndGrunt");
+    ASSERT_TRUE(ogg);
+    EXPECT_NEAR(ogg->length(), 200, 1);
+    auto oggBytes = m->soundBytes("sndGrunt");
+    ASSERT_TRUE(oggBytes && oggBytes->size() > 4);
+    EXPECT_EQ(std::string(oggBytes->begin(), oggBytes->begin() + 4), "OggS");
     EXPECT_FALSE(m->createSound("star"));
     EXPECT_FALSE(m->playSound("nothing"));
 
