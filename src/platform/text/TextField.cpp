@@ -332,7 +332,11 @@ void TextField::setStyleSheet(std::shared_ptr<StyleSheet> sheet) {
 
 // ---------------------------------------------------------------- formats
 
-void TextField::setDefaultTextFormat(const TextFormat& f) { base_.apply(f); }
+void TextField::setDefaultTextFormat(const TextFormat& f) {
+    base_.apply(f);
+    // An empty field shows its one line in the default format.
+    if (chars_.empty()) textChanged();
+}
 
 TextFormat TextField::getTextFormat(int begin, int end) const {
     int n = length();
@@ -388,8 +392,7 @@ void TextField::setTextFormat(const TextFormat& f, int begin, int end) {
         int pb = begin;
         while (pb > 0 && chars_[pb - 1] != '\n') --pb;
         int pe = end;
-        if (pe > begin && chars_[pe - 1] == '\n') {
-        } else {
+        if (chars_[pe - 1] != '\n') {  // a range ending in a break already ends its paragraph
             while (pe < n && chars_[pe] != '\n') ++pe;
             if (pe < n) ++pe;
         }
@@ -443,9 +446,9 @@ void TextField::setSize(double w, double h) {
 }
 
 void TextField::setMultiline(bool m) {
-    if (m == multiline_) return;
+    // Only what the user may type depends on it: breaks already in the text
+    // show either way.
     multiline_ = m;
-    textChanged();
 }
 
 void TextField::setWordWrap(bool w) {

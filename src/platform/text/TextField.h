@@ -102,8 +102,11 @@ public:
     void setWidth(double w);
     void setHeight(double h);
     void setSize(double w, double h);
+    // Whether Enter (and typed or pasted breaks) make new lines in an input
+    // field. Line breaks already in the text show either way.
     bool multiline() const { return multiline_; }
     void setMultiline(bool m);
+    // Breaks lines at the box width (less gutters and margins).
     bool wordWrap() const { return wordWrap_; }
     void setWordWrap(bool w);
     TextFieldAutoSize autoSize() const { return autoSize_; }

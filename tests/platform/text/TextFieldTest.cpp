@@ -80,6 +80,15 @@ TEST(TextFieldFormat, OutOfRangeAndEmpty) {
     EXPECT_EQ(tf->getTextFormat(0, 1).bold, false);
 
     auto empty = field("", "Verdana", 15);
+    empty->setAutoSize(TextFieldAutoSize::Left);
+    double h15 = empty->fieldHeight();
+    TextFormat big;
+    big.size = 30;
+    empty->setDefaultTextFormat(big);  // the empty line grows with the default
+    EXPECT_GT(empty->fieldHeight(), h15 * 1.8);
+    big.size = 15;
+    empty->setDefaultTextFormat(big);
+    EXPECT_EQ(empty->fieldHeight(), h15);
     TextFormat f = empty->getTextFormat();
     EXPECT_EQ(f.font, "Verdana");
     EXPECT_EQ(f.size, 15);
