@@ -169,6 +169,15 @@ TEST(ArtFuzz, HostileManifestsAreRefusedWithAReason) {
         chain += "<clip name=\"c" + std::to_string(i) + "\" frames=\"1\">" +
                  (i ? "<layer name=\"l\"><key frame=\"1\" sym=\"c" + std::to_string(i - 1) + "\" inst=\"1\"/></layer>" : "") +
                  "</clip>";
+    // Twenty clips, each placing the one before ten times: 10^20 objects.
+    std::string bomb = "<drawing name=\"d\" src=\"svg/d.svg\"/><clip name=\"b0\" frames=\"1\"><layer name=\"l\"><key frame=\"1\" sym=\"d\" inst=\"1\"/></layer></clip>";
+    for (int i = 1; i < 20; ++i) {
+        bomb += "<clip name=\"b" + std::to_string(i) + "\" frames=\"1\">";
+        for (int j = 0; j < 10; ++j)
+            bomb += "<layer name=\"l" + std::to_string(j) + "\"><key frame=\"1\" sym=\"b" + std::to_string(i - 1) +
+                    "\" inst=\"" + std::to_string(j + 1) + "\"/></layer>";
+        bomb += "</clip>";
+    }
     std::string layers;
     for (int i = 0; i < 1100; ++i) layers += "<layer name=\"l" + std::to_string(i) + "\"/>";
     std::string deepXml(5000, '<');
@@ -182,6 +191,7 @@ TEST(ArtFuzz, HostileManifestsAreRefusedWithAReason) {
         {"self placement",
          manifestZip("<clip name=\"a\" frames=\"1\"><layer name=\"l\"><key frame=\"1\" sym=\"a\" inst=\"1\"/></layer></clip>"),
          "reference cycle"},
+        {"an instance bomb", manifestZip(bomb, {{"svg/d.svg", "<svg/>"}}), "would build more than 100000 objects"},
         {"billions of frames", manifestZip("<clip name=\"a\" frames=\"1000000000\"/>"), "frame count out of range"},
         {"too many layers", manifestZip("<clip name=\"a\" frames=\"1\">" + layers + "</clip>"), "too many layers"},
         {"unclosed depth", manifestZip(deepXml), "manifest: line 1"},

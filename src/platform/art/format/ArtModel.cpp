@@ -67,6 +67,8 @@ namespace {
 
 bool finite(double v) { return std::isfinite(v); }
 
+std::string formatCount(double v) { return std::to_string(static_cast<long long>(v)); }
+
 std::string where(const Symbol& s) {
     std::string w = "symbol \"" + s.name + "\"";
     if (s.line > 0) w += " (line " + std::to_string(s.line) + ")";
@@ -212,6 +214,11 @@ std::string validate(const Movie& m, const Limits& lim,
     }
     std::vector<int> state(n, 0);   // 0 new, 1 on the path, 2 done
     std::vector<int> depth(n, 1);
+    // How many objects building a symbol can make at one frame, at most
+    // (each layer counts its largest child): a few small clips that each
+    // place the previous one many times would otherwise multiply into
+    // billions of objects from a tiny file.
+    std::vector<double> tree(n, 1);
     for (size_t start = 0; start < n; ++start) {
         if (state[start]) continue;
         std::vector<std::pair<size_t, size_t>> stack{{start, 0}};
@@ -233,6 +240,16 @@ std::string validate(const Movie& m, const Limits& lim,
             depth[v] = d;
             state[v] = 2;
             if (d > lim.maxDepth) return where(m.symbols[v]) + ": symbols nested deeper than " + std::to_string(lim.maxDepth);
+            double t = 1;
+            for (const Layer& l : m.symbols[v].clip.layers) {
+                double most = 0;
+                for (const Key& k : l.keys)
+                    if (!k.isEmpty()) most = std::max(most, tree[m.byName.at(k.symbol)]);
+                t += most;
+            }
+            tree[v] = std::min(t, lim.maxInstanceTree * 2);  // saturate, the sum stays finite
+            if (t > lim.maxInstanceTree)
+                return where(m.symbols[v]) + ": would build more than " + formatCount(lim.maxInstanceTree) + " objects";
             stack.pop_back();
         }
     }

@@ -26,6 +26,7 @@ struct Limits {
     size_t maxKeys = 1u << 20;                  // keys of all clips together
     size_t maxFilters = 16;                     // filters on one placement
     int maxDepth = 32;                          // symbols placing symbols, nested
+    double maxInstanceTree = 100000;            // display objects one symbol may build at once
     double maxCoordinate = 1.0e6;               // |x|, |y|, widths, heights
     double maxScale = 1.0e4;
 };
