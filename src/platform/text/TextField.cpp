@@ -10,6 +10,7 @@
 
 #include "platform/core/InputEvents.h"
 #include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
 #include "platform/core/Stage.h"
 #include "platform/text/Utf8.h"
 
@@ -1036,6 +1037,35 @@ bool TextField::dispatchEvent(Event& e) {
     return result;
 }
 
+namespace {
+TextField::ClipboardHooks& clipboardHooks() {
+    static TextField::ClipboardHooks hooks;
+    return hooks;
+}
+std::string& localClipboard() {
+    static std::string text;
+    return text;
+}
+std::string clipboardText() {
+    auto& h = clipboardHooks();
+    return h.get ? h.get() : localClipboard();
+}
+void setClipboardText(std::string_view t) {
+    auto& h = clipboardHooks();
+    if (h.set) h.set(t);
+    else localClipboard() = std::string(t);
+}
+}  // namespace
+
+void TextField::setClipboardHooks(ClipboardHooks hooks) { clipboardHooks() = std::move(hooks); }
+
+void TextField::copySelection() {
+    int b = selectionBeginIndex(), e = selectionEndIndex();
+    // A password is never handed out.
+    if (b == e || password_) return;
+    setClipboardText(utf8::encode(std::u32string_view(chars_).substr(b, e - b)));
+}
+
 void TextField::dispatchChange() {
     Event e(ev::CHANGE, true);
     dispatchEvent(e);
@@ -1170,7 +1200,24 @@ void TextField::onKey(KeyboardEvent& e) {
         setSelection(0, n);
         return;
     }
+    if (e.ctrlKey && (e.keyCode == 'C' || e.keyCode == vk::INSERT)) {
+        copySelection();
+        return;
+    }
     if (!input || styleSheet_) return;
+    if (e.ctrlKey && e.keyCode == 'X') {
+        if (password_ || anchor_ == caret_) return;
+        copySelection();
+        edit(selectionBeginIndex(), selectionEndIndex(), U"", true);
+        keepCaretVisible();
+        dispatchChange();
+        return;
+    }
+    if ((e.ctrlKey && e.keyCode == 'V') || (e.shiftKey && e.keyCode == vk::INSERT)) {
+        std::string t = clipboardText();
+        if (!t.empty()) userInsert(utf8::decode(normaliseNewlines(t)));
+        return;
+    }
     if (e.keyCode == vk::BACK || e.keyCode == vk::DELETE_) {
         int b = selectionBeginIndex(), en = selectionEndIndex();
         if (b == en) {
@@ -1193,6 +1240,18 @@ void TextField::onKey(KeyboardEvent& e) {
     }
 }
 
+void TextField::selectWordAt(int index) {
+    int n = length();
+    int b = std::clamp(index, 0, n), e = b;
+    // The word under the press, or the one just before it at a word's end.
+    if (b > 0 && (b == n || !isWordChar(chars_[b])) && isWordChar(chars_[b - 1])) --b, --e;
+    if (b < n && isWordChar(chars_[b])) {
+        while (b > 0 && isWordChar(chars_[b - 1])) --b;
+        while (e < n && isWordChar(chars_[e])) ++e;
+    }
+    setSelection(b, e);
+}
+
 void TextField::onMouse(MouseEvent& e) {
     const std::string& t = e.type();
     if (t == ev::MOUSE_WHEEL) {
@@ -1202,7 +1261,21 @@ void TextField::onMouse(MouseEvent& e) {
     if (!selectable_ && type_ != TextFieldType::Input) return;
     if (t == ev::MOUSE_DOWN) {
         dragging_ = true;
-        moveCaret(nearestIndexAt(e.localX, e.localY), e.shiftKey);
+        int index = nearestIndexAt(e.localX, e.localY);
+        // A second press soon after the first, at the same place, selects a word.
+        Runtime* rt = Runtime::currentOrNull();
+        int64_t now = rt ? rt->now() : 0;
+        bool twice = rt && now - lastPressMs_ <= 500 && std::fabs(e.localX - lastPressX_) < 4 &&
+                     std::fabs(e.localY - lastPressY_) < 4;
+        lastPressMs_ = twice ? -1000000 : now;
+        lastPressX_ = e.localX;
+        lastPressY_ = e.localY;
+        if (twice && !e.shiftKey) {
+            dragging_ = false;
+            selectWordAt(index);
+            return;
+        }
+        moveCaret(index, e.shiftKey);
         invalidate();
     } else if (t == ev::MOUSE_MOVE) {
         Stage* s = stage();

@@ -14,6 +14,7 @@
 //
 // The layout is built once per change of text, format, width or flags and
 // kept; asking for metrics of an unchanged field costs nothing.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -195,6 +196,15 @@ public:
     bool dispatchEvent(Event& e) override;
     std::string className() const override;
 
+    // Where Ctrl+C, Ctrl+X and Ctrl+V take and put text. Unset (the
+    // default), fields share a clipboard inside the process; a host with a
+    // system clipboard sets both.
+    struct ClipboardHooks {
+        std::function<std::string()> get;
+        std::function<void(std::string_view)> set;
+    };
+    static void setClipboardHooks(ClipboardHooks hooks);
+
     // How many times the layout was built (for tests and benchmarks).
     uint64_t layoutBuilds() const { return layoutBuilds_; }
 
@@ -225,6 +235,8 @@ private:
     void onKey(KeyboardEvent& e);
     void onTextInput(TextEvent& e);
     void onMouse(MouseEvent& e);
+    void selectWordAt(int index);
+    void copySelection();
     int lineOfIndex(int index) const;
     int nearestIndexAt(double x, double y) const;
     void dispatchChange();
@@ -250,6 +262,8 @@ private:
     int caret_ = 0, anchor_ = 0;
     bool alwaysShowSelection_ = false;
     bool dragging_ = false;
+    int64_t lastPressMs_ = -1000000;   // for double presses, which select a word
+    double lastPressX_ = 0, lastPressY_ = 0;
 
     bool border_ = false;
     uint32_t borderColor_ = 0x000000;

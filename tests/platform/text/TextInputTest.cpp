@@ -304,6 +304,67 @@ TEST_F(TextInput, CaretIsDrawnOnlyWhenFocused) {
     EXPECT_TRUE(draw().empty());
 }
 
+TEST_F(TextInput, CopyCutAndPaste) {
+    std::string board;
+    TextField::setClipboardHooks({[&] { return board; }, [&](std::string_view t) { board = std::string(t); }});
+    focus();
+    type("copy me");
+    tf->setSelection(0, 4);
+    stage.setModifiers(true, false, false);
+    key('C');
+    EXPECT_EQ(board, "copy");
+    EXPECT_EQ(changes, 1);  // copying changes nothing
+    key(vk::END);
+    key('V');
+    EXPECT_EQ(tf->text(), "copy mecopy");
+    tf->setSelection(5, 7);
+    key('X');
+    EXPECT_EQ(board, "me");
+    EXPECT_EQ(tf->text(), "copy copy");
+    EXPECT_EQ(changes, 3);
+    // Pasting goes through the same limits as typing.
+    board = "12\nab34";
+    tf->setText("");
+    tf->setRestrict("0-9");
+    tf->setMaxChars(3);
+    key('V');
+    EXPECT_EQ(tf->text(), "123");
+    // A password is not handed out, and a dynamic field takes no paste.
+    tf->setRestrict(std::nullopt);
+    tf->setMaxChars(0);
+    tf->setDisplayAsPassword(true);
+    tf->setSelection(0, 3);
+    board = "kept";
+    key('C');
+    key('X');
+    EXPECT_EQ(board, "kept");
+    EXPECT_EQ(tf->text(), "123");
+    tf->setDisplayAsPassword(false);
+    tf->setType(TextFieldType::Dynamic);
+    key('V');
+    EXPECT_EQ(tf->text(), "123");
+    stage.setModifiers(false, false, false);
+    TextField::setClipboardHooks({});
+}
+
+TEST_F(TextInput, DoublePressSelectsAWord) {
+    tf->setText("pig farm yard");
+    Rect r = tf->getCharBoundaries(10);  // inside "yard"
+    double x = 10 + r.x + 1, y = 15;
+    click(x, y);
+    EXPECT_EQ(tf->selectionBeginIndex(), tf->selectionEndIndex());
+    runtime.manualClock()->advance(200);
+    click(x, y);
+    EXPECT_EQ(tf->selectionBeginIndex(), 9);
+    EXPECT_EQ(tf->selectionEndIndex(), 13);
+    // Presses far apart in time place the caret only.
+    runtime.manualClock()->advance(1000);
+    click(x, y);
+    runtime.manualClock()->advance(600);
+    click(x, y);
+    EXPECT_EQ(tf->selectionBeginIndex(), tf->selectionEndIndex());
+}
+
 TEST_F(TextInput, SoftKeyboardIsAcceptedOnTheDesktop) {
     tf->setNeedsSoftKeyboard(true);
     EXPECT_TRUE(tf->needsSoftKeyboard());
