@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Capabilities.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Stage.h"
@@ -47,9 +48,20 @@ WindowHost::WindowHost(Runtime& rt, WindowHostOptions options, std::unique_ptr<F
     stage.onDisplayStateRequest = [this](DisplayState s) { requestDisplayState(static_cast<int>(s)); };
     stage.window().onOrderToFront = [this] { SDL_RaiseWindow(window_.get()); };
     stage.window().closed = false;
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window_.get()));
     SDL_DisplayMode mode;
-    if (SDL_GetDesktopDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_.get())), &mode) == 0)
+    if (SDL_GetDesktopDisplayMode(display, &mode) == 0) {
         stage.setFullScreenSize(mode.w, mode.h);
+        // On the desktop the capability report tells of the real screen; a
+        // device profile keeps the device's.
+        Capabilities& caps = Capabilities::current();
+        if (caps.profile == DeviceProfile::Desktop) {
+            caps.screenResolutionX = mode.w;
+            caps.screenResolutionY = mode.h;
+            float ddpi = 0;
+            if (SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) caps.screenDPI = ddpi;
+        }
+    }
     outputResized();
     SDL_StartTextInput();
 

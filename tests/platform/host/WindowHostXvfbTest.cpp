@@ -13,6 +13,7 @@
 #include <string>
 
 #include "Recorder.h"
+#include "platform/core/Capabilities.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Sprite.h"
 #include "platform/core/Stage.h"
@@ -316,10 +317,26 @@ TEST_F(WindowHostXvfb, FullScreenOnRequestAndEscapeLeavesIt) {
     EXPECT_FALSE(SDL_GetWindowFlags(host->sdlWindow()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-TEST_F(WindowHostXvfb, OrderToFrontRaisesTheWindow) {
-    rt.stage().window().orderToFront();  // must reach SDL without harm
+TEST_F(WindowHostXvfb, CapabilitiesTellOfTheRealScreen) {
+    // The test's X server has a 1280 x 1024 screen; the stage's full-screen
+    // size and the desktop capability report say so.
+    EXPECT_EQ(rt.stage().fullScreenWidth(), 1280);
+    EXPECT_EQ(rt.stage().fullScreenHeight(), 1024);
+    EXPECT_EQ(Capabilities::current().screenResolutionX, 1280);
+    EXPECT_EQ(Capabilities::current().screenResolutionY, 1024);
+}
+
+TEST_F(WindowHostXvfb, OrderToFrontIsWiredToTheWindowWhileTheHostLives) {
+    // Whether the X server then restacks is its business (there is no window
+    // manager here); the host's part is that both ways in reach SDL.
+    ASSERT_TRUE(rt.stage().window().onOrderToFront);
+    rt.stage().window().orderToFront();
+    NativeApplication::instance().activate();
     rt.stepFrames(1);
     EXPECT_FALSE(rt.quitRequested());
+    host.reset();
+    EXPECT_FALSE(rt.stage().window().onOrderToFront);
+    EXPECT_FALSE(rt.stage().onDisplayStateRequest);
 }
 
 TEST_F(WindowHostXvfb, ClosingTheWindowIsTheExitEvent) {
