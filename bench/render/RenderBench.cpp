@@ -200,10 +200,14 @@ BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond);
 void BM_FullRedrawKeptPictures(benchmark::State& state) {
     PlayScene s;
     for (int i = 0; i < 5; ++i) { s.renderer.invalidateAll(); s.frame(); }
+    s.renderer.resetStats();
     for (auto _ : state) {
         s.renderer.invalidateAll();
         s.frame();
     }
+    const auto& st = s.renderer.stats();
+    state.counters["drawn/frame"] = benchmark::Counter(static_cast<double>(st.objectsDrawn) / st.frames);
+    state.counters["pictures/frame"] = benchmark::Counter(static_cast<double>(st.cacheHits) / st.frames);
 }
 BENCHMARK(BM_FullRedrawKeptPictures)->Unit(benchmark::kMillisecond);
 

@@ -15,6 +15,10 @@ constexpr int64_t kMaxPicturePixels = 2048LL * 2048LL;
 constexpr int kMaxPictureSide = 4096;
 // A subtree must stay unchanged this many frames before it earns a picture.
 constexpr uint64_t kStaticFrames = 3;
+// Static pictures are for card-sized things. A big layer is better drawn
+// in pieces under the dirty rectangles than pictured again whenever one of
+// its many children settles.
+constexpr int64_t kMaxStaticPixels = 512LL * 512LL;
 
 struct Slot {
     NodeRecord rec;
@@ -304,7 +308,13 @@ bool paintStatic(PaintEnv& env, const DisplayObject& obj, const Matrix& device, 
         paintSurface(env.cr, p->surface.get(), p->rect.x + dx, p->rect.y + dy, CAIRO_OPERATOR_OVER, 1);
         return true;
     }
-    if (env.buildingPicture ||
+    if (p && !env.buildingPicture) {
+        // Out of date. If only its placement or inherited colour changed,
+        // that may go on (a fade, a scaling tween): wait for calm again.
+        if (p->innerVersion == rec.innerVersion) rec.placeChangedFrame = env.frame;
+        rec.picture.reset();
+    }
+    if (!obj.parent() || env.buildingPicture ||
         env.frame < std::max(rec.innerChangedFrame, rec.placeChangedFrame) + kStaticFrames)
         return false;
     std::vector<DisplayObject*> kids;
@@ -312,7 +322,7 @@ bool paintStatic(PaintEnv& env, const DisplayObject& obj, const Matrix& device, 
     // Worth it for containers with several children and for colour work.
     if (kids.size() < 2 && !eff.affectsColour()) return false;
     IRect full = subtreeBounds(obj, device, env.scale);
-    if (!pictureFits(full)) return false;
+    if (!pictureFits(full) || static_cast<int64_t>(full.width) * full.height > kMaxStaticPixels) return false;
     auto s = makeSurface(full);
     if (!s) return false;
     PaintEnv senv = env;

@@ -169,29 +169,39 @@ void shadow(cairo_surface_t* s, const ShadowParams& sp) {
         shadowPx[i] = (A << 24) | (div255(cr * A) << 16) | (div255(cg * A) << 8) | div255(cb * A);
     }
     const uint32_t outside = shadowPx[border];
+    enum class Mode { Under, Knockout, Alone, Atop, Inside };
+    const Mode mode = !sp.inner ? (sp.knockout ? Mode::Knockout : sp.hideObject ? Mode::Alone : Mode::Under)
+                                : (sp.knockout || sp.hideObject ? Mode::Inside : Mode::Atop);
     // Sums below never carry between channels: premultiplied channels stay
     // at or below their alpha, and the alphas add up to at most 255.
+    auto compose = [](Mode m, uint32_t p, uint32_t sh) -> uint32_t {
+        const uint32_t pa = p >> 24, sa = sh >> 24;
+        switch (m) {
+            case Mode::Under: return pa == 255 || sa == 0 ? p : p + scalePx(sh, 255 - pa);
+            case Mode::Knockout: return scalePx(sh, 255 - pa);
+            case Mode::Alone: return sh;
+            case Mode::Atop: return sa == 0 ? p : scalePx(sh, pa) + scalePx(p, 255 - sa);
+            case Mode::Inside: return scalePx(sh, pa);
+        }
+        return p;
+    };
+    std::vector<uint32_t> line(w);
     for (int y = 0; y < h; ++y) {
-        uint32_t* row = v.row(y);
+        // The shadow row under this one, shifted, with `outside` past its ends.
         const int sy = y - sp.dy;
-        const bool rowInside = sy >= 0 && sy < h;
-        const uint8_t* arow = rowInside ? a.data() + static_cast<size_t>(sy) * w : nullptr;
-        for (int x = 0; x < w; ++x) {
-            const int sx = x - sp.dx;
-            const uint32_t sh = (arow && sx >= 0 && sx < w) ? shadowPx[arow[sx]] : outside;
-            const uint32_t p = row[x];
-            const uint32_t pa = p >> 24;
-            const uint32_t sa = sh >> 24;
-            uint32_t out;
-            if (!sp.inner) {
-                if (sp.knockout) out = scalePx(sh, 255 - pa);
-                else if (sp.hideObject) out = sh;
-                else out = pa == 255 || sa == 0 ? p : p + scalePx(sh, 255 - pa);  // picture over shadow
-            } else {
-                if (sp.knockout || sp.hideObject) out = scalePx(sh, pa);
-                else out = sa == 0 ? p : scalePx(sh, pa) + scalePx(p, 255 - sa);  // shadow atop picture
-            }
-            row[x] = out;
+        std::fill(line.begin(), line.end(), outside);
+        if (sy >= 0 && sy < h) {
+            const uint8_t* arow = a.data() + static_cast<size_t>(sy) * w;
+            const int x0 = std::max(0, sp.dx), x1 = std::min(w, w + sp.dx);
+            for (int x = x0; x < x1; ++x) line[x] = shadowPx[arow[x - sp.dx]];
+        }
+        uint32_t* row = v.row(y);
+        switch (mode) {
+            case Mode::Under: for (int x = 0; x < w; ++x) row[x] = compose(Mode::Under, row[x], line[x]); break;
+            case Mode::Knockout: for (int x = 0; x < w; ++x) row[x] = compose(Mode::Knockout, row[x], line[x]); break;
+            case Mode::Alone: std::copy(line.begin(), line.end(), row); break;
+            case Mode::Atop: for (int x = 0; x < w; ++x) row[x] = compose(Mode::Atop, row[x], line[x]); break;
+            case Mode::Inside: for (int x = 0; x < w; ++x) row[x] = compose(Mode::Inside, row[x], line[x]); break;
         }
     }
     cairo_surface_mark_dirty(s);

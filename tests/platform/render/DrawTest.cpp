@@ -2,6 +2,7 @@
 // colour transforms, clips and opaque targets.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,54 @@ TEST(DrawDisplayObject, SmoothingBlendsScaledBitmaps) {
     EXPECT_EQ(red(hard->getPixel32(8, 5)), 0);
     EXPECT_GT(red(soft->getPixel32(8, 5)), 20);
     EXPECT_LT(red(soft->getPixel32(8, 5)), 235);
+}
+
+TEST(DrawDisplayObject, FiltersOfTheObjectApply) {
+    // A two-pixel vertical bar; each filter's effect is read along a row.
+    auto bar = std::make_shared<Sprite>();
+    bar->graphics().beginFill(0x000000);
+    bar->graphics().drawRect(0, 0, 2, 40);
+    struct Case {
+        const char* name;
+        Filter filter;
+        std::function<void(const PixelBuffer&)> check;
+    };
+    DropShadowFilter hidden;
+    hidden.distance = 10;
+    hidden.angle = 0;
+    hidden.blurX = hidden.blurY = 0;
+    hidden.color = 0x0000FF;
+    hidden.hideObject = true;
+    const Case cases[] = {
+        {"blur spreads evenly", BlurFilter{6, 0, 1},
+         [](const PixelBuffer& b) {
+             // 20..21 is the bar; a box of 6 spreads it 3 to the left, 2 or 3 right.
+             EXPECT_EQ(alphaOf(b.getPixel32(15, 20)), 0);
+             EXPECT_EQ(alphaOf(b.getPixel32(26, 20)), 0);
+             EXPECT_NEAR(alphaOf(b.getPixel32(18, 20)), alphaOf(b.getPixel32(23, 20)), 45);
+             int total = 0;
+             for (int x = 10; x < 32; ++x) total += alphaOf(b.getPixel32(x, 20));
+             EXPECT_NEAR(total, 2 * 255, 12);  // a box blur keeps the amount of ink
+         }},
+        {"blur passes widen", BlurFilter{6, 0, 3},
+         [](const PixelBuffer& b) {
+             EXPECT_GT(alphaOf(b.getPixel32(14, 20)), 0);
+             EXPECT_GT(alphaOf(b.getPixel32(27, 20)), 0);
+         }},
+        {"hidden object, shadow only", hidden,
+         [](const PixelBuffer& b) {
+             EXPECT_EQ(alphaOf(b.getPixel32(20, 20)), 0);
+             EXPECT_EQ(b.getPixel32(30, 20), 0xFF0000FFu);
+             EXPECT_EQ(b.getPixel32(31, 20), 0xFF0000FFu);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bar->setFilters({c.filter});
+        auto dst = PixelBuffer::create(48, 48, true, 0);
+        drawDisplayObject(*dst, *bar, Matrix::translation(20, 4));
+        c.check(*dst);
+    }
 }
 
 TEST(DrawDisplayObject, SingularMatrixDrawsNothingAndSaysSo) {

@@ -198,6 +198,61 @@ TEST_F(Frames, UnchangedFilteredObjectIsNotFilteredAgain) {
     EXPECT_EQ(renderer.stats().filterPasses, 4u);
 }
 
+TEST_F(Frames, StaticSubtreeMovesAsOnePictureAndRedrawsWhenItChanges) {
+    auto card = std::make_shared<Sprite>();
+    card->graphics().beginFill(0xFFFFFF);
+    card->graphics().drawRoundRect(0, 0, 30, 40, 6);
+    card->addChild(rectShape(4, 4, 6, 6, 0xCC0000));
+    auto pip = rectShape(18, 28, 6, 6, 0x0000CC);
+    card->addChild(pip);
+    card->setPosition(10, 10);
+    scene.stage().addChild(card);
+    for (int i = 0; i < 5; ++i) {
+        card->invalidate();  // keep it changing: no picture yet
+        frame();
+    }
+    EXPECT_EQ(renderer.stats().cachesBuilt, 0u);
+    for (int i = 0; i < 4; ++i) frame();  // unchanged frames draw nothing
+    card->setX(11);
+    frame();  // static long enough: its picture is made
+    EXPECT_EQ(renderer.stats().cachesBuilt, 1u);
+
+    const uint64_t drawn = renderer.stats().objectsDrawn;
+    for (int x = 12; x < 40; ++x) {
+        card->setX(x);
+        frame();
+    }
+    EXPECT_EQ(renderer.stats().objectsDrawn, drawn);  // moved by whole pixels: painted, not drawn
+    EXPECT_EQ(target->getPixel32(39 + 20, 40), 0xFF0000CCu);
+    EXPECT_EQ(target->getPixel32(15, 15), 0xFFFFFFFFu);
+
+    pip->setX(10);  // a change inside: drawn again, at the new place
+    frame();
+    EXPECT_GT(renderer.stats().objectsDrawn, drawn);
+    EXPECT_EQ(target->getPixel32(39 + 12, 40), 0xFF0000CCu);
+    EXPECT_EQ(target->getPixel32(39 + 20, 40), 0xFFFFFFFFu);
+}
+
+TEST_F(Frames, CacheAsBitmapKeepsItsPicture) {
+    auto clip = rectSprite(20, 20, 30, 30, 0x228822);
+    clip->addChild(rectShape(5, 5, 10, 10, 0xFFFF00));
+    clip->setCacheAsBitmap(true);
+    auto mover = rectShape(0, 0, 10, 10, 0xFF0000);
+    scene.stage().addChild(clip);
+    scene.stage().addChild(mover);
+    frame();
+    EXPECT_EQ(renderer.stats().cachesBuilt, 1u);
+    const uint64_t drawn = renderer.stats().objectsDrawn;
+    for (int y = 0; y < 60; y += 6) {
+        mover->setPosition(30, y);
+        frame();
+    }
+    // Only the mover is drawn; the clip repaints from its picture.
+    EXPECT_EQ(renderer.stats().objectsDrawn, drawn + 10);
+    EXPECT_EQ(renderer.stats().cachesBuilt, 1u);
+    EXPECT_EQ(target->getPixel32(28, 28), 0xFFFFFF00u);
+}
+
 TEST_F(Frames, NewTargetOrViewRedrawsEverything) {
     scene.stage().addChild(rectShape(10, 10, 20, 20, 0xFF0000));
     frame();
@@ -247,6 +302,11 @@ TEST(IncrementalFrames, MatchFreshFramesThroughManyChanges) {
     tint.redOffset = 40;
     cards[4]->setColorTransform(tint);
     cards[5]->setBlendMode(BlendMode::Multiply);
+    // A multiply child inside a static card: the card must not be kept as a
+    // picture of its own (the child needs what lies under the card).
+    auto stamp = rectShape(18, 28, 24, 24, 0x8080FF);  // reaches past the card
+    stamp->setBlendMode(BlendMode::Multiply);
+    cards[7]->addChild(stamp);
     auto maskShape = rectShape(0, 0, 20, 20, 0);
     st.addChild(maskShape);
     cards[6]->setMask(maskShape);
@@ -258,6 +318,8 @@ TEST(IncrementalFrames, MatchFreshFramesThroughManyChanges) {
 
     const std::vector<std::pair<const char*, std::function<void()>>> steps = {
         {"move card", [&] { cards[0]->setPosition(60, 90); }},
+        {"card under stamp", [&] { cards[6]->setPosition(cards[7]->x() + 4, cards[7]->y() + 6); }},
+        {"move stamped", [&] { cards[7]->setX(cards[7]->x() + 12); }},
         {"move again", [&] { cards[0]->setPosition(61, 91); }},
         {"subpixel", [&] { cards[0]->setX(61.5); }},
         {"rotate", [&] { cards[1]->setRotation(20); }},
