@@ -11,6 +11,8 @@
 #include "platform/core/Capabilities.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/SimpleButton.h"
+#include "platform/text/TextField.h"
 #include "platform/media/SoundSystem.h"
 #include "platform/services/HostParameters.h"
 #include "platform/services/NativeApplication.h"
@@ -574,8 +576,9 @@ void mApp::tester(const std::vector<TracePart>& args) {
 
 std::string mApp::maskSecrets(const std::string& text) const {
     std::string out = text;
+    // Values too short to be a real ticket or key would only garble the text.
     for (const std::string* secret : {&m_ticket, &m_gameTrustLoginKey}) {
-        if (secret->empty()) continue;
+        if (secret->size() < 4) continue;
         size_t pos = 0;
         while ((pos = out.find(*secret, pos)) != std::string::npos) {
             out.replace(pos, secret->size(), "********");
@@ -815,5 +818,34 @@ void mApp::loadPrev() {
 
 bool mApp::hasPrev() { return myLoader && myLoader->offersHasPrevious() ? myLoader->hasPrevious() : false; }
 
-rt::TextField* mApp::getChildTextField(rt::DisplayObject*, const std::string&) { return nullptr; }
-void mApp::setButtonText(rt::SimpleButton*, const std::string&) {}
+rt::TextField* mApp::getChildTextField(rt::DisplayObject* container, const std::string& name) {
+    auto* c = dynamic_cast<rt::Container*>(container);
+    if (!c) return nullptr;
+    // Depth first in child order: a container's own children before its
+    // later siblings.
+    for (int i = 0; i < c->numChildren(); i++) {
+        rt::DisplayObjectPtr child;
+        try {
+            child = c->getChildAt(i);
+        } catch (...) {
+            continue;  // a child that cannot be read counts as absent
+        }
+        if (!child) continue;
+        if (auto* tf = dynamic_cast<rt::TextField*>(child.get()); tf && tf->name() == name) return tf;
+        if (auto* found = getChildTextField(child.get(), name)) return found;
+    }
+    return nullptr;
+}
+
+void mApp::setButtonText(rt::SimpleButton* button, const std::string& html) {
+    if (!button) return;
+    for (const rt::DisplayObjectPtr* state : {&button->overState(), &button->downState(), &button->upState()}) {
+        if (!*state) continue;
+        rt::TextField* tf = nullptr;
+        if (auto* direct = dynamic_cast<rt::TextField*>(state->get()); direct && direct->name() == "button_txt")
+            tf = direct;
+        else
+            tf = getChildTextField(state->get(), "button_txt");
+        if (tf) tf->setHtmlText(html);
+    }
+}

@@ -310,6 +310,8 @@ public:
     // Classes of the application's own code, found by name.
     static void registerClass(const std::string& name, SymbolClass cls);
     static void unregisterClass(const std::string& name);
+    // A class of the application's own code only (empty when none).
+    static SymbolClass ownClass(const std::string& name);
     using ArtLoaderFactory = std::function<std::shared_ptr<ArtLoader>(
         mApp&, const std::string& url, std::function<void(std::shared_ptr<rt::DisplayObject>)> done,
         std::function<void(int, int)> progress)>;

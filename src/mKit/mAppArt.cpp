@@ -20,12 +20,13 @@ void mApp::registerClass(const std::string& name, SymbolClass cls) { ownClasses(
 void mApp::unregisterClass(const std::string& name) { ownClasses().erase(name); }
 void mApp::setArtLoaderFactory(ArtLoaderFactory factory) { artLoaderFactory() = std::move(factory); }
 
+SymbolClass mApp::ownClass(const std::string& name) {
+    auto it = ownClasses().find(name);
+    return it != ownClasses().end() ? it->second : SymbolClass{};
+}
+
 SymbolClass mApp::getClass(const std::string& name) {
-    try {
-        auto it = ownClasses().find(name);
-        if (it != ownClasses().end() && it->second) return it->second;
-    } catch (...) {
-    }
+    if (SymbolClass c = ownClass(name)) return c;
     if (m_artLoader)
         for (auto& [url, l] : *m_artLoader)
             if (l)

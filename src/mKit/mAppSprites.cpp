@@ -1,6 +1,8 @@
-// mApp's side of the sprites: the mouse-enable tests (the sprite at a point
-// is in mAppDisplay.cpp).
+// mApp's mouse-enable tests, and the lookups that wrap art symbols in the
+// framework's bitmap and clip classes.
 #include "mKit/mApp.h"
+#include "mKit/mBitmap.h"
+#include "mKit/mFlipbook.h"
 
 bool mApp::isMouseDisabled(rt::DisplayObject* object) const {
     auto* io = dynamic_cast<rt::InteractiveObject*>(object);
@@ -14,6 +16,29 @@ bool mApp::isMouseDisabled2(rt::Container* container) const {
     return false;
 }
 
-std::shared_ptr<mBitmap> mApp::getBitmap(const std::string&) { return nullptr; }
-std::shared_ptr<mFlipbook> mApp::getClip(const std::string&) { return nullptr; }
-void mApp::attachClip(mFlipbook&, const std::string&) {}
+std::shared_ptr<mBitmap> mApp::getBitmap(const std::string& name) {
+    try {
+        SymbolClass c = getClass(name);
+        if (!c.newBitmapData) return nullptr;
+        auto data = c.newBitmapData(0, 0);
+        return data ? std::make_shared<mBitmap>(std::move(data)) : nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+std::shared_ptr<mFlipbook> mApp::getClip(const std::string& name) {
+    auto clip = std::dynamic_pointer_cast<rt::MovieClip>(getMC(name));
+    return clip ? mFlipbook::create(0, std::move(clip), this) : nullptr;
+}
+
+void mApp::attachClip(mFlipbook& wrapper, const std::string& name) {
+    rt::MovieClipPtr clip;
+    try {
+        SymbolClass c = ownClass(name);
+        if (c.newObject) clip = std::dynamic_pointer_cast<rt::MovieClip>(c.newObject());
+    } catch (...) {
+        clip = nullptr;
+    }
+    wrapper.setClip(clip);
+}
