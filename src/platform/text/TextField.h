@@ -14,6 +14,13 @@
 //
 // The layout is built once per change of text, format, width or flags and
 // kept; asking for metrics of an unchanged field costs nothing.
+//
+// Events: ev::CHANGE (bubbling) after every edit by the user, never for
+// text set by code; ev::SCROLL whenever scrollV or scrollH moves. Input
+// fields take key downs (editing keys, Ctrl+A/C/X/V) and text input while
+// they have the stage's focus; a press gives them the focus. The field's
+// own handling runs after the listeners; a key down whose default was
+// prevented is left alone.
 #include <functional>
 #include <memory>
 #include <optional>
