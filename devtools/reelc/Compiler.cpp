@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "Expand.h"
+#include "Resample.h"
 #include "platform/art/format/Manifest.h"
 
 namespace fs = std::filesystem;
@@ -588,9 +589,10 @@ struct Compiler::Impl {
         s->exported = ex;
         double scale = 1;
         num(n, env, "scale", scale);
-        // A picture drawn for this edition keeps its pixels; one shared by
-        // every edition is shown at the edition's scale.
-        s->asset.scale = hasEditionAttr(n, "src") ? scale : scale * ed.scale;
+        // A picture drawn for this edition keeps its pixels; a PNG shared by
+        // every edition is resampled to the edition's scale, a JPEG shown at it.
+        const bool ownPicture = hasEditionAttr(n, "src");
+        s->asset.scale = ownPicture ? scale : scale * ed.scale;
         flag(n, env, "smoothing", s->asset.smoothing);
         SourceFile* f = fileOf(n);
         std::string path = (f->dir / src).lexically_normal().string();
@@ -609,7 +611,22 @@ struct Compiler::Impl {
             else if (b.size() > 4 && b.compare(0, 4, "OggS") == 0) ext = ".ogg";
             else { error(n, src + ": not a WAV or OGG sound"); return; }
         }
-        symbols.back().asset.src = storeAsset((kind == SymbolKind::Bitmap ? "img/" : "snd/") + safeEntryStem(name) + ext, b);
+        std::string bytes = b;
+        if (kind == SymbolKind::Bitmap && ext == ".png") {
+            // Every PNG is decoded once here, so that a broken one stops the
+            // build instead of the game.
+            const bool resample = !ownPicture && ed.scale != 1;
+            std::string scaled, err;
+            if (!resamplePng(b, resample ? ed.scale : 1.0, scaled, &err)) {
+                error(n, src + ": " + err);
+                return;
+            }
+            if (resample) {
+                bytes = std::move(scaled);
+                symbols.back().asset.scale = scale;
+            }
+        }
+        symbols.back().asset.src = storeAsset((kind == SymbolKind::Bitmap ? "img/" : "snd/") + safeEntryStem(name) + ext, bytes);
     }
 
     // A text field symbol; `topLevel` ones carry their own name, placed

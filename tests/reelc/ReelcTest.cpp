@@ -136,9 +136,11 @@ TEST(Reelc, EditionsScaleGeometryButNotProportions) {
     ASSERT_TRUE(ta && tb);
     EXPECT_NEAR(tb->text.size, ta->text.size * s, 1e-6);
     EXPECT_NEAR(tb->text.width, ta->text.width * s, 1e-6);
-    // Drawings and shared pictures are shown at the edition's scale.
+    // Drawings and shared JPEG pictures are shown at the edition's scale;
+    // shared PNG pictures are resampled to it.
     EXPECT_NEAR(lrg.find("star")->asset.scale, s, 1e-9);
-    EXPECT_NEAR(lrg.find("prtSpark")->asset.scale, s, 1e-9);
+    EXPECT_NEAR(lrg.find("tentPhoto")->asset.scale, s, 1e-9);
+    EXPECT_EQ(lrg.find("prtSpark")->asset.scale, 1);
     EXPECT_EQ(std_.find("star")->asset.scale, 1);
     // A value given for one edition wins there, and only there.
     EXPECT_EQ(firstKey(std_, "EditionClip", "star_mc").xf.x, 100);
@@ -271,6 +273,8 @@ TEST(Reelc, ErrorsNameTheFileAndLine) {
          "m.xml:3: label \"l\" defined twice"},
         {"text as a button state", "<clip name=\"b\" role=\"button\">\n<text name=\"nor\"/></clip>", {}, "state \"nor\" is a text field"},
         {"not a picture", "<bitmap name=\"p\" src=\"p.png\"/>", {{"p.png", "GIF89a......."}}, "m.xml:2: p.png: not a PNG or JPEG"},
+        {"broken PNG", "<bitmap name=\"p\" src=\"p.png\"/>", {{"p.png", std::string("\x89PNG\r\n\x1a\n", 8) + "junkjunk"}},
+         "m.xml:2: p.png: the PNG does not decode"},
         {"not a sound", "<sound name=\"s\" src=\"s.wav\"/>", {{"s.wav", "ID3............"}}, "not a WAV or OGG"},
         {"placed sound", "<sound name=\"s\" src=\"s.ogg\"/>\n<clip name=\"a\"><place sym=\"s\"/></clip>", {{"s.ogg", "OggS\1\2\3\4\5"}},
          "m.xml:3: a sound (\"s\") cannot be placed"},

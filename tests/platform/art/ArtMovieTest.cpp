@@ -343,11 +343,20 @@ TEST_F(ArtMovieTest, BitmapClassesAndSounds) {
     ASSERT_GT(snd->size(), 44u);
     EXPECT_EQ(std::string(snd->begin(), snd->begin() + 4), "RIFF");
     EXPECT_FALSE(m->create("sndClick"));
-    // A picture shared by every edition is shown at the edition's scale.
+    // In the large edition a shared PNG has the pixels of its scale and is
+    // shown at 1; a JPEG keeps its pixels and is shown at the scale.
     auto large = load(*large_);
+    auto bigSpark = large->createBitmapData("prtSpark");
+    ASSERT_TRUE(bigSpark);
+    EXPECT_EQ(bigSpark->width(), 22);  // 16 * 1024 / 760, rounded
+    EXPECT_GT(bigSpark->getPixel32(11, 11) >> 24, 0xC0u);
+    EXPECT_EQ(bigSpark->getPixel32(0, 0) >> 24, 0u);
     auto clip = large->createClip("TimelineClip");
     clip->gotoAndStop(5);
-    EXPECT_NEAR(clip->getChildByName("spark")->scaleX(), 1024.0 / 760, 1e-6);
+    EXPECT_NEAR(clip->getChildByName("spark")->scaleX(), 1, 1e-9);
+    EXPECT_EQ(large->createBitmapData("tentPhoto")->width(), 32);
+    auto photo = large->createBitmap("tentPhoto");
+    EXPECT_EQ(photo->bitmapData()->width(), 32);
 }
 
 TEST_F(ArtMovieTest, DrawingsRasteriseOncePerScaleAndHitWherePainted) {
