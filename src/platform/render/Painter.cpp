@@ -63,7 +63,7 @@ std::optional<Surface> makeSurface(const IRect& rect) {
     if (rect.empty() || rect.width > kMaxPictureSide * 2 || rect.height > kMaxPictureSide * 2) return std::nullopt;
     SurfacePtr s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, rect.width, rect.height));
     if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
-    CairoPtr cr(cairo_create(s.get()));
+    CairoPtr cr(makeContext(s.get()));
     return Surface{std::move(s), std::move(cr), rect};
 }
 
@@ -346,6 +346,15 @@ bool paintStatic(PaintEnv& env, const DisplayObject& obj, const Matrix& device, 
 }
 
 }  // namespace
+
+cairo_t* makeContext(cairo_surface_t* surf) {
+    cairo_t* cr = cairo_create(surf);
+    // Curves are flattened to within a fifth of a device pixel: no visible
+    // difference from cairo's default tenth, and arcs and round corners
+    // cost a good deal less.
+    cairo_set_tolerance(cr, 0.2);
+    return cr;
+}
 
 NodeRecord* recordOf(const DisplayObject& obj, uint64_t owner) {
     if (owner == 0) return nullptr;

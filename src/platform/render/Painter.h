@@ -84,6 +84,11 @@ struct PaintEnv {
     const std::vector<IRect>* cull = nullptr;  // skip subtrees whose recorded bounds miss these
 };
 
+// A cairo context for drawing the tree onto surf, with the renderer's
+// curve tolerance (the same everywhere, so that a piece drawn into a
+// picture matches the same piece drawn in place).
+cairo_t* makeContext(cairo_surface_t* surf);
+
 // The record of obj for renderer `owner`, or null.
 NodeRecord* recordOf(const DisplayObject& obj, uint64_t owner);
 // The record of obj for `owner`, made (or taken over) if needed; fresh is

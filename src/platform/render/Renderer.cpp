@@ -370,7 +370,7 @@ std::vector<IRect> Renderer::render(Stage& stage, PixelBuffer& target, const Mat
 
     cairo_surface_t* surf = target.surface();
     cairo_surface_flush(surf);
-    CairoPtr cr(cairo_create(surf));
+    CairoPtr cr(render::makeContext(surf));
     if (full) {
         paintArea(cr.get(), im.targetRect, {}, nullptr);
     } else {
@@ -406,7 +406,7 @@ void drawDisplayObject(PixelBuffer& dst, const DisplayObject& obj, const Matrix&
     cairo_surface_t* surf = dst.surface();
     cairo_surface_flush(surf);
     {
-        CairoPtr cr(cairo_create(surf));
+        CairoPtr cr(render::makeContext(surf));
         cairo_rectangle(cr.get(), area.x, area.y, area.width, area.height);
         cairo_clip(cr.get());
         render::PaintEnv env;
@@ -439,7 +439,7 @@ std::shared_ptr<PixelBuffer> takeScreenshot(Stage& stage, double scale) {
     cairo_surface_t* surf = buf->surface();
     cairo_surface_flush(surf);
     {
-        CairoPtr cr(cairo_create(surf));
+        CairoPtr cr(render::makeContext(surf));
         env.cr = cr.get();
         env.area = buf->rect();
         env.scale = scale;
