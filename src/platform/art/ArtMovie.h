@@ -137,8 +137,8 @@ private:
 
 using ArtMoviePtr = std::shared_ptr<ArtMovie>;
 
-// The instance name the loader gives a timeline child's integer tags:
-// a child placed by a timeline carries its placement id under this key.
+// The integer property under which a child placed by a timeline carries its
+// placement id; children without it were added by code and are left alone.
 inline constexpr const char* kTimelineInstKey = "reel.inst";
 
 }  // namespace rt
