@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "Compiler.h"
@@ -394,6 +395,23 @@ TEST(ReelcTool, WritesOneFilePerEditionAndReportsErrors) {
     out.clear();
     EXPECT_EQ(run("'" + reelc + "'", &out), 2);
     EXPECT_NE(out.find("usage"), std::string::npos);
+}
+
+TEST(ReelcTool, TheBuildStepMadeTheSameBytes) {
+    // The movies built by the build are the ones the library makes now.
+    for (auto [file, edition] : {std::pair{"reeltest.reel", "standard"}, {"reeltest_LRG.reel", "large"},
+                                 {"reeltest_Bipane.reel", "dual"}}) {
+        std::ifstream in(std::string(HOGPILE_BINARY_DIR) + "/art/" + file, std::ios::binary);
+        ASSERT_TRUE(in) << file;
+        Bytes built((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        reelc::Compiler c;
+        Bytes now;
+        ASSERT_TRUE(c.load(kTestMovie));
+        ASSERT_TRUE(c.buildContainer(edition, now));
+        EXPECT_EQ(built, now) << file;
+    }
+    std::ifstream program(std::string(HOGPILE_BINARY_DIR) + "/art/program.reel", std::ios::binary);
+    EXPECT_TRUE(program);
 }
 
 TEST(ReelcList, PrintsSymbolsLabelsAndChildren) {
