@@ -333,8 +333,31 @@ void TextField::setStyleSheet(std::shared_ptr<StyleSheet> sheet) {
 
 // ---------------------------------------------------------------- formats
 
-void TextField::setDefaultTextFormat(const TextFormat& f) {
-    base_.apply(f);
+namespace {
+// Drops the members no text can be drawn with, saying so; sizes beyond what
+// Pango draws are brought into range.
+TextFormat checkedFormat(const TextFormat& in, const char* where) {
+    TextFormat f = in;
+    auto complain = [&](const std::string& what) { Log::line(std::string("TextField: ") + where + ": " + what); };
+    if (f.size && (!std::isfinite(*f.size) || *f.size <= 0)) {
+        complain("a font size must be above 0; the size stays as it was");
+        f.size.reset();
+    } else if (f.size && *f.size > 1000) {
+        complain("a font size of " + std::to_string(*f.size) + " px is drawn at 1000 px");
+        f.size = 1000;
+    }
+    for (auto* m : {&f.leading, &f.leftMargin, &f.rightMargin, &f.indent, &f.blockIndent, &f.letterSpacing}) {
+        if (*m && !std::isfinite(**m)) {
+            complain("spacing and margins must be numbers; one is ignored");
+            m->reset();
+        }
+    }
+    return f;
+}
+}  // namespace
+
+void TextField::setDefaultTextFormat(const TextFormat& in) {
+    base_.apply(checkedFormat(in, "defaultTextFormat"));
     // An empty field shows its one line in the default format.
     if (chars_.empty()) textChanged();
 }
@@ -361,7 +384,8 @@ TextFormat TextField::getTextFormat(int begin, int end) const {
     return out;
 }
 
-void TextField::setTextFormat(const TextFormat& f, int begin, int end) {
+void TextField::setTextFormat(const TextFormat& in, int begin, int end) {
+    const TextFormat f = checkedFormat(in, "setTextFormat");
     if (styleSheet_) {
         Log::line("TextField: setTextFormat is ignored while a style sheet is set");
         return;

@@ -96,6 +96,27 @@ TEST(TextFieldFormat, OutOfRangeAndEmpty) {
     EXPECT_EQ(empty->getTextFormat().bold, false);
 }
 
+TEST(TextFieldFormat, UndrawableMembersAreLoggedAndDropped) {
+    LogCapture log;
+    auto tf = field("abc");
+    TextFormat bad;
+    bad.size = std::nan("");
+    bad.leading = INFINITY;
+    bad.bold = true;
+    tf->setTextFormat(bad);
+    EXPECT_EQ(tf->getTextFormat().size, 12);
+    EXPECT_EQ(tf->getTextFormat().leading, 0);
+    EXPECT_EQ(tf->getTextFormat().bold, true);  // the good members still apply
+    bad = {};
+    bad.size = -4;
+    tf->setDefaultTextFormat(bad);
+    EXPECT_EQ(tf->defaultTextFormat().size, 12);
+    bad.size = 1e7;
+    tf->setTextFormat(bad);
+    EXPECT_EQ(tf->getTextFormat().size, 1000);
+    EXPECT_EQ(log.lines.size(), 4u);
+}
+
 TEST(TextFieldFormat, ParagraphMembersCoverWholeParagraphs) {
     auto tf = field("ab\ncd\nef");
     TextFormat centre;
