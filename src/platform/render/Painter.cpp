@@ -140,10 +140,9 @@ void drawContent(PaintEnv& env, const DisplayObject& obj, const Matrix& m, const
     paintSurface(cr, s->surface.get(), r.x, r.y, CAIRO_OPERATOR_OVER, 1);
 }
 
-bool needsGroup(const DisplayObject& obj, BlendMode blend) {
+bool needsGroup(const PaintEnv& env, const DisplayObject& obj, BlendMode blend) {
     if (!obj.filters().empty() || obj.cacheAsBitmap() || blend != BlendMode::Normal) return true;
-    auto m = obj.mask();
-    return m && m.get() != &obj;
+    return !env.drawingMask && usableMask(obj);
 }
 
 void collectKids(const DisplayObject& obj, std::vector<DisplayObject*>& out) {
@@ -183,6 +182,8 @@ void applyMask(PaintEnv& env, Surface& pic, const DisplayObject& obj, const Disp
     menv.cull = nullptr;
     menv.owner = 0;  // masks are not walked: no records, no pictures
     menv.caching = false;
+    menv.drawingMask = true;
+    menv.opaqueTarget = false;
     Matrix maskDevice = offsetBy(pic.rect, device * maskRelative(obj, mask));
     paintNode(menv, mask, maskDevice, ColorTransform{}, true);
     cairo_surface_flush(ms->surface.get());
@@ -213,8 +214,8 @@ std::optional<Surface> drawGroup(PaintEnv& env, const DisplayObject& obj, const 
         applyFilter(pic->surface.get(), f, env.scale);
         if (env.stats) env.stats->filterPasses++;
     }
-    auto m = obj.mask();
-    if (m && m.get() != &obj) applyMask(env, *pic, obj, *m, device);
+    if (!env.drawingMask)
+        if (auto m = usableMask(obj)) applyMask(env, *pic, obj, *m, device);
     cairo_surface_flush(pic->surface.get());
     return pic;
 }
@@ -418,6 +419,12 @@ Matrix contentMatrix(const DisplayObject& obj, const Matrix& device) {
     return device * Matrix::translation(-sr->x, -sr->y);
 }
 
+std::shared_ptr<DisplayObject> usableMask(const DisplayObject& obj) {
+    auto m = obj.mask();
+    if (!m || m->contains(&obj)) return nullptr;
+    return m;
+}
+
 Matrix maskRelative(const DisplayObject& obj, const DisplayObject& mask) {
     return obj.concatenatedMatrix().inverted() * mask.concatenatedMatrix();
 }
@@ -451,7 +458,7 @@ void paintNode(PaintEnv& env, const DisplayObject& obj, const Matrix& parentDevi
             if (intersects(c, rec->bounds)) { hit = true; break; }
         if (!hit) return;
     }
-    if (needsGroup(obj, blend)) {
+    if (needsGroup(env, obj, blend)) {
         paintGroup(env, obj, device, eff, blend, rec);
         return;
     }

@@ -78,6 +78,10 @@ struct PaintEnv {
     bool caching = false;
     uint64_t frame = 0;
     bool buildingPicture = false;      // inside a cached picture: make no new static ones
+    // Drawing a mask's shape: masks met inside it are ignored, which also
+    // ends mask cycles (a masks b, b masks a) and a mask that holds its
+    // own masked object.
+    bool drawingMask = false;
     // Drawing straight onto an opaque target: erase and alpha blends, which
     // would punch holes in it, only work inside a group (a layer).
     bool opaqueTarget = false;
@@ -109,6 +113,9 @@ IRect subtreeBounds(const DisplayObject& obj, const Matrix& device, double scale
 Matrix contentMatrix(const DisplayObject& obj, const Matrix& device);
 // Matrix of the mask's local space in obj's local space.
 Matrix maskRelative(const DisplayObject& obj, const DisplayObject& mask);
+// The mask that applies to obj: null for none, for obj itself and for an
+// ancestor of obj (which cannot mask what it holds).
+std::shared_ptr<DisplayObject> usableMask(const DisplayObject& obj);
 
 // Draws obj (placed by parentDevice * obj.matrix()) under the inherited
 // colour transform. With ignoreOwn the object's own placement, visibility,

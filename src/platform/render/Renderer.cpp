@@ -31,8 +31,7 @@ render::Props propsOf(const DisplayObject& o) {
     p.colour = o.colorTransform();
     p.blend = o.blendMode();
     p.filters = o.filters();
-    auto m = o.mask();
-    p.mask = m.get() == &o ? nullptr : m.get();
+    p.mask = render::usableMask(o).get();
     p.scrollRect = o.scrollRect();
     return p;
 }
@@ -154,8 +153,8 @@ struct Renderer::Impl {
             NodeRecord* rec = o ? render::recordOf(*o, id) : nullptr;
             if (!rec || o->root() != root) continue;  // gone or off the tree: dropped
             bool changed = false;
-            auto m = o->mask();
-            if (m && m.get() != o.get()) {
+            auto m = render::usableMask(*o);
+            if (m) {
                 const Matrix rel = render::maskRelative(*o, *m);
                 if (m->subtreeVersion() != rec->maskVersion || !(rel == rec->maskRel)) {
                     rec->maskVersion = m->subtreeVersion();
@@ -188,10 +187,13 @@ struct Renderer::Impl {
 
         render::Props p = propsOf(obj);
         const bool drawn = p.visible && !p.isMask && device.invertible();
-        auto m = obj.mask();
+        auto m = render::usableMask(obj);
+        if (!m && obj.mask() && (fresh || !(p == rec.props)))
+            Log::line("Renderer: " + obj.className() + " '" + obj.name() +
+                      "' is masked by itself or by an object that holds it; the mask is ignored");
         uint64_t maskVersion = 0;
         Matrix maskRel;
-        if (m && m.get() != &obj) {
+        if (m) {
             maskVersion = m->subtreeVersion();
             maskRel = render::maskRelative(obj, *m);
         }

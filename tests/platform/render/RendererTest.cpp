@@ -8,6 +8,7 @@
 
 #include "RenderTestUtil.h"
 #include "platform/core/Bitmap.h"
+#include "platform/core/Log.h"
 #include "platform/pixels/PixelCompare.h"
 #include "platform/render/Renderer.h"
 
@@ -251,6 +252,44 @@ TEST_F(Frames, CacheAsBitmapKeepsItsPicture) {
     EXPECT_EQ(renderer.stats().objectsDrawn, drawn + 10);
     EXPECT_EQ(renderer.stats().cachesBuilt, 1u);
     EXPECT_EQ(target->getPixel32(28, 28), 0xFFFFFF00u);
+}
+
+TEST_F(Frames, MaskCyclesAndMasksHoldingTheirObjectDrawWithoutEndlessRecursion) {
+    std::vector<std::string> lines;
+    auto old = Log::setSink([&](std::string_view l) { lines.emplace_back(l); });
+    Log::setEchoToStderr(false);
+    // a and b mask each other; c is masked by a.
+    auto a = rectShape(10, 10, 20, 20, 0);
+    auto b = rectShape(15, 15, 20, 20, 0);
+    auto c = rectShape(0, 0, 60, 60, 0xFF0000);
+    // h holds k, and k is masked by h; d is masked by h.
+    auto h = rectSprite(100, 10, 10, 40, 0);
+    auto k = rectShape(10, 0, 10, 20, 0);
+    h->addChild(k);
+    auto d = rectShape(90, 0, 60, 60, 0x00FF00);
+    // s masks itself: no mask at all.
+    auto s = rectShape(160, 60, 20, 20, 0x0000FF);
+    for (auto& o : std::vector<DisplayObjectPtr>{c, d, s, a, b, h}) scene.stage().addChild(o);
+    a->setMask(b);
+    b->setMask(a);
+    c->setMask(a);
+    k->setMask(h);
+    d->setMask(h);
+    s->setMask(s);
+    frame();
+    s->setX(161);
+    frame();
+    Log::setSink(old);
+    Log::setEchoToStderr(true);
+    EXPECT_EQ(target->getPixel32(12, 12), 0xFFFF0000u);   // c inside a
+    EXPECT_EQ(target->getPixel32(32, 32), 0xFFFFFFFFu);   // inside b only: not a's shape
+    EXPECT_EQ(target->getPixel32(105, 45), 0xFF00FF00u);  // d inside h
+    EXPECT_EQ(target->getPixel32(115, 15), 0xFF00FF00u);  // d inside h's child k
+    EXPECT_EQ(target->getPixel32(115, 45), 0xFFFFFFFFu);
+    EXPECT_EQ(target->getPixel32(170, 70), 0xFF0000FFu);  // s drawn, unmasked
+    int complaints = 0;
+    for (auto& l : lines) complaints += l.find("the mask is ignored") != std::string::npos;
+    EXPECT_EQ(complaints, 1) << "s, once, not every frame";
 }
 
 TEST_F(Frames, NewTargetOrViewRedrawsEverything) {
