@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Bitmap.h"
+#include "platform/core/Container.h"
 #include "platform/render/PixelOps.h"
 
 namespace rt::render {
@@ -425,8 +426,18 @@ std::shared_ptr<DisplayObject> usableMask(const DisplayObject& obj) {
     return m;
 }
 
+namespace {
+// Local -> root, with the scroll offsets of the containers on the way (the
+// display tree's concatenatedMatrix leaves those out).
+Matrix placedMatrix(const DisplayObject& o) {
+    Matrix m = o.matrix();
+    for (const DisplayObject* p = o.parent(); p; p = p->parent()) m = p->matrix() * contentMatrix(*p, {}) * m;
+    return m;
+}
+}  // namespace
+
 Matrix maskRelative(const DisplayObject& obj, const DisplayObject& mask) {
-    return obj.concatenatedMatrix().inverted() * mask.concatenatedMatrix();
+    return placedMatrix(obj).inverted() * placedMatrix(mask);
 }
 
 IRect subtreeBounds(const DisplayObject& obj, const Matrix& device, double scale, bool ignoreOwn) {

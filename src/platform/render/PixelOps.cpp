@@ -127,6 +127,10 @@ inline uint32_t scalePx(uint32_t px, uint32_t k) {
 
 int clampQuality(int q) { return std::clamp(q, 0, 15); }
 
+// Filter sizes beyond these are not useful and would only make huge pictures.
+double clampBlur(double b) { return std::isfinite(b) ? std::clamp(b, 0.0, 255.0) : 0.0; }
+double clampDistance(double d) { return std::isfinite(d) ? std::clamp(d, -1000.0, 1000.0) : 0.0; }
+
 struct ShadowParams {
     uint32_t color = 0;
     double alpha = 1, blurX = 0, blurY = 0, strength = 1;
@@ -154,7 +158,7 @@ void shadow(cairo_surface_t* s, const ShadowParams& sp) {
     PlaneBlur().run(a.data(), w, h, 1, w, boxSize(sp.blurX), boxSize(sp.blurY), clampQuality(sp.quality), border);
 
     const double strength = std::max(0.0, sp.strength);
-    const double alpha = std::clamp(sp.alpha, 0.0, 1.0);
+    const double alpha = std::isfinite(sp.alpha) ? std::clamp(sp.alpha, 0.0, 1.0) : 0.0;
     // Shadow alpha per blurred value, strengthened and clamped.
     uint8_t lut[256];
     for (int i = 0; i < 256; ++i) {
@@ -246,9 +250,9 @@ int filterReach(const FilterList& filters, double scale) {
         std::visit([&](const auto& x) {
             using T = std::decay_t<decltype(x)>;
             const int q = std::max(1, clampQuality(x.quality));
-            double r = q * (std::max(x.blurX, x.blurY) * scale / 2.0 + 1);
+            double r = q * (std::max(clampBlur(x.blurX), clampBlur(x.blurY)) * scale / 2.0 + 1);
             if constexpr (std::is_same_v<T, DropShadowFilter>) {
-                if (!x.inner) r += std::fabs(x.distance) * scale;
+                if (!x.inner) r += std::fabs(clampDistance(x.distance)) * scale;
             }
             if constexpr (!std::is_same_v<T, BlurFilter>) {
                 if (x.inner) r = 0;  // inner effects stay inside the picture
@@ -266,7 +270,7 @@ void applyFilter(cairo_surface_t* s, const Filter& f, double scale) {
         if (v.w == 0 || v.h == 0) return;
         cairo_surface_flush(s);
         // Premultiplied channels blur independently.
-        const int nx = boxSize(std::max(0.0, b->blurX) * scale), ny = boxSize(std::max(0.0, b->blurY) * scale);
+        const int nx = boxSize(clampBlur(b->blurX) * scale), ny = boxSize(clampBlur(b->blurY) * scale);
         const int q = clampQuality(b->quality);
         // Premultiplied channels blur alike; a linear filter keeps each
         // colour channel at or below its alpha.
@@ -278,21 +282,21 @@ void applyFilter(cairo_surface_t* s, const Filter& f, double scale) {
     if (auto* d = std::get_if<DropShadowFilter>(&f)) {
         sp.color = d->color;
         sp.alpha = d->alpha;
-        sp.blurX = std::max(0.0, d->blurX) * scale;
-        sp.blurY = std::max(0.0, d->blurY) * scale;
+        sp.blurX = clampBlur(d->blurX) * scale;
+        sp.blurY = clampBlur(d->blurY) * scale;
         sp.strength = d->strength;
         sp.quality = d->quality;
-        const double ang = d->angle * M_PI / 180.0;
-        sp.dx = static_cast<int>(std::lround(std::cos(ang) * d->distance * scale));
-        sp.dy = static_cast<int>(std::lround(std::sin(ang) * d->distance * scale));
+        const double ang = std::isfinite(d->angle) ? d->angle * M_PI / 180.0 : 0.0;
+        sp.dx = static_cast<int>(std::lround(std::cos(ang) * clampDistance(d->distance) * scale));
+        sp.dy = static_cast<int>(std::lround(std::sin(ang) * clampDistance(d->distance) * scale));
         sp.inner = d->inner;
         sp.knockout = d->knockout;
         sp.hideObject = d->hideObject;
     } else if (auto* g = std::get_if<GlowFilter>(&f)) {
         sp.color = g->color;
         sp.alpha = g->alpha;
-        sp.blurX = std::max(0.0, g->blurX) * scale;
-        sp.blurY = std::max(0.0, g->blurY) * scale;
+        sp.blurX = clampBlur(g->blurX) * scale;
+        sp.blurY = clampBlur(g->blurY) * scale;
         sp.strength = g->strength;
         sp.quality = g->quality;
         sp.inner = g->inner;

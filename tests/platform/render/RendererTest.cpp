@@ -292,6 +292,26 @@ TEST_F(Frames, MaskCyclesAndMasksHoldingTheirObjectDrawWithoutEndlessRecursion) 
     EXPECT_EQ(complaints, 1) << "s, once, not every frame";
 }
 
+TEST_F(Frames, MaskPlacementCountsScrollOffsets) {
+    // The masked square sits in a scrolled pane; the mask is on the stage
+    // right where the square shows.
+    auto pane = std::make_shared<Sprite>();
+    pane->setScrollRect(Rect{0, 20, 100, 80});
+    auto square = rectShape(10, 30, 20, 20, 0xFF00FF);
+    pane->addChild(square);
+    auto maskShape = rectShape(10, 10, 20, 20, 0);
+    scene.stage().addChild(pane);
+    scene.stage().addChild(maskShape);
+    square->setMask(maskShape);
+    frame();
+    EXPECT_EQ(target->getPixel32(15, 15), 0xFFFF00FFu);
+    EXPECT_EQ(target->getPixel32(25, 27), 0xFFFF00FFu);
+    pane->setScrollRect(Rect{0, 25, 100, 80});  // content up by 5, the mask stays
+    frame();
+    EXPECT_EQ(target->getPixel32(15, 27), 0xFFFFFFFFu);
+    EXPECT_EQ(target->getPixel32(15, 12), 0xFFFF00FFu);
+}
+
 TEST_F(Frames, NewTargetOrViewRedrawsEverything) {
     scene.stage().addChild(rectShape(10, 10, 20, 20, 0xFF0000));
     frame();
