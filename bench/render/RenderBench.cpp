@@ -239,7 +239,8 @@ BENCHMARK(BM_MovingCard)->Unit(benchmark::kMillisecond);
 namespace {
 
 // For comparison: the same scene drawn by plain cairo calls, object by object,
-// with no filters, colour work, records or caching.
+// with no filters, colour work, records or caching, at the renderer's curve
+// tolerance.
 void plainDraw(cairo_t* cr, DisplayObject& o, const Matrix& parent) {
     const Matrix m = parent * o.matrix();
     cairo_matrix_t cm;
@@ -258,6 +259,7 @@ void BM_PlainCairoDrawing(benchmark::State& state) {
     PlayScene s;
     for (auto _ : state) {
         CairoPtr cr(cairo_create(s.target->surface()));
+        cairo_set_tolerance(cr.get(), 0.2);  // as the renderer draws curves
         cairo_set_source_rgb(cr.get(), 0.1, 0.23, 0.1);
         cairo_paint(cr.get());
         plainDraw(cr.get(), s.stage(), {});

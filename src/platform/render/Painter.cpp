@@ -123,15 +123,20 @@ void drawContent(PaintEnv& env, const DisplayObject& obj, const Matrix& m, const
         drawContentRaw(env, cr, obj, m);
         return;
     }
+    const IRect r = outerRect(m.mapRect(cb)).intersect(clipRect(cr));
+    if (r.empty()) return;
     if (!eff.affectsColour()) {
+        // The group is as big as the clip: keep it to the drawing.
+        cairo_save(cr);
+        cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+        cairo_clip(cr);
         cairo_push_group(cr);
         drawContentRaw(env, cr, obj, m);
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, std::clamp(eff.alphaMultiplier, 0.0, 1.0));
-        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_restore(cr);
         return;
     }
-    IRect r = outerRect(m.mapRect(cb)).intersect(clipRect(cr));
     auto s = makeSurface(r);
     if (!s) return;
     drawContentRaw(env, s->cr.get(), obj, offsetBy(r, m));
