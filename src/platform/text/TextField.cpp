@@ -505,6 +505,7 @@ void TextField::setAlwaysShowSelection(bool a) { if (a != alwaysShowSelection_) 
 void TextField::setType(TextFieldType t) {
     if (t == type_) return;
     type_ = t;
+    updateBlink();
     invalidate();
 }
 
@@ -1020,7 +1021,7 @@ void TextField::renderContent(RenderContext& ctx) const {
         pango_cairo_show_layout_line(cr, ln.line);
         cairo_new_path(cr);
     }
-    if (focused && type_ == TextFieldType::Input) {
+    if (focused && type_ == TextFieldType::Input && caretOn_) {
         int li = lineOfIndex(caret_);
         const auto& ln = L.lines[li];
         const auto& p = L.paras[ln.para];
@@ -1056,6 +1057,7 @@ bool TextField::dispatchEvent(Event& e) {
         if (auto* m = dynamic_cast<MouseEvent*>(&e)) onMouse(*m);
     } else if (t == ev::FOCUS_IN || t == ev::FOCUS_OUT) {
         dragging_ = false;
+        updateBlink();
         invalidate();
     }
     return result;
@@ -1090,6 +1092,34 @@ void TextField::copySelection() {
     setClipboardText(utf8::encode(std::u32string_view(chars_).substr(b, e - b)));
 }
 
+// The caret blinks: half a second shown, half a second hidden, shown again
+// at once whenever it moves or the text changes.
+void TextField::updateBlink() {
+    bool want = type_ == TextFieldType::Input && isFocused() && Runtime::currentOrNull();
+    if (!want) {
+        if (blink_) blink_->stop();
+        return;
+    }
+    if (!blink_) {
+        blink_ = std::make_unique<IntervalTimer>(500);
+        blink_->onTick = [this] {
+            caretOn_ = !caretOn_;
+            invalidate();
+        };
+    }
+    if (!caretOn_) invalidate();
+    caretOn_ = true;
+    blink_->reset();
+    blink_->start();
+}
+
+void TextField::onStageChanged(bool onStage) {
+    if (!onStage) {
+        dragging_ = false;
+        if (blink_) blink_->stop();
+    }
+}
+
 void TextField::dispatchChange() {
     Event e(ev::CHANGE, true);
     dispatchEvent(e);
@@ -1101,6 +1131,7 @@ void TextField::moveCaret(int index, bool extend) {
     caret_ = index;
     if (!extend) anchor_ = index;
     keepCaretVisible();
+    updateBlink();
     invalidate();
 }
 
@@ -1151,6 +1182,7 @@ void TextField::userInsert(std::u32string s) {
     if (ok.empty() && !s.empty()) return;  // nothing typable: the selection stays
     edit(b, e, ok, true);
     keepCaretVisible();
+    updateBlink();
     dispatchChange();
 }
 
@@ -1255,6 +1287,7 @@ void TextField::onKey(KeyboardEvent& e) {
         }
         edit(b, en, U"", true);
         keepCaretVisible();
+        updateBlink();
         dispatchChange();
         return;
     }

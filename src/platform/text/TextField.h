@@ -34,6 +34,7 @@
 
 namespace rt {
 
+class IntervalTimer;
 class KeyboardEvent;
 class MouseEvent;
 class TextEvent;
@@ -243,6 +244,8 @@ private:
     void onTextInput(TextEvent& e);
     void onMouse(MouseEvent& e);
     void selectWordAt(int index);
+    void updateBlink();
+    void onStageChanged(bool onStage) override;
     void copySelection();
     int lineOfIndex(int index) const;
     int nearestIndexAt(double x, double y) const;
@@ -269,6 +272,8 @@ private:
     int caret_ = 0, anchor_ = 0;
     bool alwaysShowSelection_ = false;
     bool dragging_ = false;
+    std::unique_ptr<IntervalTimer> blink_;  // runs while a focused input field shows its caret
+    bool caretOn_ = true;
     int64_t lastPressMs_ = -1000000;   // for double presses, which select a word
     double lastPressX_ = 0, lastPressY_ = 0;
 

@@ -300,8 +300,27 @@ TEST_F(TextInput, CaretIsDrawnOnlyWhenFocused) {
     EXPECT_EQ(caret.x, 2);
     EXPECT_EQ(caret.width, 1);
     EXPECT_GT(caret.height, 10);
-    stage.setFocus(nullptr);
+    // It blinks every half second, and shows again at once on typing.
+    runtime.advance(500);
     EXPECT_TRUE(draw().empty());
+    runtime.advance(500);
+    EXPECT_FALSE(draw().empty());
+    runtime.advance(500);
+    EXPECT_TRUE(draw().empty());
+    type("a");
+    // The caret reaches from the line's top to its bottom; the letter is lower.
+    IRect withCaret = draw();
+    runtime.advance(499);
+    EXPECT_EQ(draw(), withCaret);
+    stage.setFocus(nullptr);
+    IRect letterOnly = draw();
+    EXPECT_GT(withCaret.height, letterOnly.height + 3);
+    // Off the stage, nothing keeps ticking for it.
+    stage.setFocus(tf.get());
+    stage.removeChild(tf.get());
+    uint64_t before = tf->subtreeVersion();
+    runtime.advance(2000);
+    EXPECT_EQ(tf->subtreeVersion(), before);
 }
 
 TEST_F(TextInput, CopyCutAndPaste) {
