@@ -15,7 +15,13 @@ mTimer::mTimer(double ms, bool rep, Callback callback, mApp* app, std::any p, bo
     if (app && app->m_handleErrors)
         handleErrorFunc = [app](std::exception_ptr e) { app->handleError(e); };
     if (to == 0 && app && app->ver_majorVersion <= 9) to = -1;
-    if (to <= 0) theApp = app;
+    if (to <= 0 && app) {
+        theApp = app;
+        // An application destroyed before its frame timer takes the listener with it.
+        auto life = static_cast<rt::DisplayObject*>(app)->weak_from_this();
+        appHadOwner = !life.expired();
+        theAppLife = life;
+    }
     start();
 }
 
@@ -64,7 +70,7 @@ void mTimer::tick(bool intervalTick) {
 
 void mTimer::cancel() {
     if (listenerId != 0) {
-        if (theApp) theApp->removeEventListener(listenerId);
+        if (theApp && (!appHadOwner || !theAppLife.expired())) theApp->removeEventListener(listenerId);
         listenerId = 0;
     }
     if (timer) {

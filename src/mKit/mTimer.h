@@ -54,6 +54,8 @@ private:
     Callback cbFunc;
     std::any param;
     mApp* theApp = nullptr;
+    std::weak_ptr<void> theAppLife;  // empty when the application had no owner yet
+    bool appHadOwner = false;
     double to = 0;
     bool repeats = false;
     bool update = false;

@@ -21,7 +21,7 @@ public:
     }
 };
 
-class ChannelsTest : public FrameworkTest {
+class mAppChannelsTest : public FrameworkTest {
 protected:
     void SetUp() override {
         app = mApp::launch<ChannelApp>(stage());
@@ -39,7 +39,7 @@ protected:
     std::shared_ptr<ChannelApp> app;
 };
 
-TEST_F(ChannelsTest, OffAWebPagePageCallsGiveNullOrFalseWithAnErrorTrace) {
+TEST_F(mAppChannelsTest, OffAWebPagePageCallsGiveNullOrFalseWithAnErrorTrace) {
     EXPECT_FALSE(app->isOnWebPage());
     EXPECT_TRUE(app->callJavaScript("soundVolume").isNull());
     EXPECT_EQ(log.count("ERROR JavaScript calls are not available "), 1);
@@ -52,7 +52,7 @@ TEST_F(ChannelsTest, OffAWebPagePageCallsGiveNullOrFalseWithAnErrorTrace) {
     EXPECT_TRUE(log.contains("ERROR JavaScript callBacks are not available "));
 }
 
-TEST_F(ChannelsTest, OnAPageFunctionsAreCalledAndCallbacksRegistered) {
+TEST_F(mAppChannelsTest, OnAPageFunctionsAreCalledAndCallbacksRegistered) {
     auto page = std::make_shared<rt::ScriptedPage>();
     page->setFunction("isAdUp", [](const rt::ValueList& a) { return rt::Value(a.size() == 2 && a[1] == rt::Value(2)); });
     page->setFunction("boom", [](const rt::ValueList&) -> rt::Value { throw rt::PageScriptError("page broke"); });
@@ -72,7 +72,7 @@ TEST_F(ChannelsTest, OnAPageFunctionsAreCalledAndCallbacksRegistered) {
     EXPECT_EQ(seen, std::vector<std::string>{"keyDown"});
 }
 
-TEST_F(ChannelsTest, AFailedCallbackRegistrationIsTraced) {
+TEST_F(mAppChannelsTest, AFailedCallbackRegistrationIsTraced) {
     struct Refusing : rt::ScriptedPage {
         void addCallback(const std::string&, Callback) override { throw rt::PageScriptError("no"); }
     };
@@ -81,14 +81,14 @@ TEST_F(ChannelsTest, AFailedCallbackRegistrationIsTraced) {
     EXPECT_TRUE(log.contains("ERROR Unable to add JavaScript callback. "));
 }
 
-TEST_F(ChannelsTest, SendsOnANamedChannelReuseOneSendingChannel) {
+TEST_F(mAppChannelsTest, SendsOnANamedChannelReuseOneSendingChannel) {
     EXPECT_TRUE(app->callExternal("chatPane", "say", {"hi"}));
     EXPECT_TRUE(app->callExternal("chatPane", "say", {"again"}));
     EXPECT_EQ(hub.made, 1);
     EXPECT_EQ(hub.sent, (std::vector<std::string>{"chatPane.say(\"hi\")", "chatPane.say(\"again\")"}));
 }
 
-TEST_F(ChannelsTest, TheFirstOutcomeCallbackStays) {
+TEST_F(mAppChannelsTest, TheFirstOutcomeCallbackStays) {
     std::vector<std::string> outcomes;
     app->callExternal2("pane", [&](bool ok) { outcomes.push_back(ok ? "first:ok" : "first:fail"); }, "m");
     app->callExternal2("pane", [&](bool ok) { outcomes.push_back(ok ? "second:ok" : "second:fail"); }, "m");
@@ -105,7 +105,7 @@ TEST_F(ChannelsTest, TheFirstOutcomeCallbackStays) {
     EXPECT_EQ(outcomes.back(), "first:ok");
 }
 
-TEST_F(ChannelsTest, ListeningChannelsCallOnlyTheMethodsTheClientOffers) {
+TEST_F(mAppChannelsTest, ListeningChannelsCallOnlyTheMethodsTheClientOffers) {
     std::vector<std::string> got;
     auto client = std::make_shared<rt::ChannelMethods>();
     client->on("chat", [&](const rt::ValueList& a) { got.push_back(a.at(0).asString()); });
@@ -122,7 +122,7 @@ TEST_F(ChannelsTest, ListeningChannelsCallOnlyTheMethodsTheClientOffers) {
     EXPECT_EQ(outcomes, (std::vector<bool>{true, false, false}));
 }
 
-TEST_F(ChannelsTest, ListenExternalTwiceKeepsTheFirstClient) {
+TEST_F(mAppChannelsTest, ListenExternalTwiceKeepsTheFirstClient) {
     std::vector<std::string> got;
     auto first = std::make_shared<rt::ChannelMethods>();
     first->on("m", [&](const rt::ValueList&) { got.push_back("first"); });
@@ -135,7 +135,7 @@ TEST_F(ChannelsTest, ListenExternalTwiceKeepsTheFirstClient) {
     EXPECT_EQ(got, std::vector<std::string>{"first"});
 }
 
-TEST_F(ChannelsTest, StopListeningClosesAndAllowsANewChannel) {
+TEST_F(mAppChannelsTest, StopListeningClosesAndAllowsANewChannel) {
     app->stopListening("never");  // nothing
     auto c = std::make_shared<rt::ChannelMethods>();
     auto ch = app->listenExternal("n", c);
@@ -146,7 +146,7 @@ TEST_F(ChannelsTest, StopListeningClosesAndAllowsANewChannel) {
     EXPECT_NE(app->listenExternal("n", c), nullptr);
 }
 
-TEST_F(ChannelsTest, AListenerThatFailsToConnectStaysCachedAndIsNotRetried) {
+TEST_F(mAppChannelsTest, AListenerThatFailsToConnectStaysCachedAndIsNotRetried) {
     auto other = mApp::launch<ChannelApp>(stage());
     other->hub = &hub;
     auto c = std::make_shared<rt::ChannelMethods>();
@@ -156,13 +156,13 @@ TEST_F(ChannelsTest, AListenerThatFailsToConnectStaysCachedAndIsNotRetried) {
     EXPECT_EQ(app->listenExternal("taken", c), nullptr);
 }
 
-TEST_F(ChannelsTest, AcceptedSenderDomainsGoToTheListeningChannel) {
+TEST_F(mAppChannelsTest, AcceptedSenderDomainsGoToTheListeningChannel) {
     app->m_acceptedSenderDomains = {"chat.example"};
     auto ch = app->listenExternal("n", std::make_shared<rt::ChannelMethods>());
     EXPECT_EQ(static_cast<FakeChannelHub::Port*>(ch.get())->domains, std::vector<std::string>{"chat.example"});
 }
 
-TEST_F(ChannelsTest, SecurityErrorsGiveFalseToTheOutcomeAndAreTraced) {
+TEST_F(mAppChannelsTest, SecurityErrorsGiveFalseToTheOutcomeAndAreTraced) {
     hub.securityErrorFor.insert("far");
     std::vector<bool> outcomes;
     app->callExternal2("far", [&](bool ok) { outcomes.push_back(ok); }, "m");
@@ -171,13 +171,13 @@ TEST_F(ChannelsTest, SecurityErrorsGiveFalseToTheOutcomeAndAreTraced) {
     EXPECT_TRUE(log.contains(": Local channel security error: sender not allowed "));
 }
 
-TEST_F(ChannelsTest, AnImmediateSendFailureGivesFalseAndATrace) {
+TEST_F(mAppChannelsTest, AnImmediateSendFailureGivesFalseAndATrace) {
     hub.throwOnSendTo.insert("bad");
     EXPECT_FALSE(app->callExternal("bad", "m"));
     EXPECT_TRUE(log.contains("ERROR error: send refused at once "));
 }
 
-TEST_F(ChannelsTest, CleanupClosesListenersAndForgetsChannels) {
+TEST_F(mAppChannelsTest, CleanupClosesListenersAndForgetsChannels) {
     auto ch = app->listenExternal("n", std::make_shared<rt::ChannelMethods>());
     app->callExternal("x", "m");
     app->cleanupApp();
@@ -185,14 +185,14 @@ TEST_F(ChannelsTest, CleanupClosesListenersAndForgetsChannels) {
     EXPECT_NE(app->listenExternal("n", std::make_shared<rt::ChannelMethods>()), nullptr) << "entries forgotten";
 }
 
-TEST_F(ChannelsTest, SendFacebookMessageSendsCallFBJSOnTheConfiguredChannel) {
+TEST_F(mAppChannelsTest, SendFacebookMessageSendsCallFBJSOnTheConfiguredChannel) {
     app->m_facebookConnStr = "fb";
     EXPECT_TRUE(app->sendFacebookMessage("post", {"a", 1}));
     EXPECT_EQ(hub.sent, std::vector<std::string>{"fb.callFBJS(\"post\",\"a\",1)"});
 }
 
 // The default port stands on the platform's channels.
-TEST_F(ChannelsTest, ThePlatformChannelsCarryACallBetweenTwoApplications) {
+TEST_F(mAppChannelsTest, ThePlatformChannelsCarryACallBetweenTwoApplications) {
     const auto dir = std::filesystem::temp_directory_path() / ("mkit-channels-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all);

@@ -121,7 +121,7 @@ private:
     mApp* app_;
 };
 
-class InputTest : public FrameworkTest {
+class mAppInputTest : public FrameworkTest {
 protected:
     void SetUp() override {
         app = mApp::launch<InputApp>(stage());
@@ -133,14 +133,14 @@ protected:
     std::shared_ptr<InputApp> app;
 };
 
-TEST_F(InputTest, HoldingALetterGivesOnePressThenRepeatsAndACharacterEachTime) {
+TEST_F(mAppInputTest, HoldingALetterGivesOnePressThenRepeatsAndACharacterEachTime) {
     keyDown(65, 'a');
     keyDown(65, 'a', true);
     keyDown(65, 'a', true);
     EXPECT_EQ(app->log, (std::vector<std::string>{"press:65", "char:a", "repeat:a", "char:a", "repeat:a", "char:a"}));
 }
 
-TEST_F(InputTest, AKeyUpMakesTheNextKeyDownAFirstPress) {
+TEST_F(mAppInputTest, AKeyUpMakesTheNextKeyDownAFirstPress) {
     keyDown(65, 'a');
     keyUp(65, 'a');
     keyDown(65, 'a');
@@ -149,13 +149,13 @@ TEST_F(InputTest, AKeyUpMakesTheNextKeyDownAFirstPress) {
     EXPECT_EQ(app->count("repeat:a"), 0);
 }
 
-TEST_F(InputTest, KeysWithoutACharacterGoOnlyThroughPressAndRepeat) {
+TEST_F(mAppInputTest, KeysWithoutACharacterGoOnlyThroughPressAndRepeat) {
     keyDown(37, 0);
     keyDown(37, 0, true);
     EXPECT_EQ(app->log, (std::vector<std::string>{"press:37", std::string("repeat:") + std::string(1, '\0')}));
 }
 
-TEST_F(InputTest, EscapeDeleteBackspaceAndEnterNeverReachOnKeyChar) {
+TEST_F(mAppInputTest, EscapeDeleteBackspaceAndEnterNeverReachOnKeyChar) {
     for (unsigned c : {27u, 127u, 8u, 13u}) {
         keyDown(c, c);
         keyUp(c, c);
@@ -164,7 +164,7 @@ TEST_F(InputTest, EscapeDeleteBackspaceAndEnterNeverReachOnKeyChar) {
     for (auto& l : app->log) EXPECT_NE(l.rfind("char:", 0), 0u) << l;
 }
 
-TEST_F(InputTest, HeldCtrlSTogglesTheDebugOverlayOncePerPress) {
+TEST_F(mAppInputTest, HeldCtrlSTogglesTheDebugOverlayOncePerPress) {
     app->m_traceLevel = mApp::kTraceInfo;
     stage().setModifiers(true, false, false);
     keyDown(83, 'S');
@@ -179,7 +179,7 @@ TEST_F(InputTest, HeldCtrlSTogglesTheDebugOverlayOncePerPress) {
     stage().setModifiers(false, false, false);
 }
 
-TEST_F(InputTest, CtrlSDoesNothingWithTracingOffOrInLowerCase) {
+TEST_F(mAppInputTest, CtrlSDoesNothingWithTracingOffOrInLowerCase) {
     stage().setModifiers(true, false, false);
     app->m_traceLevel = mApp::kTraceVerbose;
     keyDown(83, 's');
@@ -195,7 +195,7 @@ TEST_F(InputTest, CtrlSDoesNothingWithTracingOffOrInLowerCase) {
     stage().setModifiers(false, false, false);
 }
 
-TEST_F(InputTest, TheOverlayToggleShowsAndHidesWhatCreateStatsPanelsMade) {
+TEST_F(mAppInputTest, TheOverlayToggleShowsAndHidesWhatCreateStatsPanelsMade) {
     struct App : InputApp {
         void createStatsPanels() override {
             m_statsPanels = std::make_shared<rt::Sprite>();
@@ -217,7 +217,7 @@ TEST_F(InputTest, TheOverlayToggleShowsAndHidesWhatCreateStatsPanelsMade) {
     stage().setModifiers(false, false, false);
 }
 
-TEST_F(InputTest, AltTakesPrecedenceOverCtrl) {
+TEST_F(mAppInputTest, AltTakesPrecedenceOverCtrl) {
     stage().setModifiers(true, true, false);
     keyDown(88, 'x');
     keyDown(88, 'x');
@@ -225,7 +225,7 @@ TEST_F(InputTest, AltTakesPrecedenceOverCtrl) {
     stage().setModifiers(false, false, false);
 }
 
-TEST_F(InputTest, FocusHolderComesFirstAndCanSwallowTheKey) {
+TEST_F(mAppInputTest, FocusHolderComesFirstAndCanSwallowTheKey) {
     auto holder = mSprite::make<FocusSprite>(app.get(), &app->log);
     app->setFocus(holder.get());
     EXPECT_EQ(app->getFocus(), holder.get());
@@ -251,7 +251,7 @@ TEST_F(InputTest, FocusHolderComesFirstAndCanSwallowTheKey) {
     EXPECT_EQ(app->getFocus(), nullptr);
 }
 
-TEST_F(InputTest, ExternalKeyEventRoutesAPageKey) {
+TEST_F(mAppInputTest, ExternalKeyEventRoutesAPageKey) {
     EXPECT_EQ(app->externalKeyEvent(rt::ev::KEY_DOWN, "65", "65", "0", "1", "0", "0"), "");
     EXPECT_EQ(app->log, (std::vector<std::string>{"press:65", "ctrl:A"}));
     app->log.clear();
@@ -262,7 +262,7 @@ TEST_F(InputTest, ExternalKeyEventRoutesAPageKey) {
     EXPECT_EQ(app->log, (std::vector<std::string>{"press:0"})) << "non-numbers read as 0 and false";
 }
 
-TEST_F(InputTest, DefaultKeyHooksTraceAtTheVerboseLevel) {
+TEST_F(mAppInputTest, DefaultKeyHooksTraceAtTheVerboseLevel) {
     app->m_traceLevel = 5;
     keyDown(65, 'a');
     keyUp(65, 'a');
@@ -273,7 +273,7 @@ TEST_F(InputTest, DefaultKeyHooksTraceAtTheVerboseLevel) {
 
 // ---------------------------------------------------------------- capture
 
-TEST_F(InputTest, CapturePassesWithOnCaptureLostBeforeTheNewHolderIsStored) {
+TEST_F(mAppInputTest, CapturePassesWithOnCaptureLostBeforeTheNewHolderIsStored) {
     std::vector<std::string> events;
     Holder a("a", &events, app.get()), b("b", &events, app.get());
     app->captureMouse(&a);
@@ -285,7 +285,7 @@ TEST_F(InputTest, CapturePassesWithOnCaptureLostBeforeTheNewHolderIsStored) {
     EXPECT_EQ(app->getCapture(), &b);
 }
 
-TEST_F(InputTest, ReleaseClearsTheHolderFirst) {
+TEST_F(mAppInputTest, ReleaseClearsTheHolderFirst) {
     std::vector<std::string> events;
     Holder a("a", &events, app.get());
     a.releaseInLoss = true;  // finds no holder: the capture has already ended
@@ -298,7 +298,7 @@ TEST_F(InputTest, ReleaseClearsTheHolderFirst) {
     EXPECT_EQ(events.size(), 1u);
 }
 
-TEST_F(InputTest, TheCaptureHolderGetsEveryMouseEventInsteadOfTheApplication) {
+TEST_F(mAppInputTest, TheCaptureHolderGetsEveryMouseEventInsteadOfTheApplication) {
     std::vector<std::string> events;
     Holder h("h", &events);
     app->captureMouse(&h);
@@ -310,7 +310,7 @@ TEST_F(InputTest, TheCaptureHolderGetsEveryMouseEventInsteadOfTheApplication) {
     EXPECT_TRUE(app->log.empty());
 }
 
-TEST_F(InputTest, DeactivationDuringADragEndsTheCaptureThenTheReleaseGoesToTheApplication) {
+TEST_F(mAppInputTest, DeactivationDuringADragEndsTheCaptureThenTheReleaseGoesToTheApplication) {
     std::vector<std::string> events;
     Holder h("h", &events);
     app->captureMouse(&h);
@@ -324,7 +324,7 @@ TEST_F(InputTest, DeactivationDuringADragEndsTheCaptureThenTheReleaseGoesToTheAp
     EXPECT_EQ(app->log.back(), "up:6,6");
 }
 
-TEST_F(InputTest, MouseWithoutCaptureGoesToTheApplicationsHooks) {
+TEST_F(mAppInputTest, MouseWithoutCaptureGoesToTheApplicationsHooks) {
     stage().inputMouseMove(1, 2);
     stage().inputMouseDown(3, 4);
     stage().inputMouseMove(5, 6);
@@ -335,7 +335,7 @@ TEST_F(InputTest, MouseWithoutCaptureGoesToTheApplicationsHooks) {
     EXPECT_FALSE(app->lastMouseEventOnDisplayListItem());
 }
 
-TEST_F(InputTest, LastMouseEventKnowsWhetherItsTargetWasADisplayObject) {
+TEST_F(mAppInputTest, LastMouseEventKnowsWhetherItsTargetWasADisplayObject) {
     auto s = mSprite::make<mSprite>(1, app.get());
     s->setBgColor(0xFF0000);
     s->setWidth(50);
@@ -351,7 +351,7 @@ TEST_F(InputTest, LastMouseEventKnowsWhetherItsTargetWasADisplayObject) {
 
 // ---------------------------------------------------------------- move delay
 
-TEST_F(InputTest, WithTheMoveDelayOnlyTheLatestMoveIsRouted) {
+TEST_F(mAppInputTest, WithTheMoveDelayOnlyTheLatestMoveIsRouted) {
     app->setUseMouseMoveDelay(true);
     stage().inputMouseMove(1, 1);
     stage().inputMouseMove(2, 2);
@@ -362,7 +362,7 @@ TEST_F(InputTest, WithTheMoveDelayOnlyTheLatestMoveIsRouted) {
     EXPECT_EQ(app->log.size(), 1u);
 }
 
-TEST_F(InputTest, APressBetweenAMoveAndTheTimerDropsTheMove) {
+TEST_F(mAppInputTest, APressBetweenAMoveAndTheTimerDropsTheMove) {
     app->setUseMouseMoveDelay(true);
     stage().inputMouseMove(1, 1);
     stage().inputMouseDown(2, 2);
@@ -370,7 +370,7 @@ TEST_F(InputTest, APressBetweenAMoveAndTheTimerDropsTheMove) {
     EXPECT_EQ(app->log, std::vector<std::string>{"down:2,2"});
 }
 
-TEST_F(InputTest, LeavingTheStageTakesTheWaitingMovesPlace) {
+TEST_F(mAppInputTest, LeavingTheStageTakesTheWaitingMovesPlace) {
     app->setUseMouseMoveDelay(true);
     stage().inputMouseMove(30, 40);
     stage().inputMouseLeave();
@@ -379,7 +379,7 @@ TEST_F(InputTest, LeavingTheStageTakesTheWaitingMovesPlace) {
     EXPECT_EQ(app->log, (std::vector<std::string>{"out", "move:30,40"}));
 }
 
-TEST_F(InputTest, DevicesWithoutACursorStartWithTheMoveDelay) {
+TEST_F(mAppInputTest, DevicesWithoutACursorStartWithTheMoveDelay) {
     stage().hasMouseCursor = false;
     auto a = mApp::launch<InputApp>(stage());
     runtime->advance(1);
@@ -394,7 +394,7 @@ TEST_F(InputTest, DevicesWithoutACursorStartWithTheMoveDelay) {
 
 // ---------------------------------------------------------------- pause
 
-TEST_F(InputTest, PauseBlocksKeysAndTheMouseButNotDeactivation) {
+TEST_F(mAppInputTest, PauseBlocksKeysAndTheMouseButNotDeactivation) {
     std::vector<std::string> events;
     Holder h("h", &events);
     app->captureMouse(&h);
@@ -419,7 +419,7 @@ TEST_F(InputTest, PauseBlocksKeysAndTheMouseButNotDeactivation) {
     EXPECT_EQ(app->log.back(), "char:a");
 }
 
-TEST_F(InputTest, AMoveWaitingWhenThePauseBeganIsStillRouted) {
+TEST_F(mAppInputTest, AMoveWaitingWhenThePauseBeganIsStillRouted) {
     app->setUseMouseMoveDelay(true);
     stage().inputMouseMove(9, 9);
     app->pauseApp();
@@ -428,7 +428,7 @@ TEST_F(InputTest, AMoveWaitingWhenThePauseBeganIsStillRouted) {
     app->resumeApp();
 }
 
-TEST_F(InputTest, PauseSilencesTheSoundAndResumeRestoresIt) {
+TEST_F(mAppInputTest, PauseSilencesTheSoundAndResumeRestoresIt) {
     struct App : InputApp {
         rt::SoundTransform t{0.7, 0.2};
         rt::SoundTransform globalSoundTransform() const override { return t; }
@@ -448,7 +448,7 @@ TEST_F(InputTest, PauseSilencesTheSoundAndResumeRestoresIt) {
 
 // ---------------------------------------------------------------- error wrapping
 
-TEST_F(InputTest, WithHandleErrorsAHookErrorIsReportedThrownOnAndTheLoopGoesOn) {
+TEST_F(mAppInputTest, WithHandleErrorsAHookErrorIsReportedThrownOnAndTheLoopGoesOn) {
     app->m_handleErrors = true;
     app->throwOnPress = true;
     int frames = 0;
@@ -464,7 +464,7 @@ TEST_F(InputTest, WithHandleErrorsAHookErrorIsReportedThrownOnAndTheLoopGoesOn) 
     EXPECT_EQ(app->log.back(), "char:b");
 }
 
-TEST_F(InputTest, WithoutHandleErrorsTheErrorGoesStraightToTheRuntime) {
+TEST_F(mAppInputTest, WithoutHandleErrorsTheErrorGoesStraightToTheRuntime) {
     app->throwOnPress = true;
     keyDown(65, 'a');
     EXPECT_TRUE(app->reported.empty());

@@ -8,7 +8,7 @@ using namespace mkittest;
 
 namespace {
 
-class ParamsTest : public FrameworkTest {
+class mAppParamsTest : public FrameworkTest {
 protected:
     std::shared_ptr<RecordingApp> start(const std::map<std::string, std::string>& params) {
         rt::HostParameters p;
@@ -20,7 +20,7 @@ protected:
     }
 };
 
-TEST_F(ParamsTest, IntegerParameters) {
+TEST_F(mAppParamsTest, IntegerParameters) {
     EXPECT_EQ(start({{"proxyPort", "443"}})->m_proxyPort, 443);
     EXPECT_EQ(start({{"proxyPort", "abc"}})->m_proxyPort, 0);
     EXPECT_EQ(start({{"proxyPort", ""}})->m_proxyPort, 3012);
@@ -31,7 +31,7 @@ TEST_F(ParamsTest, IntegerParameters) {
     EXPECT_EQ(start({{"proxyPort", "4294967297"}})->m_proxyPort, 1) << "wrapped to 32 bits";
 }
 
-TEST_F(ParamsTest, BooleanParameters) {
+TEST_F(mAppParamsTest, BooleanParameters) {
     for (const char* f : {"false", "FALSE", "False", "n", "N", "f", "F", "0"})
         EXPECT_FALSE(start({{"handleErrors", f}})->m_handleErrors) << f;
     for (const char* t : {"yes", "1", "no", "00", "true", "off"})
@@ -41,11 +41,11 @@ TEST_F(ParamsTest, BooleanParameters) {
     EXPECT_FALSE(mApp::strToBool("", false));
 }
 
-TEST_F(ParamsTest, ReservationTildesBecomeTabs) {
+TEST_F(mAppParamsTest, ReservationTildesBecomeTabs) {
     EXPECT_EQ(start({{"reservation", "a~b~c"}})->m_reservation, "a\tb\tc");
 }
 
-TEST_F(ParamsTest, TraceLevelDefaultsByPage) {
+TEST_F(mAppParamsTest, TraceLevelDefaultsByPage) {
     EXPECT_EQ(start({})->m_traceLevel, mApp::kTraceVerbose);
     auto page = std::make_shared<rt::ScriptedPage>();
     rt::PageBridge::setCurrent(page);
@@ -54,7 +54,7 @@ TEST_F(ParamsTest, TraceLevelDefaultsByPage) {
     rt::PageBridge::setCurrent(nullptr);
 }
 
-TEST_F(ParamsTest, TextParametersAndDefaults) {
+TEST_F(mAppParamsTest, TextParametersAndDefaults) {
     auto app = start({{"server", "srv"}, {"username", "Bob"}, {"usernamelc", "bob"}, {"ticket", "T1"},
                       {"webhost", "http://h"}, {"room", "R"}, {"groupName", "G"}, {"chatSource", "cs"},
                       {"chatDestination", "cd"}, {"artFileName", "x.reel"}, {"proxyServer", "proxy"}});
@@ -79,20 +79,20 @@ TEST_F(ParamsTest, TextParametersAndDefaults) {
     EXPECT_FALSE(app->m_leaderboardFeed.empty());
 }
 
-TEST_F(ParamsTest, VuzodDefaultsFollowTheProxyValuesJustRead) {
+TEST_F(mAppParamsTest, VuzodDefaultsFollowTheProxyValuesJustRead) {
     auto app = start({{"proxyPort", "4000"}, {"proxyRange", "3"}});
     EXPECT_EQ(app->m_vuzodProxyPort, 4000);
     EXPECT_EQ(app->m_vuzodProxyRange, 3);
     EXPECT_EQ(start({{"proxyPort", "4000"}, {"vuzodProxyPort", "5"}})->m_vuzodProxyPort, 5);
 }
 
-TEST_F(ParamsTest, AvatarKeysOnlyWhenGiven) {
+TEST_F(mAppParamsTest, AvatarKeysOnlyWhenGiven) {
     auto app = start({{"pic_square", "sq.png"}, {"pic", ""}});
     ASSERT_EQ(app->m_userIcons.size(), 1u);
     EXPECT_EQ(app->m_userIcons.at("pic_square"), "sq.png");
 }
 
-TEST_F(ParamsTest, MissingParametersAreTracedOnlyOnAWebPage) {
+TEST_F(mAppParamsTest, MissingParametersAreTracedOnlyOnAWebPage) {
     start({});
     EXPECT_FALSE(log.contains("No input/web param called")) << "suppressed outside a page";
     auto page = std::make_shared<rt::ScriptedPage>();
@@ -105,7 +105,7 @@ TEST_F(ParamsTest, MissingParametersAreTracedOnlyOnAWebPage) {
     rt::PageBridge::setCurrent(nullptr);
 }
 
-TEST_F(ParamsTest, PublicLookupsTraceAMissingParameter) {
+TEST_F(mAppParamsTest, PublicLookupsTraceAMissingParameter) {
     auto app = start({{"lang", "de"}, {"empty", ""}});
     app->m_traceLevel = 5;
     EXPECT_EQ(app->getStringParam("lang", "en"), "de");
@@ -119,7 +119,7 @@ TEST_F(ParamsTest, PublicLookupsTraceAMissingParameter) {
     EXPECT_TRUE(app->getBooleanParam("fakeFarm", true));
 }
 
-TEST_F(ParamsTest, TheOuterLoaderIsTheSecondSource) {
+TEST_F(mAppParamsTest, TheOuterLoaderIsTheSecondSource) {
     auto app = mApp::launch<RecordingApp>(stage());
     auto loader = std::make_shared<FakeOuterLoader>();
     loader->params = {{"username", "FromLoader"}, {"proxyPort", "999"}, {"room", ""}};
@@ -137,7 +137,7 @@ TEST_F(ParamsTest, TheOuterLoaderIsTheSecondSource) {
     EXPECT_EQ(app->getStringParam("lang", "en"), "en");
 }
 
-TEST_F(ParamsTest, AnApplicationMaySetItsOwnParameterTable) {
+TEST_F(mAppParamsTest, AnApplicationMaySetItsOwnParameterTable) {
     rt::HostParameters p;
     p.set("username", "process");
     rt::HostParameters::setCurrent(p);

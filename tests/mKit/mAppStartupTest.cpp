@@ -21,7 +21,7 @@ public:
 
 namespace {
 
-class StartupTest : public FrameworkTest {};
+class mAppStartupTest : public FrameworkTest {};
 
 // A subclass whose constructor work must be done before start-up runs.
 class LateCtorApp : public RecordingApp {
@@ -35,7 +35,7 @@ public:
     bool ctorDoneAtInit = false;
 };
 
-TEST_F(StartupTest, StartsOnFirstTickAfterTheSubclassConstructorWithHooksInOrderOnce) {
+TEST_F(mAppStartupTest, StartsOnFirstTickAfterTheSubclassConstructorWithHooksInOrderOnce) {
     auto app = mApp::launch<LateCtorApp>(stage());
     EXPECT_TRUE(app->calls.empty()) << "nothing runs inside the construction";
     runtime->advance(1);
@@ -48,7 +48,7 @@ TEST_F(StartupTest, StartsOnFirstTickAfterTheSubclassConstructorWithHooksInOrder
     EXPECT_DOUBLE_EQ(app->doInitAt, 1);
 }
 
-TEST_F(StartupTest, WithoutStageAtConstructionTheLoadTimerTicksEvery500msUntilTheStageIsThere) {
+TEST_F(mAppStartupTest, WithoutStageAtConstructionTheLoadTimerTicksEvery500msUntilTheStageIsThere) {
     auto app = std::make_shared<RecordingApp>();
     app->m_traceLevel = mApp::kTraceVerbose;
     runtime->advance(499);
@@ -67,7 +67,7 @@ TEST_F(StartupTest, WithoutStageAtConstructionTheLoadTimerTicksEvery500msUntilTh
     stage().removeChild(app.get());
 }
 
-TEST_F(StartupTest, ReadyCheckRetriesEvery100msWithNoLoadTickInBetween) {
+TEST_F(mAppStartupTest, ReadyCheckRetriesEvery100msWithNoLoadTickInBetween) {
     auto app = mApp::launch<RecordingApp>(stage());
     app->readyAnswersFalse = 3;
     app->m_traceLevel = mApp::kTraceVerbose;
@@ -86,7 +86,7 @@ TEST_F(StartupTest, ReadyCheckRetriesEvery100msWithNoLoadTickInBetween) {
     EXPECT_EQ(app->appReadyCalls, 4);
 }
 
-TEST_F(StartupTest, SetLoadingDoneThenSetLoaderRunsEachStepOnce) {
+TEST_F(mAppStartupTest, SetLoadingDoneThenSetLoaderRunsEachStepOnce) {
     auto app = mApp::launch<RecordingApp>(stage());
     auto loader = std::make_shared<FakeOuterLoader>();
     app->setLoadingDone(loader);
@@ -110,7 +110,7 @@ TEST_F(StartupTest, SetLoadingDoneThenSetLoaderRunsEachStepOnce) {
     EXPECT_EQ(app->count("doInit"), 1);
 }
 
-TEST_F(StartupTest, EveryOrderOfTheLoaderCallsRunsEachStepAtMostOnce) {
+TEST_F(mAppStartupTest, EveryOrderOfTheLoaderCallsRunsEachStepAtMostOnce) {
     using Step = std::function<void(mApp&, const std::shared_ptr<OuterLoader>&)>;
     const Step done = [](mApp& a, const std::shared_ptr<OuterLoader>& l) { a.setLoadingDone(l); };
     const Step set = [](mApp& a, const std::shared_ptr<OuterLoader>& l) { a.setLoader(l); };
@@ -135,7 +135,7 @@ TEST_F(StartupTest, EveryOrderOfTheLoaderCallsRunsEachStepAtMostOnce) {
     }
 }
 
-TEST_F(StartupTest, SetLoaderAloneStartsTheApplicationAndALoaderWithoutAddChildLoaderIsNotLinked) {
+TEST_F(mAppStartupTest, SetLoaderAloneStartsTheApplicationAndALoaderWithoutAddChildLoaderIsNotLinked) {
     auto app = mApp::launch<RecordingApp>(stage());
     auto loader = std::make_shared<FakeOuterLoader>();
     loader->withAddChildLoader = false;
@@ -146,7 +146,7 @@ TEST_F(StartupTest, SetLoaderAloneStartsTheApplicationAndALoaderWithoutAddChildL
     EXPECT_EQ(loader->pings, 0) << "not the parent loader";
 }
 
-TEST_F(StartupTest, PassLoaderToReelHandsTheOuterLoaderOn) {
+TEST_F(mAppStartupTest, PassLoaderToReelHandsTheOuterLoaderOn) {
     auto app = mApp::launch<RecordingApp>(stage());
     auto other = std::make_shared<RecordingApp>();
     app->passLoaderToReel(*other);
@@ -157,7 +157,7 @@ TEST_F(StartupTest, PassLoaderToReelHandsTheOuterLoaderOn) {
     EXPECT_EQ(other->loader(), loader);
 }
 
-TEST_F(StartupTest, VersionTextGivesTheFourNumbersInOrder) {
+TEST_F(mAppStartupTest, VersionTextGivesTheFourNumbersInOrder) {
     rt::Capabilities::current().version = "WIN 11,2,202,235";
     auto app = std::make_shared<RecordingApp>();
     EXPECT_EQ(app->ver_osType, "WIN");
@@ -167,7 +167,7 @@ TEST_F(StartupTest, VersionTextGivesTheFourNumbersInOrder) {
     EXPECT_EQ(app->ver_minorRevision, 235);
 }
 
-TEST_F(StartupTest, ThisDesktopIsALinuxDesktopApplicationOnARecentRuntime) {
+TEST_F(mAppStartupTest, ThisDesktopIsALinuxDesktopApplicationOnARecentRuntime) {
     auto app = std::make_shared<RecordingApp>();
     EXPECT_EQ(rt::Capabilities::current().playerType, "Desktop");
     EXPECT_TRUE(app->isDesktop);
@@ -181,7 +181,7 @@ TEST_F(StartupTest, ThisDesktopIsALinuxDesktopApplicationOnARecentRuntime) {
     EXPECT_GE(app->ver_majorVersion, 10);
 }
 
-TEST_F(StartupTest, AndroidProfilesAreMobileAndNotDesktop) {
+TEST_F(mAppStartupTest, AndroidProfilesAreMobileAndNotDesktop) {
     for (auto p : {rt::DeviceProfile::AndroidPhone, rt::DeviceProfile::AndroidTablet, rt::DeviceProfile::DualScreen}) {
         rt::Capabilities::current() = rt::Capabilities::forProfile(p);
         auto app = std::make_shared<RecordingApp>();
@@ -194,7 +194,7 @@ TEST_F(StartupTest, AndroidProfilesAreMobileAndNotDesktop) {
     }
 }
 
-TEST_F(StartupTest, IosProfilesAreMobileAndMonolithic) {
+TEST_F(mAppStartupTest, IosProfilesAreMobileAndMonolithic) {
     for (auto p : {rt::DeviceProfile::IPhone, rt::DeviceProfile::IPad}) {
         rt::Capabilities::current() = rt::Capabilities::forProfile(p);
         auto app = std::make_shared<RecordingApp>();
@@ -212,7 +212,7 @@ TEST_F(StartupTest, IosProfilesAreMobileAndMonolithic) {
     EXPECT_TRUE(app->isMonolithic);
 }
 
-TEST_F(StartupTest, MacSystemNameGivesAMacDesktop) {
+TEST_F(mAppStartupTest, MacSystemNameGivesAMacDesktop) {
     rt::Capabilities::current().manufacturer = "Adobe Macintosh";
     rt::Capabilities::current().os = "Mac OS 10.13";
     auto app = std::make_shared<RecordingApp>();
@@ -222,7 +222,7 @@ TEST_F(StartupTest, MacSystemNameGivesAMacDesktop) {
     EXPECT_FALSE(app->isLinux);
 }
 
-TEST_F(StartupTest, AnotherPlayerTypeLeavesEveryFlagFalse) {
+TEST_F(mAppStartupTest, AnotherPlayerTypeLeavesEveryFlagFalse) {
     rt::Capabilities::current().playerType = "PlugIn";
     auto app = std::make_shared<RecordingApp>();
     for (bool f : {app->isAndroid, app->isIOS, app->isMonolithic, app->isApp, app->isDesktop, app->isMobile,
@@ -230,7 +230,7 @@ TEST_F(StartupTest, AnotherPlayerTypeLeavesEveryFlagFalse) {
         EXPECT_FALSE(f);
 }
 
-TEST_F(StartupTest, ScreenSizeIsTurnedToLandscape) {
+TEST_F(mAppStartupTest, ScreenSizeIsTurnedToLandscape) {
     rt::Capabilities::current().screenResolutionX = 750;
     rt::Capabilities::current().screenResolutionY = 1334;
     auto app = std::make_shared<RecordingApp>();
@@ -238,7 +238,7 @@ TEST_F(StartupTest, ScreenSizeIsTurnedToLandscape) {
     EXPECT_EQ(app->screenHeight, 750);
 }
 
-TEST_F(StartupTest, NoScaleStageGivesTheDesignSizeAndRootLayerOfTheStage) {
+TEST_F(mAppStartupTest, NoScaleStageGivesTheDesignSizeAndRootLayerOfTheStage) {
     stage().setScaleMode(rt::ScaleMode::NoScale);
     stage().setStageSize(1024, 768);
     auto app = mApp::launch<RecordingApp>(stage());
@@ -251,7 +251,7 @@ TEST_F(StartupTest, NoScaleStageGivesTheDesignSizeAndRootLayerOfTheStage) {
     EXPECT_EQ(app->display->parent(), app.get());
 }
 
-TEST_F(StartupTest, OtherScaleModesTakeTheAuthoredSize) {
+TEST_F(mAppStartupTest, OtherScaleModesTakeTheAuthoredSize) {
     stage().setScaleMode(rt::ScaleMode::ShowAll);
     stage().setStageSize(1024, 768);
     auto app = mApp::launch<RecordingApp>(stage());
@@ -261,7 +261,7 @@ TEST_F(StartupTest, OtherScaleModesTakeTheAuthoredSize) {
     EXPECT_EQ(app->DHEIGHT, 540);
 }
 
-TEST_F(StartupTest, StageResizeUnderNoScaleFollowsTheStageAndCallsTheHook) {
+TEST_F(mAppStartupTest, StageResizeUnderNoScaleFollowsTheStageAndCallsTheHook) {
     struct App : RecordingApp {
         int resized = 0;
         void stageResized(rt::Event&) override { resized++; }
@@ -298,7 +298,7 @@ public:
     DisposeIFace* other_;
 };
 
-TEST_F(StartupTest, TeardownCleansUpWhatIsLeftInTheTrackingList) {
+TEST_F(mAppStartupTest, TeardownCleansUpWhatIsLeftInTheTrackingList) {
     auto app = mApp::launch<RecordingApp>(stage());
     rt::HostParameters p;
     p.set("trackObjects", "true");
@@ -328,7 +328,7 @@ TEST_F(StartupTest, TeardownCleansUpWhatIsLeftInTheTrackingList) {
     EXPECT_EQ(ticks, 0) << "the timer was cancelled";
 }
 
-TEST_F(StartupTest, TeardownSkipsEntriesThatAnEarlierCleanupRemoved) {
+TEST_F(mAppStartupTest, TeardownSkipsEntriesThatAnEarlierCleanupRemoved) {
     struct App : RecordingApp {
         void objCleanup(DisposeIFace* o) override {
             cleaned.push_back(o);
@@ -357,7 +357,7 @@ TEST_F(StartupTest, TeardownSkipsEntriesThatAnEarlierCleanupRemoved) {
     EXPECT_EQ(app->getTrackObjectsLength(), 0u);
 }
 
-TEST_F(StartupTest, AnErrorInCleanupIsTracedAndTheWalkGoesOn) {
+TEST_F(mAppStartupTest, AnErrorInCleanupIsTracedAndTheWalkGoesOn) {
     struct App : RecordingApp {
         void objCleanup(DisposeIFace* o) override {
             cleaned++;
@@ -380,7 +380,7 @@ TEST_F(StartupTest, AnErrorInCleanupIsTracedAndTheWalkGoesOn) {
     EXPECT_TRUE(log.contains("Error in objCleanup: boom"));
 }
 
-TEST_F(StartupTest, RemovingAnUntrackedObjectTracesAndWithTrackingOffDoesNothing) {
+TEST_F(mAppStartupTest, RemovingAnUntrackedObjectTracesAndWithTrackingOffDoesNothing) {
     auto app = mApp::launch<RecordingApp>(stage());
     Plain a, never;
     app->m_traceLevel = 5;
@@ -397,7 +397,7 @@ TEST_F(StartupTest, RemovingAnUntrackedObjectTracesAndWithTrackingOffDoesNothing
     EXPECT_EQ(app->getTrackObjectsLength(), 0u);
 }
 
-TEST_F(StartupTest, ObjectsMadeBeforeTheParametersAreReadAreNotTracked) {
+TEST_F(mAppStartupTest, ObjectsMadeBeforeTheParametersAreReadAreNotTracked) {
     rt::HostParameters p;
     p.set("trackObjects", "true");
     rt::HostParameters::setCurrent(p);
@@ -412,7 +412,7 @@ TEST_F(StartupTest, ObjectsMadeBeforeTheParametersAreReadAreNotTracked) {
 
 // ---------------------------------------------------------------- misc
 
-TEST_F(StartupTest, ProfileTracesTheClockAndTheDifference) {
+TEST_F(mAppStartupTest, ProfileTracesTheClockAndTheDifference) {
     auto app = mApp::launch<RecordingApp>(stage());
     app->m_traceLevel = 5;
     runtime->advance(40);
@@ -423,7 +423,7 @@ TEST_F(StartupTest, ProfileTracesTheClockAndTheDifference) {
     EXPECT_TRUE(log.contains(": =-=-=- b at 65 (25) "));
 }
 
-TEST_F(StartupTest, ContextMenuItemsCallOnMenuItemAndOpeningTheMenuIsADeactivation) {
+TEST_F(mAppStartupTest, ContextMenuItemsCallOnMenuItemAndOpeningTheMenuIsADeactivation) {
     struct App : RecordingApp {
         std::vector<std::string> items;
         int outs = 0;
@@ -453,7 +453,7 @@ TEST_F(StartupTest, ContextMenuItemsCallOnMenuItemAndOpeningTheMenuIsADeactivati
     EXPECT_EQ(app->outs, 1);
 }
 
-TEST_F(StartupTest, DefaultOnMenuItemWarns) {
+TEST_F(mAppStartupTest, DefaultOnMenuItemWarns) {
     auto app = mApp::launch<RecordingApp>(stage());
     runtime->advance(1);
     app->m_traceLevel = 5;
@@ -462,7 +462,7 @@ TEST_F(StartupTest, DefaultOnMenuItemWarns) {
     EXPECT_TRUE(log.contains("WARNING Context menu item 'Help' was selected, but not handled. "));
 }
 
-TEST_F(StartupTest, AFailingContextMenuIsTracedAndStartUpGoesOn) {
+TEST_F(mAppStartupTest, AFailingContextMenuIsTracedAndStartUpGoesOn) {
     struct App : RecordingApp {
         rt::ContextMenu* createContextMenu() override { throw std::runtime_error("no menu here"); }
     };
@@ -478,7 +478,7 @@ TEST_F(StartupTest, AFailingContextMenuIsTracedAndStartUpGoesOn) {
     EXPECT_TRUE(stage().contextMenu().customItems.empty());
 }
 
-TEST_F(StartupTest, ActivityFlag) {
+TEST_F(mAppStartupTest, ActivityFlag) {
     auto app = std::make_shared<RecordingApp>();
     EXPECT_TRUE(app->isActive());
     app->suspend();
@@ -487,7 +487,7 @@ TEST_F(StartupTest, ActivityFlag) {
     EXPECT_TRUE(app->isActive());
 }
 
-TEST_F(StartupTest, InvokeBringsTheWindowToTheFront) {
+TEST_F(mAppStartupTest, InvokeBringsTheWindowToTheFront) {
     auto app = mApp::launch<RecordingApp>(stage());
     int fronts = 0;
     stage().window().onOrderToFront = [&] { fronts++; };
@@ -496,7 +496,7 @@ TEST_F(StartupTest, InvokeBringsTheWindowToTheFront) {
     stage().window().onOrderToFront = nullptr;
 }
 
-TEST_F(StartupTest, FileLoaderIsMadeOnFirstReadAndReplaced) {
+TEST_F(mAppStartupTest, FileLoaderIsMadeOnFirstReadAndReplaced) {
     int made = 0;
     mApp::setFileLoaderFactory([&](mApp&) {
         made++;
@@ -517,7 +517,7 @@ TEST_F(StartupTest, FileLoaderIsMadeOnFirstReadAndReplaced) {
     mApp::setFileLoaderFactory(nullptr);
 }
 
-TEST_F(StartupTest, DebugConsoleDoesNotSwitchOnFailureInjectionInANormalBuild) {
+TEST_F(mAppStartupTest, DebugConsoleDoesNotSwitchOnFailureInjectionInANormalBuild) {
     rt::HostParameters p;
     p.set("debugConsole", "true");
     rt::HostParameters::setCurrent(p);

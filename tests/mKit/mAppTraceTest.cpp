@@ -27,7 +27,7 @@ public:
     using mApp::m_statsPanels;
 };
 
-class TraceTest : public FrameworkTest {
+class mAppTraceTest : public FrameworkTest {
 protected:
     void SetUp() override {
         app = mApp::launch<TraceApp>(stage());
@@ -43,7 +43,7 @@ protected:
     std::shared_ptr<TraceApp> app;
 };
 
-TEST_F(TraceTest, LevelsLabelsAndBlanks) {
+TEST_F(mAppTraceTest, LevelsLabelsAndBlanks) {
     app->m_traceLevel = 3;
     app->mTrace(3, "a", "b");
     EXPECT_EQ(log.lines, std::vector<std::string>{"WARNING a b "});
@@ -67,7 +67,7 @@ TEST_F(TraceTest, LevelsLabelsAndBlanks) {
     EXPECT_EQ(log.lines.back(), "ERROR whole number ");
 }
 
-TEST_F(TraceTest, TraceLevelNoneWritesNothingAnywhere) {
+TEST_F(mAppTraceTest, TraceLevelNoneWritesNothingAnywhere) {
     app->m_traceLevel = 0;
     app->m_console = true;
     auto panels = std::make_shared<rt::Sprite>();
@@ -79,7 +79,7 @@ TEST_F(TraceTest, TraceLevelNoneWritesNothingAnywhere) {
     EXPECT_TRUE(app->overlay.empty());
 }
 
-TEST_F(TraceTest, ConsoleMirrorWithTheAppNamePrefix) {
+TEST_F(mAppTraceTest, ConsoleMirrorWithTheAppNamePrefix) {
     app->m_traceLevel = 5;
     app->m_console = true;
     app->mTrace(4, "hello");
@@ -95,7 +95,7 @@ TEST_F(TraceTest, ConsoleMirrorWithTheAppNamePrefix) {
     EXPECT_EQ(log.count("still"), 1);
 }
 
-TEST_F(TraceTest, TicketAndPortalKeyValuesNeverReachAnOutput) {
+TEST_F(mAppTraceTest, TicketAndPortalKeyValuesNeverReachAnOutput) {
     rt::HostParameters p;
     p.set("ticket", "T0PSECRET-123");
     p.set("gameTrustLoginKey", "KEY-987654");
@@ -123,7 +123,7 @@ TEST_F(TraceTest, TicketAndPortalKeyValuesNeverReachAnOutput) {
     stage().removeChild(a.get());
 }
 
-TEST_F(TraceTest, TraceTextGoingToTheOverlayIsEscapedForHtml) {
+TEST_F(mAppTraceTest, TraceTextGoingToTheOverlayIsEscapedForHtml) {
     app->m_traceLevel = 5;
     app->mTrace(4, "<b>not bold</b> & \"q\"");
     EXPECT_TRUE(app->overlay.empty()) << "no overlay shown";
@@ -134,7 +134,7 @@ TEST_F(TraceTest, TraceTextGoingToTheOverlayIsEscapedForHtml) {
     EXPECT_EQ(log.lines.back(), "INFO <b>not bold</b> & \"q\" ") << "the debug log keeps the plain text";
 }
 
-TEST_F(TraceTest, TesterTracesEachArgument) {
+TEST_F(mAppTraceTest, TesterTracesEachArgument) {
     app->m_traceLevel = 5;
     app->tester({"a", 7});
     EXPECT_EQ(log.lines, (std::vector<std::string>{": arg 0: a ", ": arg 1: 7 "}));
@@ -142,13 +142,13 @@ TEST_F(TraceTest, TesterTracesEachArgument) {
 
 // ---------------------------------------------------------------- errors
 
-TEST_F(TraceTest, HandleEventRunsBareWithoutHandleErrors) {
+TEST_F(mAppTraceTest, HandleEventRunsBareWithoutHandleErrors) {
     rt::Event e("x");
     EXPECT_THROW(app->handleEvent(e, [](rt::Event&) { throw std::runtime_error("bare"); }), std::runtime_error);
     EXPECT_TRUE(app->reported.empty());
 }
 
-TEST_F(TraceTest, HandleErrorReportsAndThrowsTheSameErrorOn) {
+TEST_F(mAppTraceTest, HandleErrorReportsAndThrowsTheSameErrorOn) {
     app->m_handleErrors = true;
     rt::Event e("x");
     try {
@@ -162,7 +162,7 @@ TEST_F(TraceTest, HandleErrorReportsAndThrowsTheSameErrorOn) {
     EXPECT_EQ(app->reported.back(), "unknown error/false");
 }
 
-TEST_F(TraceTest, AThrowingStageHandlerEndsAtTheLoopsCatchPointAndTheFrameGoesOn) {
+TEST_F(mAppTraceTest, AThrowingStageHandlerEndsAtTheLoopsCatchPointAndTheFrameGoesOn) {
     struct App : TraceApp {
         bool onLButtonDown(int, int) override { throw std::runtime_error("down failed"); }
         int ups = 0;
@@ -185,7 +185,7 @@ TEST_F(TraceTest, AThrowingStageHandlerEndsAtTheLoopsCatchPointAndTheFrameGoesOn
 
 // ---------------------------------------------------------------- full screen
 
-TEST_F(TraceTest, FullScreenSupportFollowsTheRuntimeVersion) {
+TEST_F(mAppTraceTest, FullScreenSupportFollowsTheRuntimeVersion) {
     EXPECT_TRUE(app->isFullScreenSupported());
     EXPECT_TRUE(app->isFullScreenScalingSupported());
     app->ver_majorVersion = 9;
@@ -200,7 +200,7 @@ TEST_F(TraceTest, FullScreenSupportFollowsTheRuntimeVersion) {
     EXPECT_FALSE(app->setFullScreen(true));
 }
 
-TEST_F(TraceTest, EnteringAndLeavingFullScreen) {
+TEST_F(mAppTraceTest, EnteringAndLeavingFullScreen) {
     EXPECT_FALSE(app->isFullScreen());
     EXPECT_TRUE(app->setFullScreen(true));
     EXPECT_EQ(stage().displayState(), rt::DisplayState::FullScreenInteractive) << "keyboard on the desktop";
@@ -214,7 +214,7 @@ TEST_F(TraceTest, EnteringAndLeavingFullScreen) {
     app->setFullScreen(false);
 }
 
-TEST_F(TraceTest, WithoutScalingSupportScaledFullScreenSwitchesToShowAll) {
+TEST_F(mAppTraceTest, WithoutScalingSupportScaledFullScreenSwitchesToShowAll) {
     stage().setScaleMode(rt::ScaleMode::NoScale);
     app->ver_majorVersion = 9;
     app->ver_majorRevision = 0;
@@ -224,7 +224,7 @@ TEST_F(TraceTest, WithoutScalingSupportScaledFullScreenSwitchesToShowAll) {
     app->setFullScreen(false);
 }
 
-TEST_F(TraceTest, ARefusedRequestGivesFalse) {
+TEST_F(mAppTraceTest, ARefusedRequestGivesFalse) {
     stage().onDisplayStateRequest = [](rt::DisplayState) {};
     EXPECT_FALSE(app->setFullScreen(true));
     stage().onDisplayStateRequest = nullptr;
@@ -232,7 +232,7 @@ TEST_F(TraceTest, ARefusedRequestGivesFalse) {
 
 // ---------------------------------------------------------------- teardown
 
-TEST_F(TraceTest, CleanupRemovesTheStageListenersOnce) {
+TEST_F(mAppTraceTest, CleanupRemovesTheStageListenersOnce) {
     app->cleanupApp();
     app->m_traceLevel = 5;
     stage().inputKeyDown(65, 'a');
@@ -243,7 +243,7 @@ TEST_F(TraceTest, CleanupRemovesTheStageListenersOnce) {
 
 // ---------------------------------------------------------------- small services
 
-TEST_F(TraceTest, AvatarChoice) {
+TEST_F(mAppTraceTest, AvatarChoice) {
     app->m_userIcons = {{"pic", "p"}, {"pic_big", "b"}, {"pic_large", "l"}};
     EXPECT_EQ(app->getFacebookAvatar(120, 0), "b");
     EXPECT_EQ(app->getFacebookAvatar(50, 0), "p");
@@ -255,14 +255,14 @@ TEST_F(TraceTest, AvatarChoice) {
     EXPECT_EQ(app->getFacebookAvatar(40, 0), "");
 }
 
-TEST_F(TraceTest, ProfilePicture) {
+TEST_F(mAppTraceTest, ProfilePicture) {
     app->m_userIcons = {{"pic_square", "sq"}, {"pic", "p"}, {"pic_large", "l"}};
     EXPECT_EQ(app->getProfilePicUrl(50, 50), "sq");
     EXPECT_EQ(app->getProfilePicUrl(50, 60), "l");
     EXPECT_EQ(app->getProfilePicUrl(40, 46), "l");
 }
 
-TEST_F(TraceTest, NavigationThroughTheOuterLoader) {
+TEST_F(mAppTraceTest, NavigationThroughTheOuterLoader) {
     app->loadMenu();
     app->loadPrev();
     EXPECT_FALSE(app->hasPrev());
@@ -281,7 +281,7 @@ TEST_F(TraceTest, NavigationThroughTheOuterLoader) {
     EXPECT_EQ(loader->count("loadAppDelay"), 2);
 }
 
-TEST_F(TraceTest, ChildTextFieldIsFoundDepthFirst) {
+TEST_F(mAppTraceTest, ChildTextFieldIsFoundDepthFirst) {
     auto root = std::make_shared<rt::Sprite>();
     auto inner = std::make_shared<rt::Sprite>();
     auto deep = std::make_shared<rt::TextField>();
@@ -296,7 +296,7 @@ TEST_F(TraceTest, ChildTextFieldIsFoundDepthFirst) {
     EXPECT_EQ(mApp::getChildTextField(nullptr, "label_txt"), nullptr);
 }
 
-TEST_F(TraceTest, ButtonTextGoesIntoEveryStateThatHasACaption) {
+TEST_F(mAppTraceTest, ButtonTextGoesIntoEveryStateThatHasACaption) {
     auto button = std::make_shared<rt::SimpleButton>();
     auto over = std::make_shared<rt::Sprite>();
     auto overTxt = std::make_shared<rt::TextField>();

@@ -8,11 +8,11 @@ using namespace mkittest;
 
 namespace {
 
-class RandomTest : public FrameworkTest {};
+class mRandomTest : public FrameworkTest {};
 
 int32_t lcg(int32_t s) { return static_cast<int32_t>(static_cast<uint32_t>(s) * 214013u + 2531011u); }
 
-TEST_F(RandomTest, NextIntStaysInRange) {
+TEST_F(mRandomTest, NextIntStaysInRange) {
     mRandom r;
     for (int i = 0; i < 1000; i++) EXPECT_EQ(r.nextInt(1), 0);
     bool seen0 = false, seen51 = false;
@@ -26,7 +26,7 @@ TEST_F(RandomTest, NextIntStaysInRange) {
     EXPECT_TRUE(seen0 && seen51);
 }
 
-TEST_F(RandomTest, GeneratorFromZero) {
+TEST_F(mRandomTest, GeneratorFromZero) {
     mRandom r;
     r.reSeedRand(0);
     EXPECT_EQ(r.dWordRand(), 2531011);
@@ -36,7 +36,7 @@ TEST_F(RandomTest, GeneratorFromZero) {
     EXPECT_EQ(s.shortRand(), 38);
 }
 
-TEST_F(RandomTest, ReSeedBeforeAnyDrawReturnsAClockReading) {
+TEST_F(mRandomTest, ReSeedBeforeAnyDrawReturnsAClockReading) {
     runtime->advance(777);
     mRandom r;
     EXPECT_DOUBLE_EQ(r.reSeedRand(7), 777);
@@ -44,7 +44,7 @@ TEST_F(RandomTest, ReSeedBeforeAnyDrawReturnsAClockReading) {
     EXPECT_DOUBLE_EQ(r.reSeedRand(1), 7 * 214013 + 2531011) << "later: the previous state";
 }
 
-TEST_F(RandomTest, GetRandSeedFixesTheSeedAndDrawsContinueFromIt) {
+TEST_F(mRandomTest, GetRandSeedFixesTheSeedAndDrawsContinueFromIt) {
     runtime->advance(55);
     mRandom r;
     double s = r.getRandSeed();
@@ -52,7 +52,7 @@ TEST_F(RandomTest, GetRandSeedFixesTheSeedAndDrawsContinueFromIt) {
     EXPECT_EQ(r.dWordRand(), lcg(static_cast<int32_t>(s)));
 }
 
-TEST_F(RandomTest, StateStaysSigned32Bit) {
+TEST_F(mRandomTest, StateStaysSigned32Bit) {
     mRandom r;
     r.reSeedRand(0);
     bool negative = false;
@@ -64,7 +64,7 @@ TEST_F(RandomTest, StateStaysSigned32Bit) {
     EXPECT_TRUE(negative);
 }
 
-TEST_F(RandomTest, NextRandIsInRange) {
+TEST_F(mRandomTest, NextRandIsInRange) {
     mRandom r;
     r.reSeedRand(12345);
     for (int i = 0; i < 1000; i++) {

@@ -7,12 +7,12 @@ using namespace mkittest;
 
 namespace {
 
-class TimerTest : public FrameworkTest {
+class mTimerTest : public FrameworkTest {
 protected:
     std::shared_ptr<RecordingApp> app = std::make_shared<RecordingApp>();
 };
 
-TEST_F(TimerTest, OneShotIntervalTimerFiresOnceWithTheClockReading) {
+TEST_F(mTimerTest, OneShotIntervalTimerFiresOnceWithTheClockReading) {
     std::vector<double> at;
     mTimer t(500, false, mTimer::SimpleCallback([&](double now) { at.push_back(now); }), nullptr);
     EXPECT_DOUBLE_EQ(t.getTimeOut(), 500);
@@ -27,7 +27,7 @@ TEST_F(TimerTest, OneShotIntervalTimerFiresOnceWithTheClockReading) {
     EXPECT_EQ(at.size(), 1u);
 }
 
-TEST_F(TimerTest, RepeatingIntervalTimerPassesItsParamUntilCancelled) {
+TEST_F(mTimerTest, RepeatingIntervalTimerPassesItsParamUntilCancelled) {
     std::vector<std::pair<double, int>> got;
     mTimer t(500, true,
              mTimer::Callback([&](double now, const std::any& p) { got.emplace_back(now, std::any_cast<int>(p)); }),
@@ -42,14 +42,14 @@ TEST_F(TimerTest, RepeatingIntervalTimerPassesItsParamUntilCancelled) {
     EXPECT_EQ(got.size(), 3u);
 }
 
-TEST_F(TimerTest, WithoutParamTheCallbackGetsAnEmptyOne) {
+TEST_F(mTimerTest, WithoutParamTheCallbackGetsAnEmptyOne) {
     bool empty = false;
     mTimer t(10, false, mTimer::Callback([&](double, const std::any& p) { empty = !p.has_value(); }), nullptr);
     runtime->advance(10);
     EXPECT_TRUE(empty);
 }
 
-TEST_F(TimerTest, NegativeIntervalRunsOnTheNextFrameOnceOrEveryFrame) {
+TEST_F(mTimerTest, NegativeIntervalRunsOnTheNextFrameOnceOrEveryFrame) {
     int once = 0, every = 0;
     mTimer a(-1, false, mTimer::SimpleCallback([&](double) { once++; }), app.get());
     mTimer b(-1, true, mTimer::SimpleCallback([&](double) { every++; }), app.get());
@@ -62,7 +62,7 @@ TEST_F(TimerTest, NegativeIntervalRunsOnTheNextFrameOnceOrEveryFrame) {
     EXPECT_EQ(every, 5);
 }
 
-TEST_F(TimerTest, ZeroIntervalRunsAtTheEndOfEveryFrameOnARecentRuntime) {
+TEST_F(mTimerTest, ZeroIntervalRunsAtTheEndOfEveryFrameOnARecentRuntime) {
     ASSERT_GE(app->ver_majorVersion, 10);
     std::vector<std::string> order;
     mTimer end(0, true, mTimer::SimpleCallback([&](double) { order.push_back("end"); }), app.get());
@@ -72,7 +72,7 @@ TEST_F(TimerTest, ZeroIntervalRunsAtTheEndOfEveryFrameOnARecentRuntime) {
     EXPECT_EQ(order, (std::vector<std::string>{"frame", "end", "frame", "end"}));
 }
 
-TEST_F(TimerTest, ZeroIntervalOnAnOldRuntimeUsesTheFrameEvent) {
+TEST_F(mTimerTest, ZeroIntervalOnAnOldRuntimeUsesTheFrameEvent) {
     rt::Capabilities::current().version = "WIN 9,0,115,0";
     auto old = std::make_shared<RecordingApp>();
     int n = 0;
@@ -82,14 +82,14 @@ TEST_F(TimerTest, ZeroIntervalOnAnOldRuntimeUsesTheFrameEvent) {
     EXPECT_EQ(n, 3);
 }
 
-TEST_F(TimerTest, OneShotEndOfFrameTimerFiresOnce) {
+TEST_F(mTimerTest, OneShotEndOfFrameTimerFiresOnce) {
     int n = 0;
     mTimer t(0, false, mTimer::SimpleCallback([&](double) { n++; }), app.get());
     runtime->stepFrames(3);
     EXPECT_EQ(n, 1);
 }
 
-TEST_F(TimerTest, ATimerMayCancelItselfAndBeDestroyedInItsOwnCallback) {
+TEST_F(mTimerTest, ATimerMayCancelItselfAndBeDestroyedInItsOwnCallback) {
     int n = 0;
     std::unique_ptr<mTimer> t;
     t = std::make_unique<mTimer>(100, true, mTimer::SimpleCallback([&](double) {
@@ -122,7 +122,7 @@ TEST_F(TimerTest, ATimerMayCancelItselfAndBeDestroyedInItsOwnCallback) {
     EXPECT_EQ(k, 1);
 }
 
-TEST_F(TimerTest, CancelThenDisposeIsHarmless) {
+TEST_F(mTimerTest, CancelThenDisposeIsHarmless) {
     int n = 0;
     mTimer t(10, true, mTimer::SimpleCallback([&](double) { n++; }), app.get());
     mTimer f(-1, true, mTimer::SimpleCallback([&](double) { n++; }), app.get());
@@ -135,7 +135,7 @@ TEST_F(TimerTest, CancelThenDisposeIsHarmless) {
     EXPECT_EQ(n, 0);
 }
 
-TEST_F(TimerTest, UpdateAfterEventAsksForARedraw) {
+TEST_F(mTimerTest, UpdateAfterEventAsksForARedraw) {
     bool redraw = false;
     mTimer t(10, false, mTimer::SimpleCallback([&](double) {}), nullptr, {}, true);
     mTimer probe(10, false, mTimer::SimpleCallback([&](double) { redraw = runtime->redrawRequested(); }), nullptr);
@@ -153,7 +153,7 @@ public:
     }
 };
 
-TEST_F(TimerTest, HandleErrorsWrapsTimersMadeWhileItIsOn) {
+TEST_F(mTimerTest, HandleErrorsWrapsTimersMadeWhileItIsOn) {
     auto eapp = std::make_shared<ErrorApp>();
     mTimer before(10, false, mTimer::SimpleCallback([](double) { throw std::runtime_error("early"); }), eapp.get());
     eapp->m_handleErrors = true;
@@ -167,7 +167,7 @@ TEST_F(TimerTest, HandleErrorsWrapsTimersMadeWhileItIsOn) {
     EXPECT_EQ(later, 1) << "the loop goes on";
 }
 
-TEST_F(TimerTest, AFrameTimerThatThrowsDoesNotStopTheFrame) {
+TEST_F(mTimerTest, AFrameTimerThatThrowsDoesNotStopTheFrame) {
     auto eapp = std::make_shared<ErrorApp>();
     eapp->m_handleErrors = true;
     mTimer bad(-1, true, mTimer::SimpleCallback([](double) { throw std::runtime_error("frame boom"); }), eapp.get());
@@ -181,7 +181,16 @@ TEST_F(TimerTest, AFrameTimerThatThrowsDoesNotStopTheFrame) {
     EXPECT_EQ(runtime->frameCount(), 3u);
 }
 
-TEST_F(TimerTest, ClockIsMillisecondsSinceTheRuntimeStarted) {
+TEST_F(mTimerTest, AFrameTimerOutlivingItsApplicationCancelsHarmlessly) {
+    auto shortLived = std::make_shared<RecordingApp>();
+    auto t = std::make_unique<mTimer>(-1, true, mTimer::SimpleCallback([](double) {}), shortLived.get());
+    shortLived.reset();
+    runtime->stepFrames(1);
+    t->cancel();
+    t.reset();
+}
+
+TEST_F(mTimerTest, ClockIsMillisecondsSinceTheRuntimeStarted) {
     EXPECT_DOUBLE_EQ(mTimer::getCurTime(), 0);
     runtime->advance(1234);
     EXPECT_DOUBLE_EQ(mTimer::getCurTime(), 1234);
