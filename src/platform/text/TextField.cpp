@@ -1238,9 +1238,13 @@ void TextField::onKey(KeyboardEvent& e) {
             return;
         }
         case vk::UP:
-        case vk::DOWN: {
+        case vk::DOWN:
+        case vk::PRIOR:
+        case vk::NEXT: {
             int li = lineOfIndex(caret_);
-            int target = li + (e.keyCode == vk::UP ? -1 : 1);
+            // Page keys move by the lines the field shows.
+            int step = e.keyCode == vk::UP || e.keyCode == vk::DOWN ? 1 : std::max(1, bottomScrollV() - scrollV() + 1);
+            int target = li + (e.keyCode == vk::UP || e.keyCode == vk::PRIOR ? -step : step);
             if (target < 0) { moveCaret(0, shift); return; }
             if (target >= numLines()) { moveCaret(n, shift); return; }
             Rect r = caret_ < n ? getCharBoundaries(caret_) : Rect{};

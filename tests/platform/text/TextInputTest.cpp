@@ -279,6 +279,15 @@ TEST_F(TextInput, CaretFollowsTypingOutOfView) {
     key(vk::HOME);
     stage.setModifiers(false, false, false);
     EXPECT_EQ(tf->scrollV(), 1);
+    // Page keys move the caret by the lines shown, and the view with it.
+    int shown = tf->bottomScrollV() - tf->scrollV() + 1;
+    ASSERT_GE(shown, 1);
+    key(vk::NEXT);
+    EXPECT_EQ(tf->getLineIndexOfChar(tf->caretIndex()), shown);
+    EXPECT_EQ(tf->bottomScrollV(), shown + 1);
+    key(vk::PRIOR);
+    EXPECT_EQ(tf->caretIndex(), 0);
+    EXPECT_EQ(tf->scrollV(), 1);
 }
 
 TEST_F(TextInput, CaretIsDrawnOnlyWhenFocused) {
