@@ -457,10 +457,19 @@ void mButton::getChildTextFields(rt::DisplayObject* container, const std::string
 
 void mButton::performFunctionOnTextFields(const TextFieldFn& fn, int n) {
     const std::string name = n <= 0 ? std::string("button_txt") : "button_txt" + std::to_string(n);
-    // A look shared by several states is visited once for each of them.
+    // Looks shared by several states (the fallbacks), or a look inside
+    // another (the clip standing in for "nor"), hold the same fields: each
+    // field gets the step once. A second run of the fitting step would start
+    // from the width the first one left and shrink the caption again.
+    std::vector<const rt::TextField*> done;
+    const TextFieldFn once = [&](rt::TextField& f) {
+        if (std::find(done.begin(), done.end(), &f) != done.end()) return;
+        done.push_back(&f);
+        fn(f);
+    };
     const rt::DisplayObjectPtr looks[8] = {ovr, sel, nor, dis, ovrOn, norOn, selOn, disOn};
     for (auto& look : looks)
-        if (look && look->isContainer()) getChildTextFields(look.get(), name, fn);
+        if (look && look->isContainer()) getChildTextFields(look.get(), name, once);
     if (drawOffscreen) offscreenDraw();
 }
 

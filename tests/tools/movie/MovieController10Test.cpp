@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "DisplayTestApp.h"
+#ifdef MKIT_TEST_ART
+#include "ArtTestMovie.h"
+#endif
 #include "platform/core/MovieClip.h"
 
 namespace {
@@ -231,5 +234,37 @@ TEST_F(MovieController10Test, WithoutAClipNothingPlays) {
     for (auto& l : log) warned |= l.find("a clip is required") != std::string::npos;
     EXPECT_TRUE(warned);
 }
+
+#ifdef MKIT_TEST_ART
+// The shell's splash road on a clip compiled from art: stop, goTo frame 0,
+// playToEnd with an end callback; when taken down, stop and cancel.
+TEST_F(MovieController10Test, ASplashClipFromArt) {
+    clip = artClip("Splash");
+    ASSERT_TRUE(clip);
+    auto spinner = std::dynamic_pointer_cast<rt::MovieClip>(clip->getChildByName("spinner_mc"));
+    ASSERT_TRUE(spinner);
+    auto c = MovieController10::create(4, clip, app.get());
+    c->stop();
+    c->goTo(0);
+    EXPECT_EQ(clip->currentFrame(), 1);
+    EXPECT_FALSE(spinner->isPlaying());
+    c->setParent(app->display.get());
+    EXPECT_EQ(c->findLabel("logo"), 20);
+    EXPECT_TRUE(c->playToEnd(onEnd()));
+    EXPECT_TRUE(spinner->isPlaying());
+    step(19);
+    EXPECT_EQ(clip->currentFrame(), 20);
+    EXPECT_EQ(clip->currentLabel(), "logo");
+    step(20);
+    EXPECT_EQ(clip->currentFrame(), 40);
+    EXPECT_EQ(ends, std::vector<int>{4});
+    c->goTo(std::string("outro"));
+    EXPECT_EQ(clip->currentFrame(), 35);
+    c->stop();
+    c->cancel();
+    EXPECT_FALSE(spinner->isPlaying());
+    EXPECT_EQ(c->parent(), nullptr);
+}
+#endif
 
 }  // namespace
