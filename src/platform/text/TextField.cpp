@@ -4,6 +4,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <map>
 #include <unordered_map>
@@ -65,6 +66,22 @@ private:
     GPtr<PangoFontMap> map_;
     GPtr<PangoContext> context_;
 };
+
+// Everything of a format that changes how its text is laid out or drawn.
+std::string describe(const CharFormat& f) {
+    std::string k = f.font;
+    k.push_back('\x1f');
+    for (double v : {f.size, f.leading, f.leftMargin, f.rightMargin, f.indent, f.blockIndent, f.letterSpacing}) {
+        char buf[32];
+        auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
+        k.append(buf, ec == std::errc() ? p : buf);
+        k.push_back(',');
+    }
+    k += std::to_string(f.color);
+    k.push_back(static_cast<char>('0' + (f.bold ? 1 : 0) + (f.italic ? 2 : 0) + (f.underline ? 4 : 0)));
+    k.push_back(static_cast<char>('0' + static_cast<int>(f.align)));
+    return k;
+}
 
 constexpr double kGutter = 2;
 constexpr double kScale = PANGO_SCALE;
@@ -180,8 +197,6 @@ uint32_t TextField::intern(const CharFormat& f) {
 
 void TextField::resetFormats() {
     formats_.clear();
-    // Paragraph keys name format numbers, which now mean other formats.
-    layout_.reset();
     compactAt_ = 64;
 }
 
@@ -197,7 +212,6 @@ void TextField::compactFormats() {
         i = static_cast<uint32_t>(remap[i]);
     }
     formats_ = std::move(kept);
-    layout_.reset();  // paragraph keys name format numbers
     // A text that truly holds many formats is not compacted on every edit.
     compactAt_ = std::max<size_t>(64, 2 * formats_.size());
 }
@@ -598,6 +612,14 @@ const TextField::Layout& TextField::layout() const {
         for (auto& p : layout_->paras) old.emplace(std::move(p.key), std::move(p.layout));
     auto next = std::make_unique<Layout>();
     Layout& L = *next;
+    // Keys spell formats out (format numbers change meaning when the table
+    // is rebuilt); each format is spelled once per build.
+    std::vector<std::string> formatKeys(formats_.size());
+    auto formatKey = [&](uint32_t f) -> const std::string& {
+        std::string& k = formatKeys[f];
+        if (k.empty()) k = describe(formats_[f]);
+        return k;
+    };
     PangoContext* ctx = PangoEnv::context();
     size_t n = chars_.size();
     size_t i = 0;
@@ -629,7 +651,7 @@ const TextField::Layout& TextField::layout() const {
         std::string key = utf;
         key.push_back('\0');
         for (size_t k = i; k < end; ++k)
-            if (k == i || fmt_[k] != fmt_[k - 1]) key += std::to_string(k - i) + ":" + std::to_string(fmt_[k]) + ";";
+            if (k == i || fmt_[k] != fmt_[k - 1]) key += std::to_string(k - i) + ":" + formatKey(fmt_[k]) + ";";
         key += "|" + pf.font + "/" + std::to_string(pf.size) + (pf.bold ? "b" : "") + (pf.italic ? "i" : "");
         if (wordWrap_)
             key += "|w" + std::to_string(avail) + "/" + std::to_string(static_cast<int>(pf.align)) + "/" +
@@ -639,6 +661,7 @@ const TextField::Layout& TextField::layout() const {
             p.layout = std::move(hit->second);
             old.erase(hit);
         } else {
+            ++paragraphsMade_;
             p.layout.reset(pango_layout_new(ctx));
             PangoLayout* pl = p.layout.get();
             pango_layout_set_single_paragraph_mode(pl, TRUE);

@@ -213,8 +213,11 @@ public:
     };
     static void setClipboardHooks(ClipboardHooks hooks);
 
-    // How many times the layout was built (for tests and benchmarks).
+    // How many times the layout was built, and how many paragraphs Pango
+    // laid out anew in all (unchanged paragraphs are taken over from the
+    // last build); for tests and benchmarks.
     uint64_t layoutBuilds() const { return layoutBuilds_; }
+    uint64_t paragraphLayoutsMade() const { return paragraphsMade_; }
 
     struct Layout;  // the laid-out text (private to the implementation)
 
@@ -298,6 +301,7 @@ private:
     mutable bool layoutDirty_ = true;
     mutable double placedWidth_ = -1;  // box width the line positions were placed for
     mutable uint64_t layoutBuilds_ = 0;
+    mutable uint64_t paragraphsMade_ = 0;
 };
 
 using TextFieldPtr = std::shared_ptr<TextField>;

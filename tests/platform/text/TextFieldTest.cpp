@@ -584,6 +584,36 @@ TEST(TextFieldCache, SameTextInAnotherFormatIsLaidOutAnew) {
     EXPECT_EQ(tf->textWidth(), field("abc def", "Arial", 10 + 199 % 7)->textWidth());
 }
 
+TEST(TextFieldCache, AppendingALineLaysOutOneParagraph) {
+    // A log view sets its whole markup again for every new line; only the
+    // new paragraph may cost a Pango layout.
+    auto sheet = std::make_shared<rt::StyleSheet>();
+    sheet->parseCSS(".left { font-size: 12px; font-family: _sans; leading: -2 }");
+    auto tf = field("");
+    tf->setMultiline(true);
+    tf->setWordWrap(true);
+    tf->setWidth(300);
+    tf->setCondenseWhite(true);
+    tf->setStyleSheet(sheet);
+    std::string html;
+    for (int i = 0; i < 50; ++i) html += "<p class='left'>line " + std::to_string(i) + "</p>";
+    tf->setHtmlText(html);
+    EXPECT_EQ(tf->numLines(), 50);
+    uint64_t made = tf->paragraphLayoutsMade();
+    html += "<p class='left'>one more</p>";
+    tf->setHtmlText(html);
+    EXPECT_EQ(tf->numLines(), 51);
+    EXPECT_EQ(tf->paragraphLayoutsMade(), made + 1);
+    // Plain text set again in the same format reuses every paragraph.
+    tf->setStyleSheet(nullptr);
+    tf->setText("a\nb\nc");
+    (void)tf->numLines();
+    made = tf->paragraphLayoutsMade();
+    tf->setText("a\nb\nc\nd");
+    (void)tf->numLines();
+    EXPECT_EQ(tf->paragraphLayoutsMade(), made + 1);  // only "d" is new
+}
+
 TEST(TextFieldCache, GrowingTextKeepsCorrectLines) {
     // Paragraph layouts are reused between builds; the result must match a
     // field laid out from scratch.
