@@ -441,3 +441,43 @@ TEST_F(mButtonTest, AutoRepeatIntervalChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(mButtonTest, TracesAtTheButtonsOwnLevel) {
+    app->m_traceLevel = mApp::kTraceVerbose;
+    auto b = make(buttonClip(kAllEight));
+    stage().inputMouseMove(120, 120);
+    auto countOf = [&](const std::string& part) {
+        int n = 0;
+        for (auto& l : log) n += l.find(part) != std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(countOf("mButton."), 0);  // level 0 by default: nothing is written
+    b->btnTraceLevel(mApp::kTraceInfo);
+    stage().inputMouseDown(120, 120);
+    stage().inputMouseUp(120, 120);
+    EXPECT_EQ(countOf("INFO 1 mButton.onLButtonDown "), 1);
+    EXPECT_EQ(countOf("1 mButton.doUpAction"), 1);
+    EXPECT_GE(countOf("1 mButton.setState"), 2);
+    stage().inputMouseMove(400, 400);
+    EXPECT_EQ(countOf("1 mButton.onMouseOverChange(false)"), 1);
+}
+
+TEST_F(mButtonTest, ScalesAndPointsOfTheLooks) {
+    auto clip = buttonClip(kAllEight);
+    auto b = make(clip);
+    b->setScaleX(2);
+    b->setScaleY(0.5);
+    for (int s = 0; s < 8; ++s) {
+        EXPECT_EQ(b->stateToObject(s)->scaleX(), 2);
+        EXPECT_EQ(b->stateToObject(s)->scaleY(), 0.5);
+    }
+    EXPECT_EQ(b->scaleX(), 1);  // the button itself keeps its scale
+    const rt::Point local = b->translateStatePoint(mButton::kStateOvr, {120, 110}, true);
+    EXPECT_EQ(local, (rt::Point{10, 20}));
+    EXPECT_EQ(b->translateStatePoint(mButton::kStateOvr, local, false), (rt::Point{120, 110}));
+    EXPECT_EQ(b->translateStatePoint(9, {1, 2}, true), (rt::Point{1, 2}));
+}
+
+}  // namespace

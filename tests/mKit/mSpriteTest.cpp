@@ -3,6 +3,7 @@
 #include "DisplayTestApp.h"
 #include "mKit/mTimer.h"
 #include "platform/core/MovieClip.h"
+#include "platform/render/Renderer.h"
 
 namespace {
 
@@ -134,6 +135,20 @@ TEST_F(mSpriteTest, BackgroundStaysAtTheBackAndSetWidthReturnsThePreviousValue) 
     EXPECT_EQ(s->setWidth(50), 40);
     EXPECT_EQ(s->getChildAt(0), bgShape);
     EXPECT_EQ(bgShape->width(), 50);
+}
+
+TEST_F(mSpriteTest, ASemiTransparentBackgroundTurnsOpaqueWhenResized) {
+    stage().setColor(0xFFFFFF);
+    auto s = mSprite::make<mSprite>(1, app.get());
+    s->setWidth(20);
+    s->setHeight(20);
+    s->setBgColor(0x000000, 0.5);
+    s->setParent(app->display.get());
+    auto half = rt::takeScreenshot(stage())->getPixel32(10, 10);
+    EXPECT_NEAR(int((half >> 16) & 0xFF), 128, 2);  // grey: half black over white
+    s->setWidth(30);
+    EXPECT_EQ(rt::takeScreenshot(stage())->getPixel32(10, 10), 0xFF000000u);
+    EXPECT_EQ(rt::takeScreenshot(stage())->getPixel32(25, 10), 0xFF000000u);
 }
 
 // ---------------------------------------------------------------- presses
