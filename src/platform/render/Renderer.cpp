@@ -67,6 +67,13 @@ std::vector<size_t> longestIncreasing(const std::vector<int>& seq) {
     return out;
 }
 
+// The same object: same address and same ownership block. (A child that
+// died may leave its address to a newcomer; its control block stays alive
+// as long as the record holds a weak pointer to it.)
+bool sameChild(const ChildRef& a, const ChildRef& b) {
+    return a.ptr == b.ptr && !a.weak.owner_before(b.weak) && !b.weak.owner_before(a.weak);
+}
+
 double scaleOf(const Matrix& m) {
     double s = std::sqrt(std::fabs(m.determinant()));
     return std::isfinite(s) && s > 0 ? s : 1.0;
@@ -250,7 +257,7 @@ struct Renderer::Impl {
 
         bool kidsChanged = nk.size() != rec.kids.size();
         for (size_t i = 0; !kidsChanged && i < nk.size(); ++i)
-            kidsChanged = nk[i].ptr != rec.kids[i].ptr || nk[i].version != rec.kids[i].version;
+            kidsChanged = !sameChild(nk[i], rec.kids[i]) || nk[i].version != rec.kids[i].version;
 
         if (!kidsCovered) {
             if (contentChanged) { addDirty(rec.content); addDirty(content); }
@@ -277,7 +284,7 @@ struct Renderer::Impl {
         std::vector<size_t> common;
         for (size_t i = 0; i < after.size(); ++i) {
             for (size_t j = 0; j < before.size(); ++j)
-                if (before[j].ptr == after[i].ptr) {
+                if (sameChild(before[j], after[i])) {
                     oldIndex.push_back(static_cast<int>(j));
                     common.push_back(i);
                     break;
@@ -286,7 +293,7 @@ struct Renderer::Impl {
         for (const ChildRef& b : before) {
             bool stays = false;
             for (const ChildRef& a : after)
-                if (a.ptr == b.ptr) { stays = true; break; }
+                if (sameChild(a, b)) { stays = true; break; }
             if (stays) continue;
             addDirty(b.bounds);
             // A child that left keeps no picture alive in its record.
@@ -298,7 +305,7 @@ struct Renderer::Impl {
         for (const ChildRef& a : after) {
             bool was = false;
             for (const ChildRef& b : before)
-                if (a.ptr == b.ptr) { was = true; break; }
+                if (sameChild(a, b)) { was = true; break; }
             if (!was) addDirty(a.bounds);
         }
         if (oldIndex.size() < 2) return;

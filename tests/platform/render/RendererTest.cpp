@@ -113,6 +113,30 @@ TEST_F(Frames, HiddenAndRemovedObjectsDirtyTheirOldBounds) {
     }
 }
 
+TEST_F(Frames, AChildReplacedByANewcomerAtTheSameAddressStillDirtiesItsPlace) {
+    // Objects made with new (not make_shared) free their memory while a weak
+    // pointer still holds the control block; the allocator tends to hand the
+    // same address to the next object of that size.
+    auto keep = rectShape(150, 60, 10, 10, 0x0000FF);
+    scene.stage().addChild(keep);
+    std::shared_ptr<Shape> old(new Shape);
+    old->graphics().beginFill(0xFF0000);
+    old->graphics().drawRect(0, 0, 20, 20);
+    old->setPosition(10, 10);
+    scene.stage().addChildAt(old, 0);
+    frame();
+    scene.stage().removeChild(old.get());
+    old.reset();
+    std::shared_ptr<Shape> newcomer(new Shape);
+    newcomer->graphics().beginFill(0x00FF00);
+    newcomer->graphics().drawRect(0, 0, 20, 20);
+    newcomer->setPosition(60, 10);
+    scene.stage().addChildAt(newcomer, 0);
+    frame();
+    EXPECT_EQ(target->getPixel32(15, 15), 0xFFFFFFFFu);
+    EXPECT_EQ(target->getPixel32(65, 15), 0xFF00FF00u);
+}
+
 TEST_F(Frames, ParentMoveDirtiesTheWholeSubtreeAndReorderOnlyTheMovedChild) {
     auto group = std::make_shared<Sprite>();
     auto a = rectShape(0, 0, 10, 10, 0xFF0000);
