@@ -129,6 +129,7 @@ struct Renderer::Impl {
     Matrix lastView;
     uint32_t lastColour = 0;
     bool haveLast = false;
+    bool warnedView = false;
 
     IRect targetRect;
     std::vector<IRect> dirty;
@@ -335,9 +336,11 @@ std::vector<IRect> Renderer::render(Stage& stage, PixelBuffer& target, const Mat
     im.targetRect = target.rect();
     im.dirty.clear();
     if (!view.invertible()) {
-        Log::line("Renderer: the view matrix cannot be inverted; nothing drawn");
+        if (!im.warnedView) Log::line("Renderer: the view matrix cannot be inverted; nothing drawn");
+        im.warnedView = true;
         return {};
     }
+    im.warnedView = false;
     const double scale = scaleOf(view);
     const bool full = forceFull_ || !im.haveLast || im.lastTarget != &target ||
                       im.lastTargetVersion != target.version() || im.lastW != target.width() ||
@@ -358,14 +361,14 @@ std::vector<IRect> Renderer::render(Stage& stage, PixelBuffer& target, const Mat
     if (rects.empty()) return rects;
 
     const uint32_t c = stage.color();
-    auto paintArea = [&](cairo_t* cr, const IRect& area, const Matrix& toArea, const std::vector<IRect>* cull) {
+    auto paintArea = [&](cairo_t* cr, const std::vector<IRect>* cull) {
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
         cairo_paint(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         render::PaintEnv env;
         env.cr = cr;
-        env.area = area;
+        env.area = im.targetRect;
         env.scale = scale;
         env.stats = &stats_;
         env.owner = im.id;
@@ -374,21 +377,19 @@ std::vector<IRect> Renderer::render(Stage& stage, PixelBuffer& target, const Mat
         env.cull = cull;
         env.opaqueTarget = !target.transparent();
         // The stage is the root: its own matrix is part of the view.
-        render::paintNode(env, stage, toArea * view * stage.matrix(), ColorTransform{}, true);
+        render::paintNode(env, stage, view * stage.matrix(), ColorTransform{}, true);
     };
 
     cairo_surface_t* surf = target.surface();
     cairo_surface_flush(surf);
     CairoPtr cr(render::makeContext(surf));
     if (full) {
-        paintArea(cr.get(), im.targetRect, {}, nullptr);
+        paintArea(cr.get(), nullptr);
     } else {
-        // One clip for all rectangles. (cairo's antialiasing moves by a
-        // level or so between placements; pieces are not pixel-identical to
-        // a whole redraw anyway, so clipping is as good as separate surfaces.)
+        // One clip for all rectangles; subtrees that miss them are skipped.
         for (const IRect& r : rects) cairo_rectangle(cr.get(), r.x, r.y, r.width, r.height);
         cairo_clip(cr.get());
-        paintArea(cr.get(), im.targetRect, {}, &rects);
+        paintArea(cr.get(), &rects);
     }
     cr.reset();
     touchTarget(target);
