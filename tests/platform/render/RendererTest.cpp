@@ -422,34 +422,45 @@ TEST(IncrementalFrames, MatchFreshFramesThroughManyChanges) {
         {"scroll", [&] { cards[3]->setScrollRect(Rect{0, 10, 20, 20}); }},
         {"table", [&] { table->setAlpha(0.8); }},
     };
-    for (bool caching : {true, false}) {
+    struct Config {
+        const char* name;
+        bool caching;
+        Matrix view;  // the host's scale and letterbox offset
+        int w, h;
+    };
+    const Config configs[] = {
+        {"cached", true, {}, 240, 160},
+        {"uncached", false, {}, 240, 160},
+        {"cached, scaled 1.5 with bars", true, Matrix::translation(20, 10) * Matrix::scaling(1.5, 1.5), 400, 260},
+    };
+    for (const Config& cfg : configs) {
         Renderer r;
-        r.setCaching(caching);
-        auto t = PixelBuffer::create(240, 160, false, 0xFF000000);
-        r.render(st, *t);
-        for (int settle = 0; settle < 4; ++settle) r.render(st, *t);  // let static pictures form
+        r.setCaching(cfg.caching);
+        auto t = PixelBuffer::create(cfg.w, cfg.h, false, 0xFF000000);
+        r.render(st, *t, cfg.view);
+        for (int settle = 0; settle < 4; ++settle) r.render(st, *t, cfg.view);  // let static pictures form
         for (auto& [name, change] : steps) {
             change();
-            r.render(st, *t);
+            r.render(st, *t, cfg.view);
             // The reference keeps no state at all between frames.
-            auto expected = takeScreenshot(st, 1.0);
+            auto expected = PixelBuffer::create(cfg.w, cfg.h, false, 0xFF000000u | st.color());
+            drawDisplayObject(*expected, st, cfg.view);
             // Antialiased edges may move by a sample where an object is drawn
             // at another placement; stale or missing pixels differ by far more.
             PixelCompare cmp;
             cmp.tolerance = 16;
             auto res = cmp.compare(*t, *expected);
-            EXPECT_TRUE(res.match) << (caching ? "cached: " : "uncached: ") << name << ": " << res.message;
+            EXPECT_TRUE(res.match) << cfg.name << ": " << name << ": " << res.message;
             if (!res.match) {
-                const std::string base = std::string(HOGPILE_BINARY_DIR) + "/incremental_" + (caching ? "c_" : "u_");
-                t->savePng(base + "actual.png");
-                expected->savePng(base + "expected.png");
+                const std::string base = std::string(HOGPILE_BINARY_DIR) + "/incremental_" + cfg.name;
+                t->savePng(base + "_actual.png");
+                expected->savePng(base + "_expected.png");
             }
             // Frames after a change settle into nothing to do.
-            for (int settle = 0; settle < 4; ++settle) r.render(st, *t);
-            EXPECT_TRUE(r.render(st, *t).empty()) << name;
+            for (int settle = 0; settle < 4; ++settle) r.render(st, *t, cfg.view);
+            EXPECT_TRUE(r.render(st, *t, cfg.view).empty()) << cfg.name << ": " << name;
             auto settled = cmp.compare(*t, *expected);
-            EXPECT_TRUE(settled.match) << (caching ? "cached, settled: " : "uncached, settled: ") << name << ": "
-                                       << settled.message;
+            EXPECT_TRUE(settled.match) << cfg.name << ", settled: " << name << ": " << settled.message;
         }
     }
 }
