@@ -1,17 +1,19 @@
-// First cut: the interface compiles; the bodies come with the batch loader.
 #include "tools/RemoteFileLoader/RemoteFileLoader.h"
 
+#include <algorithm>
+#include <cctype>
+#include <regex>
 #include <stdexcept>
 
-#include "assetLoader/loader/ContentLoader.h"
+#include "assetLoader/loader/LoadData.h"
+#include "assetLoader/loader/LoadReel.h"
+#include "assetLoader/loader/LoadSound.h"
+#include "logAs/LogAs.h"
 #include "mKit/mApp.h"
+#include "platform/core/Log.h"
 #include "platform/services/AppFolders.h"
-
-struct RemoteFileLoader::Impl {
-    mApp* app = nullptr;
-    std::map<std::string, ItemPtr> items;
-    double cacheAge = kDefaultCacheAge;
-};
+#include "tools/RemoteFileLoader/RemoteFileLoaderImpl.h"
+#include "tools/miscutil/URLFixer.h"
 
 namespace {
 std::shared_ptr<RemoteFileLoader>& instance() {
@@ -19,11 +21,18 @@ std::shared_ptr<RemoteFileLoader>& instance() {
     return i;
 }
 bool constructed = false;
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
 }  // namespace
+
+// ---------------------------------------------------------------- life
 
 std::shared_ptr<RemoteFileLoader> RemoteFileLoader::create(mApp* app) {
     if (!instance()) instance() = std::make_shared<RemoteFileLoader>(app);
-    else if (!instance()->d->app) instance()->d->app = app;
+    else if (!instance()->d->theApp && app) instance()->d->attachApp(app);
     return instance();
 }
 
@@ -31,64 +40,374 @@ void RemoteFileLoader::installAsAppFileLoader() {
     mApp::setFileLoaderFactory([](mApp& app) { return create(&app); });
 }
 
-RemoteFileLoader::RemoteFileLoader(mApp* app) : d(std::make_unique<Impl>()) {
+RemoteFileLoader::RemoteFileLoader(mApp* app) {
     if (constructed)
         throw std::logic_error("You must use RemoteFileLoader.create() instead of new RemoteFileLoader()");
     constructed = true;
-    d->app = app;
+    d = std::make_unique<Impl>(*this);
+    d->attachApp(app);
+    d->manager = &LoaderManager::getManager(app);
+    d->openCache();
 }
 
-RemoteFileLoader::~RemoteFileLoader() = default;
+RemoteFileLoader::~RemoteFileLoader() {
+    if (d && d->logging) LogAs::removeListener(d->logListener);
+    if (d && d->theApp) d->theApp->setFileLoaderProgress(nullptr);
+}
 
 void RemoteFileLoader::resetForTesting() {
     instance().reset();
     constructed = false;
 }
 
+void RemoteFileLoader::Impl::attachApp(mApp* app) {
+    theApp = app;
+    if (app) app->setFileLoaderProgress([this] { owner.ProgressMade(); });
+}
+
+void RemoteFileLoader::ProgressMade() {
+    if (d->manager) d->manager->ProgressMade();
+}
+
+// ---------------------------------------------------------------- items
+
+unsigned RemoteFileLoader::fileTypeOfExt(const std::string& ext) {
+    if (ext == "html" || ext == "text" || ext == "txt") return kFileTypeText;
+    if (ext == "xml") return kFileTypeXML;
+    if (ext == "aif" || ext == "aiff" || ext == "mp3" || ext == "wav") return kFileTypeSound;
+    if (ext == "png" || ext == "jpg" || ext == "jpeg" || ext == "gif" || ext == "bmp") return kFileTypeImage;
+    if (ext == "flv") return kFileTypeVideo;
+    if (ext == "reel") return kFileTypeREEL;
+    if (ext == "json") return kFileTypeJSON;
+    if (ext == "bin" || ext == "atf") return kFileTypeBinary;
+    return kFileTypeNone;
+}
+
 RemoteFileLoader::ItemPtr RemoteFileLoader::createItem(const std::string& id, const std::string& url, Vars vars) {
-    auto item = std::make_shared<RemoteFileItem>(id, kFileTypeNone);
+    ItemPtr item;
+    if (auto it = d->cachedItemData.find(id); it != d->cachedItemData.end()) {
+        item = it->second;
+    } else {
+        std::string cut = lower(url);
+        cut = cut.substr(0, cut.find('?'));
+        const auto dot = cut.rfind('.');
+        const std::string ext = dot == std::string::npos ? cut : cut.substr(dot + 1);
+        item = std::make_shared<RemoteFileItem>(id, fileTypeOfExt(ext));
+        item->setExt(ext);
+        item->setFileName(cacheFileName(id, ext));
+    }
     item->setURL(url, std::move(vars));
     return item;
 }
-void RemoteFileLoader::queueItem(const ItemPtr&, FileCallback, std::any) {}
-int RemoteFileLoader::getBatch(ProgressFn, CompleteFn complete) {
-    if (complete) complete();
+
+void RemoteFileLoader::Impl::chooseSource(const ItemPtr& item) {
+    if (item->getUseCache() && item->getLoadingFromCache() && itemCachedValid(item, std::nullopt)) return;
+    item->setLoadingFromCache(false);
+    cachedItemData[item->getUniqueId()] = item;
+}
+
+void RemoteFileLoader::queueItem(const ItemPtr& item, FileCallback callback, std::any param) {
+    if (!item) return;
+    if (item->getFileType() == kFileTypeNone)
+        throw std::invalid_argument("RemoteFileLoader trying to load an unknown file type.");
+    item->setCallback(std::move(callback), std::move(param));
+    if (!d->batch) d->batch = d->manager->createBatch(false);
+    d->chooseSource(item);
+    d->loadItem(d->batch, item);
+}
+
+int RemoteFileLoader::getBatch(ProgressFn progress, CompleteFn complete) {
+    if (d->batch) {
+        auto batch = std::move(d->batch);
+        d->batch.reset();
+        d->manager->fetchBatch(batch, std::move(progress), std::move(complete), false);
+        return batch->getBatchID();
+    }
+    if (complete) {
+        if (d->theApp) d->theApp->runGuarded(complete);
+        else complete();
+    }
     return 0;
 }
-RemoteFileLoader::LoadingObject RemoteFileLoader::getItemNow(const ItemPtr&, FileCallback, std::any, ProgressFn) {
-    return nullptr;
+
+RemoteFileLoader::LoadingObject RemoteFileLoader::Impl::handOver(const std::shared_ptr<AssetLoader>& batch,
+                                                                 const ItemPtr& item, ProgressFn progress) {
+    LoadingObject loading = item->getLoader();
+    manager->fetchBatch(batch, std::move(progress), nullptr, item->getPriority());
+    return loading;
 }
-RemoteFileLoader::LoadingObject RemoteFileLoader::addItem(const std::string& id, const std::string&,
-                                                          const std::string&, Vars, FileCallback callback, bool,
-                                                          unsigned, bool, std::any param, bool, bool) {
-    if (callback) callback(id, Asset(), param);
-    return nullptr;
+
+RemoteFileLoader::LoadingObject RemoteFileLoader::getItemNow(const ItemPtr& item, FileCallback callback,
+                                                             std::any param, ProgressFn progress) {
+    if (!item) return nullptr;
+    if (item->getFileType() == kFileTypeNone)
+        throw std::invalid_argument("RemoteFileLoader trying to load an unknow file type.");
+    item->setCallback(std::move(callback), std::move(param));
+    auto batch = d->manager->createBatch(item->getPriority());
+    d->chooseSource(item);
+    d->loadItem(batch, item);
+    return d->handOver(batch, item, std::move(progress));
 }
-void RemoteFileLoader::close(const std::string&) {}
-void RemoteFileLoader::cancelBatch(int) {}
-std::string RemoteFileLoader::getItemURL(const ItemPtr& item) const { return item ? item->getURL() : ""; }
-std::string RemoteFileLoader::getURL(const std::string&) const { return {}; }
-Asset RemoteFileLoader::getRawData(const std::string&) const { return {}; }
-int RemoteFileLoader::getFailureReason(const std::string&) const { return 0; }
-bool RemoteFileLoader::itemIsCached(const std::string&, std::optional<std::string>) { return false; }
-double RemoteFileLoader::setCacheAge(double age) {
-    double old = d->cacheAge;
-    d->cacheAge = age;
-    return old;
+
+RemoteFileLoader::LoadingObject RemoteFileLoader::addItem(const std::string& id, const std::string& version,
+                                                          const std::string& url, Vars vars, FileCallback callback,
+                                                          bool useCache, unsigned fileType, bool secure,
+                                                          std::any param, bool post, bool allowRetry) {
+    if (!version.empty()) {
+        rt::debugLine("WARNING: The version parameter to addItem is deprecated, please use vars.ver instead. " + id);
+        if (!vars || !vars->isObject()) {
+            vars = rt::Value::object();
+            (*vars)["ver"] = rt::Value(version);
+        } else if (const rt::Value* v = vars->get("ver"); v && !v->isNull()) {
+            if (URLFixer::valueText(*v) != version)
+                rt::debugLine("WARNING: The version parameter and vars.ver don't match, using vars.ver.");
+        } else {
+            (*vars)["ver"] = rt::Value(version);
+        }
+    }
+    auto item = createItem(id, url, std::move(vars));
+    item->setCallback(std::move(callback), param);
+    item->setParam(std::move(param));
+    item->setAllowRetry(allowRetry);
+    item->setUseCache(useCache);
+    if (fileType != kFileTypeNone) item->setFileType(fileType);
+    if (!item->getLoadingFromCache()) {
+        item->setSecure(secure);
+        item->setPost(post);
+    }
+    auto batch = d->manager->createBatch(item->getPriority());
+    d->chooseSource(item);
+    d->loadItem(batch, item);
+    return d->handOver(batch, item, nullptr);
 }
-void RemoteFileLoader::purgeAll() {}
-void RemoteFileLoader::purge(const std::string&, bool) {}
-void RemoteFileLoader::purgeMultiple(const std::string&) {}
-void RemoteFileLoader::purgeBeginUnused(const std::string&) {}
-void RemoteFileLoader::purgeFinishUnused() {}
-std::optional<std::string> RemoteFileLoader::getLocalPath(const std::string&) const { return std::nullopt; }
-std::filesystem::path RemoteFileLoader::cacheFolder() { return rt::AppFolders::cache() / kCacheDir; }
-bool RemoteFileLoader::fileExists(const std::string&) { return false; }
-void RemoteFileLoader::setLogging(const std::string&, std::optional<rt::Value>) {}
-void RemoteFileLoader::setReportHost(std::string) {}
-void RemoteFileLoader::failPrefix(const std::string&) {}
-void RemoteFileLoader::failSuffix(const std::string&) {}
-void RemoteFileLoader::failContains(const std::string&) {}
-std::string RemoteFileLoader::cacheFileName(const std::string& id, const std::string&) { return id; }
-unsigned RemoteFileLoader::fileTypeOfExt(const std::string&) { return kFileTypeNone; }
-void RemoteFileLoader::ProgressMade() {}
+
+// ---------------------------------------------------------------- loading
+
+std::shared_ptr<NimbrelLoader> RemoteFileLoader::Impl::makeDirectLoader(const ItemPtr& item, const std::string& url,
+                                                                        const std::shared_ptr<AssetLoader>& b) {
+    switch (item->getFileType()) {
+        case kFileTypeText: return std::make_shared<LoadData>(url, std::nullopt, b);
+        case kFileTypeXML: return std::make_shared<LoadXML>(url, std::nullopt, b);
+        case kFileTypeSound: return std::make_shared<LoadSound>(url, std::nullopt, b);
+        case kFileTypeImage: {
+            auto l = std::make_shared<LoadImage>(url, std::nullopt, b);
+            l->setSecure(item->getSecure());
+            return l;
+        }
+        case kFileTypeREEL: {
+            auto l = std::make_shared<LoadReel>(url, std::nullopt, b, item->getAppDomain());
+            l->setSecure(item->getSecure());
+            return l;
+        }
+        case kFileTypeJSON: return std::make_shared<LoadJson>(url, std::nullopt, b);
+        case kFileTypeBinary: return std::make_shared<LoadBinary>(url, std::nullopt, b);
+        case kFileTypeVideo: return nullptr;
+        default:
+            rt::debugLine("RemoteFileLoader unknown file type, defaulting to binary.");
+            return std::make_shared<LoadBinary>(url, std::nullopt, b);
+    }
+}
+
+void RemoteFileLoader::Impl::loadItem(const std::shared_ptr<AssetLoader>& b, const ItemPtr& item) {
+    const std::string id = item->getUniqueId();
+    if (loaders.count(id)) return;  // the running load answers these callbacks too
+    std::string url = item->getURL();
+    if (item->getVars() || !item->getDontChangeURL()) {
+        rt::Value vars = item->getVars() && item->getVars()->isObject() ? *item->getVars() : rt::Value::object();
+        const std::string bare = URLFixer::fixURL(item->getURL(), vars);
+        item->setURL(bare, vars);
+        if (!item->getLoadingFromCache()) url = URLFixer::buildURL(bare, vars);
+    }
+    loaders[id] = item;
+
+    std::shared_ptr<NimbrelLoader> loader;
+    const bool read = item->getLoadingFromCache();
+    if (read || item->getUseCache()) {
+        loader = makeCacheLoader(item, url, b, read);
+        if (!loader) {
+            // A cached video: nothing to load, its value is the file's path.
+            item->setNimbrelLoader(nullptr);
+            const auto path = item->getFile() ? item->getFile()->string() : std::string();
+            childComplete(Asset::text(path), Asset::text(path), id);
+            return;
+        }
+    } else {
+        loader = makeDirectLoader(item, url, b);
+        if (!loader) {
+            item->setNimbrelLoader(nullptr);
+            childComplete(Asset::text(url), Asset::text(url), id);
+            return;
+        }
+    }
+    item->setNimbrelLoader(loader);
+    if (item->getSize() != 0) loader->setSize(item->getSize());
+    if (item->getPost()) loader->post();
+    if (item->getQuiet()) loader->quiet();
+    if (!item->getAllowRetry() || read) loader->setAllowRetries(false);
+    std::weak_ptr<RemoteFileLoader> weakOwner = instance();
+    b->loadUsing(loader, [this, id, weakOwner](const Asset& asset, const Asset& raw) {
+        auto keep = weakOwner.lock();
+        if (!keep) return;
+        childComplete(asset, raw, id);
+    });
+}
+
+bool RemoteFileLoader::Impl::shouldFail(const std::string& id) const {
+    if (!theApp || !theApp->fileLoaderFailureInjection()) return false;
+    auto firstMatch = [&](const std::string& pattern) -> std::optional<std::size_t> {
+        try {
+            std::smatch m;
+            if (std::regex_search(id, m, std::regex(pattern))) return static_cast<std::size_t>(m.position(0));
+        } catch (const std::regex_error&) {
+        }
+        return std::nullopt;
+    };
+    for (auto& p : failPrefixes)
+        if (auto at = firstMatch(p); at && *at == 0) return true;
+    for (auto& p : failSuffixes)
+        if (auto at = firstMatch(p); at && id.size() >= p.size() && *at == id.size() - p.size()) return true;
+    for (auto& p : failContains)
+        if (firstMatch(p)) return true;
+    return false;
+}
+
+void RemoteFileLoader::Impl::childComplete(Asset asset, Asset raw, const std::string& id) {
+    if (shouldFail(id)) {
+        rt::debugLine("RemoteFileLoader debug failing " + id);
+        asset = Asset();
+        raw = Asset();
+    }
+    const bool gotAsset = !asset.isNull();
+    auto it = loaders.find(id);
+    if (it != loaders.end()) {
+        ItemPtr item = it->second;
+        if (item->getLoadingFromCache() && asset.isNull()) {
+            tryWithoutCache(item);
+            return;
+        }
+        item->setAsset(asset);
+        item->setRaw(raw);
+        if (asset.isNull()) item->setFailureReason(kFailDownload);
+        if (item->getLoadingFromCache() || item->getUseCache()) {
+            cacheComplete(item);
+        } else {
+            auto error = doCallbacks(item, asset);
+            release(item);
+            rethrow(error);
+        }
+    }
+    if (gotAsset && theApp) theApp->fileLoaderMadeProgress();
+}
+
+std::exception_ptr RemoteFileLoader::Impl::doCallbacks(const ItemPtr& item, const Asset& value) {
+    std::exception_ptr first;
+    auto& callbacks = item->callbacks();
+    auto& params = item->params();
+    while (!callbacks.empty()) {
+        FileCallback cb = std::move(callbacks.back());
+        std::any param = std::move(params.back());
+        callbacks.pop_back();
+        params.pop_back();
+        try {
+            cb(item->getUniqueId(), value, param);
+        } catch (...) {
+            // One failing callback neither keeps the others from their value
+            // nor keeps the id from being released.
+            if (!first) first = std::current_exception();
+        }
+    }
+    return first;
+}
+
+void RemoteFileLoader::Impl::rethrow(std::exception_ptr error) {
+    if (!error) return;
+    if (theApp && theApp->m_handleErrors) theApp->handleError(error);
+    std::rethrow_exception(error);
+}
+
+void RemoteFileLoader::Impl::release(const ItemPtr& item) {
+    const std::string& id = item->getUniqueId();
+    item->setNimbrelLoader(nullptr);
+    if (!item->getLoadingFromCache()) {
+        auto it = cachedItemData.find(id);
+        if (it != cachedItemData.end() && it->second == item) cachedItemData.erase(it);
+    }
+    item->setAsset(Asset());
+    item->setRaw(Asset());
+    auto it = loaders.find(id);
+    if (it != loaders.end() && it->second == item) loaders.erase(it);
+}
+
+void RemoteFileLoader::Impl::closeItem(const ItemPtr& item) {
+    const std::string id = item->getUniqueId();
+    if (auto decoder = item->getDecoder()) {
+        try {
+            decoder->close();
+        } catch (...) {
+        }
+        imageLoaders.erase(decoder.get());
+        item->setDecoder(nullptr);
+    }
+    item->clearCallbacks();
+    if (auto l = item->getNimbrelLoader()) {
+        item->setNimbrelLoader(nullptr);
+        l->close();
+    }
+    loaders.erase(id);
+    if (!item->getLoadingFromCache()) {
+        auto it = cachedItemData.find(id);
+        if (it != cachedItemData.end() && it->second == item) cachedItemData.erase(it);
+    }
+    item->setAsset(Asset());
+    item->setRaw(Asset());
+}
+
+void RemoteFileLoader::close(const std::string& id) {
+    auto it = d->loaders.find(id);
+    if (it == d->loaders.end()) return;
+    auto item = it->second;
+    d->closeItem(item);
+}
+
+void RemoteFileLoader::cancelBatch(int batchId) {
+    d->manager->cancelBatch(batchId);
+    std::vector<ItemPtr> mine;
+    for (auto& [id, item] : d->loaders)
+        if (item->getNimbrelLoader() && item->getNimbrelLoader()->getBatchID() == batchId) mine.push_back(item);
+    for (auto& item : mine) d->closeItem(item);
+}
+
+// ---------------------------------------------------------------- questions
+
+std::string RemoteFileLoader::getItemURL(const ItemPtr& item) const {
+    if (!item) return "";
+    if (auto l = item->getNimbrelLoader()) return l->fullUrl();
+    return item->getURL();
+}
+
+std::string RemoteFileLoader::getURL(const std::string& id) const {
+    auto it = d->loaders.find(id);
+    return it == d->loaders.end() ? std::string() : getItemURL(it->second);
+}
+
+Asset RemoteFileLoader::getRawData(const std::string& id) const {
+    auto it = d->cachedItemData.find(id);
+    return it == d->cachedItemData.end() ? Asset() : it->second->getRaw();
+}
+
+int RemoteFileLoader::getFailureReason(const std::string& id) const {
+    auto it = d->cachedItemData.find(id);
+    return it == d->cachedItemData.end() ? 0 : it->second->getFailureReason();
+}
+
+// ---------------------------------------------------------------- debug failures
+
+void RemoteFileLoader::failPrefix(const std::string& pattern) {
+    if (d->theApp && d->theApp->fileLoaderFailureInjection()) d->failPrefixes.push_back(pattern);
+}
+void RemoteFileLoader::failSuffix(const std::string& pattern) {
+    if (d->theApp && d->theApp->fileLoaderFailureInjection()) d->failSuffixes.push_back(pattern);
+}
+void RemoteFileLoader::failContains(const std::string& pattern) {
+    if (d->theApp && d->theApp->fileLoaderFailureInjection()) d->failContains.push_back(pattern);
+}
