@@ -66,11 +66,12 @@ public:
     void setAlpha(double a);
     bool visible() const { return visible_; }
     void setVisible(bool v);
-    // Width and height of the bounds in the parent's coordinates; setting one scales.
+    // Width and height of the bounds in the parent's coordinates; setting one
+    // scales (objects with a box of their own, like text fields, resize it).
     double width() const;
     double height() const;
-    void setWidth(double w);
-    void setHeight(double h);
+    virtual void setWidth(double w);
+    virtual void setHeight(double h);
     Matrix matrix() const { return Matrix::compose(x_, y_, scaleX_, scaleY_, rotation_); }
     void setMatrix(const Matrix& m);  // decomposes into x, y, scale, rotation
     Matrix concatenatedMatrix() const;  // local -> stage

@@ -106,10 +106,9 @@ public:
     // --- box and layout flags ---
     double fieldWidth() const { return width_; }
     double fieldHeight() const { return height_; }
-    // Unlike the display tree's setWidth/setHeight, these resize the box;
-    // they do not scale the field.
-    void setWidth(double w);
-    void setHeight(double h);
+    // These resize the box; they do not scale the field.
+    void setWidth(double w) override;
+    void setHeight(double h) override;
     void setSize(double w, double h);
     // Whether Enter (and typed or pasted breaks) make new lines in an input
     // field. Line breaks already in the text show either way.
