@@ -65,7 +65,6 @@ void mApp::LaunchScope::release() {
 // ---------------------------------------------------------------- construction
 
 mApp::mApp() {
-    setClassName("");  // the qualified C++ class name of the subclass
     m_onStageAtConstruction = launchStage() != nullptr;
     launchStage() = nullptr;  // only the outermost object is the movie's root
 
@@ -95,6 +94,25 @@ mApp::~mApp() {
     if (invokeListener) rt::NativeApplication::instance().removeEventListener(invokeListener);
     loadTmr.reset();
     cleanupMouseMove();
+    removeStageListeners();
+}
+
+void mApp::removeStageListeners() {
+    // The stage (and its menu) may already be going away with the runtime.
+    auto alive = stageLife.lock();
+    if (!alive) {
+        stageListeners.clear();
+        menu = nullptr;
+        return;
+    }
+    for (auto& [s, id] : stageListeners) s->removeEventListener(id);
+    stageListeners.clear();
+    if (menu) {
+        if (menuOpenListener) menu->removeEventListener(menuOpenListener);
+        menuOpenListener = 0;
+        for (auto& item : menu->customItems)
+            if (std::find(menuItems.begin(), menuItems.end(), item.caption) != menuItems.end()) item.onSelect = nullptr;
+    }
 }
 
 void mApp::parseVersion(const std::string& text) {
@@ -148,9 +166,7 @@ void mApp::onInvoke(rt::Event&) {
         auto all = s->openedWindows();
         if (!all.empty()) w = all.front();
     }
-    if (!w) return;
-    w->activate();
-    rt::NativeApplication::instance().activate();
+    if (w) w->activate();
 }
 
 // ---------------------------------------------------------------- start-up sequence
@@ -186,13 +202,10 @@ void mApp::prePreInit() {
     rt::Stage* s = stage();
     if (!s) return;  // the set-up needs the stage; a later call runs it
     preInitDone = true;
+    stageLife = s->weak_from_this();
     // 1. The load (or retry) timer has done its work.
-    if (loadTmr) {
-        loadTmr->cancel();
-        // Dropped after the current tick: the timer may be the caller.
-        std::shared_ptr<mTimer> done(std::move(loadTmr));
-        if (auto* r = rt::Runtime::currentOrNull()) r->post([done] {});
-    }
+    // (It may be the caller: a timer may be destroyed inside its own tick.)
+    loadTmr.reset();
     // 2. Design size.
     if (s->scaleMode() == rt::ScaleMode::NoScale || mDontUseLoaderInfo) {
         DWIDTH = static_cast<int>(s->stageWidth());
@@ -357,7 +370,7 @@ void mApp::objCleanup(DisposeIFace* object) {
 
 void mApp::Profile(const std::string& label) {
     const double now = mTimer::getCurTime();
-    const double delta = m_LastProfile == 0 ? 0 : now - m_LastProfile;
+    const double delta = now - m_LastProfile;  // the previous reading is 0 before the first call
     mTrace(kTraceVerbose, "=-=-=- " + label + " at " + TracePart::fromNumber(now).text() + " (" +
                               TracePart::fromNumber(delta).text() + ")");
     m_LastProfile = now;
@@ -748,17 +761,9 @@ bool mApp::setFullScreen(bool on, bool scaled) {
 void mApp::cleanupApp() {
     if (cleanedUpApp) return;
     cleanedUpApp = true;
-    // 1. Stage listeners and the move delay.
+    // 1, 2. The move delay, the stage listeners and the menu listeners.
     cleanupMouseMove();
-    for (auto& [s, id] : stageListeners) s->removeEventListener(id);
-    stageListeners.clear();
-    // 2. Menu listeners.
-    if (menu) {
-        if (menuOpenListener) menu->removeEventListener(menuOpenListener);
-        menuOpenListener = 0;
-        for (auto& item : menu->customItems)
-            if (std::find(menuItems.begin(), menuItems.end(), item.caption) != menuItems.end()) item.onSelect = nullptr;
-    }
+    removeStageListeners();
     // 3. Channels.
     for (auto& [name, ch] : ogConnections) {
         if (name.size() > 9 && name.compare(name.size() - 9, 9, ":listener") == 0) {

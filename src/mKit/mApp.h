@@ -439,6 +439,7 @@ private:
     void preInit();
     void prePreInit();
     void linkOuterLoader(const std::shared_ptr<OuterLoader>& loader);
+    void removeStageListeners();
     int getInt(const Params& params, const std::string& name, int def);
 
     // Stage handlers.
@@ -478,6 +479,7 @@ private:
     std::vector<std::string> menuItems;
     rt::ListenerId menuOpenListener = 0;
     std::vector<std::pair<rt::Stage*, rt::ListenerId>> stageListeners;
+    std::weak_ptr<rt::DisplayObject> stageLife;  // the stage the listeners are on
     rt::ListenerId invokeListener = 0;  // on rt::NativeApplication
     std::shared_ptr<RemoteFileLoader> fileLoader_;
 

@@ -419,7 +419,7 @@ TEST_F(mAppStartupTest, ProfileTracesTheClockAndTheDifference) {
     app->Profile("a");
     runtime->advance(25);
     app->Profile("b");
-    EXPECT_TRUE(log.contains(": =-=-=- a at 40 (0) "));
+    EXPECT_TRUE(log.contains(": =-=-=- a at 40 (40) ")) << "the previous reading is 0 at first";
     EXPECT_TRUE(log.contains(": =-=-=- b at 65 (25) "));
 }
 
@@ -476,6 +476,23 @@ TEST_F(mAppStartupTest, AFailingContextMenuIsTracedAndStartUpGoesOn) {
     EXPECT_TRUE(log.contains("runtime versions"));
     app->addContextMenuItem("x");
     EXPECT_TRUE(stage().contextMenu().customItems.empty());
+}
+
+TEST_F(mAppStartupTest, AnApplicationDestroyedWithoutTeardownLeavesNoListenersBehind) {
+    {
+        auto app = mApp::launch<RecordingApp>(stage());
+        runtime->advance(1);
+        app->addContextMenuItem("Item");
+        stage().removeChild(app.get());
+    }
+    stage().inputKeyDown(65, 'a');
+    stage().inputMouseDown(1, 1);
+    stage().setStageSize(300, 200);
+    rt::Event deactivate(rt::ev::DEACTIVATE);
+    runtime->broadcast(deactivate);
+    stage().contextMenu().notifyOpened();
+    stage().contextMenu().select(0);
+    runtime->stepFrames(2);
 }
 
 TEST_F(mAppStartupTest, ActivityFlag) {
