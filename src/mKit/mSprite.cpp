@@ -9,6 +9,7 @@
 #include "mKit/mTextSprite.h"
 #include "mKit/mTimer.h"
 #include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
 #include "platform/core/Stage.h"
 
 mSprite::mSprite(int id, std::shared_ptr<mBitmap> cell, std::optional<rt::Rect> sourceRect, mApp* a,
@@ -16,6 +17,13 @@ mSprite::mSprite(int id, std::shared_ptr<mBitmap> cell, std::optional<rt::Rect> 
     : app(a), acceptTransparentPixels(acceptTransparent) {
     init(id, std::move(cell), sourceRect);
     addSelfListeners();
+    // Made without make(): finish on the next loop turn, once the caller's
+    // shared_ptr exists.
+    if (auto* runtime = rt::Runtime::currentOrNull()) {
+        runtime->post([this, alive = std::weak_ptr<int>(alive_)] {
+            if (!alive.expired() && !weak_from_this().expired()) runAfterConstruct();
+        });
+    }
     if (app) {
         appAlive_ = static_cast<rt::DisplayObject*>(app)->weak_from_this();
         app->addObjectToTrack(this);
@@ -70,6 +78,12 @@ void mSprite::runPending() {
 }
 
 void mSprite::afterConstruct() { runPending(); }
+
+void mSprite::runAfterConstruct() {
+    if (afterConstructDone_) return;
+    afterConstructDone_ = true;
+    afterConstruct();
+}
 
 void mSprite::useOutsideMApp(const rt::DisplayObjectPtr& obj, bool takePosition) {
     if (!obj) return;

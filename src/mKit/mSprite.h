@@ -12,7 +12,9 @@
 // Framework sprites are held by shared_ptr. Create them with
 // mSprite::make<T>(...) (or the class's own create()): classes that take an
 // art clip's place on the screen (buttons, clip wrappers) can only put
-// themselves into the clip's parent once a shared_ptr to them exists.
+// themselves into the clip's parent once a shared_ptr to them exists. A
+// sprite made with plain std::make_shared catches up on the runtime's next
+// loop turn (or when it is first added to a parent).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -59,7 +61,7 @@ public:
     template <class T, class... A>
     static std::shared_ptr<T> make(A&&... args) {
         auto p = std::make_shared<T>(std::forward<A>(args)...);
-        static_cast<mSprite*>(p.get())->afterConstruct();
+        static_cast<mSprite*>(p.get())->runAfterConstruct();
         return p;
     }
 
@@ -246,6 +248,9 @@ private:
     void addSelfListeners();
 
     void runPending();
+    void runAfterConstruct();
+    bool afterConstructDone_ = false;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     std::vector<std::function<void()>> pending_;
     rt::ListenerId addedListener_ = 0;
     std::vector<rt::ListenerId> selfListeners_;

@@ -481,3 +481,21 @@ TEST_F(mButtonTest, ScalesAndPointsOfTheLooks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(mButtonTest, MadeWithPlainMakeSharedItCatchesUpOnTheNextLoopTurn) {
+    auto clip = buttonClip(kAllEight);
+    clip->setPosition(100, 100);
+    app->display->addChild(clip);
+    const int index = app->display->getChildIndex(clip.get());
+    auto b = std::make_shared<mButton>(1, clip, app.get());
+    runtime.advance(1);
+    EXPECT_EQ(app->display->getChildIndex(b.get()), index);
+    EXPECT_EQ(clip->parent(), b.get());
+    click(120, 120);
+    EXPECT_EQ(app->getCapture(), nullptr);
+    EXPECT_EQ(b->getPosition(), (rt::Point{100, 100}));
+}
+
+}  // namespace
