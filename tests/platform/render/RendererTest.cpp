@@ -356,6 +356,36 @@ TEST_F(Frames, NewTargetOrViewRedrawsEverything) {
     EXPECT_EQ(other->getPixel32(0, 0), 0xFFFFFFFFu);
 }
 
+TEST(BlendModes, AgainstWhatLiesBelow) {
+    struct Case {
+        BlendMode mode;
+        uint32_t expected;  // 0x4080C0 blended onto 0x808080
+    } cases[] = {
+        {BlendMode::Normal, 0xFF4080C0},   {BlendMode::Layer, 0xFF4080C0},
+        {BlendMode::Multiply, 0xFF204060}, {BlendMode::Screen, 0xFFA0C0E0},
+        {BlendMode::Add, 0xFFC0FFFF},      {BlendMode::Lighten, 0xFF8080C0},
+        {BlendMode::Darken, 0xFF408080},   {BlendMode::Difference, 0xFF400040},
+    };
+    for (const Case& c : cases) {
+        Scene scene(40, 40, 0xFFFFFF);
+        scene.stage().addChild(rectShape(0, 0, 40, 40, 0x808080));
+        // Inside a plain container, so the blend reaches through it to the backdrop.
+        auto holder = std::make_shared<Sprite>();
+        auto top = rectShape(10, 10, 20, 20, 0x4080C0);
+        top->setBlendMode(c.mode);
+        holder->addChild(top);
+        scene.stage().addChild(holder);
+        Renderer r;
+        auto t = PixelBuffer::create(40, 40, false, 0xFF000000);
+        r.render(scene.stage(), *t);
+        const uint32_t got = t->getPixel32(20, 20);
+        EXPECT_NEAR(red(got), red(c.expected), 2) << static_cast<int>(c.mode) << std::hex << " " << got;
+        EXPECT_NEAR(green(got), green(c.expected), 2) << static_cast<int>(c.mode) << std::hex << " " << got;
+        EXPECT_NEAR(blue(got), blue(c.expected), 2) << static_cast<int>(c.mode) << std::hex << " " << got;
+        EXPECT_EQ(t->getPixel32(5, 5), 0xFF808080u);
+    }
+}
+
 // A long run of changes: after each one the incremental frame must look
 // like a frame drawn from nothing.
 TEST(IncrementalFrames, MatchFreshFramesThroughManyChanges) {
