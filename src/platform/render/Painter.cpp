@@ -85,6 +85,12 @@ IRect clipRect(cairo_t* cr) {
 void paintSurface(cairo_t* cr, cairo_surface_t* s, double x, double y, cairo_operator_t op, double alpha) {
     cairo_save(cr);
     cairo_identity_matrix(cr);
+    if (op == CAIRO_OPERATOR_DEST_IN) {
+        // cairo would apply it to everything under the clip; a blend only
+        // reaches the pixels of the object's own picture.
+        cairo_rectangle(cr, x, y, cairo_image_surface_get_width(s), cairo_image_surface_get_height(s));
+        cairo_clip(cr);
+    }
     cairo_set_operator(cr, op);
     cairo_set_source_surface(cr, s, x, y);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);

@@ -386,6 +386,38 @@ TEST(BlendModes, AgainstWhatLiesBelow) {
     }
 }
 
+TEST(BlendModes, EraseAndAlphaWorkInsideALayerOnly) {
+    Scene scene(60, 20, 0xFFFFFF);
+    scene.stage().addChild(rectShape(0, 0, 60, 20, 0x808080));
+    auto layer = std::make_shared<Sprite>();
+    layer->setBlendMode(BlendMode::Layer);
+    layer->addChild(rectShape(0, 0, 40, 20, 0x0000FF));
+    auto eraser = rectShape(0, 0, 10, 20, 0);
+    eraser->setBlendMode(BlendMode::Erase);
+    layer->addChild(eraser);
+    auto keeper = rectShape(30, 0, 20, 20, 0, 0.5);  // alpha: keeps half of what is under it
+    keeper->setBlendMode(BlendMode::Alpha);
+    auto clipLayer = std::make_shared<Sprite>();
+    clipLayer->setBlendMode(BlendMode::Layer);
+    clipLayer->addChild(rectShape(20, 0, 20, 20, 0xFF0000));
+    clipLayer->addChild(keeper);
+    scene.stage().addChild(layer);
+    scene.stage().addChild(clipLayer);
+    auto loose = rectShape(50, 0, 10, 20, 0);  // erase straight onto the stage: nothing
+    loose->setBlendMode(BlendMode::Erase);
+    scene.stage().addChild(loose);
+    Renderer r;
+    auto t = PixelBuffer::create(60, 20, false, 0xFF000000);
+    r.render(scene.stage(), *t);
+    EXPECT_EQ(t->getPixel32(5, 10), 0xFF808080u);   // erased out of the layer: backdrop
+    EXPECT_EQ(t->getPixel32(15, 10), 0xFF0000FFu);
+    EXPECT_EQ(t->getPixel32(25, 10), 0xFFFF0000u);  // red beside the alpha shape: untouched
+    const uint32_t half = t->getPixel32(35, 10);    // red kept at half over the blue
+    EXPECT_NEAR(red(half), 128, 2);
+    EXPECT_NEAR(blue(half), 127, 2);
+    EXPECT_EQ(t->getPixel32(55, 10), 0xFF808080u);
+}
+
 // A long run of changes: after each one the incremental frame must look
 // like a frame drawn from nothing.
 TEST(IncrementalFrames, MatchFreshFramesThroughManyChanges) {
