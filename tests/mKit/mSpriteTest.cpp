@@ -151,6 +151,42 @@ TEST_F(mSpriteTest, ASemiTransparentBackgroundTurnsOpaqueWhenResized) {
     EXPECT_EQ(rt::takeScreenshot(stage())->getPixel32(25, 10), 0xFF000000u);
 }
 
+TEST_F(mSpriteTest, SetBitmapReplacesTheCell) {
+    auto first = cell(30, 20, 0, 0, 30, 20);
+    auto s = mSprite::make<mSprite>(1, first, rt::Rect{0, 0, 10, 10}, app.get());
+    const int before = s->numChildren();  // the cell and its mask
+    EXPECT_EQ(before, 2);
+    auto second = cell(40, 40, 0, 0, 40, 40);
+    s->setBitmap(second, std::nullopt);
+    EXPECT_EQ(s->getBitmap(), second);
+    EXPECT_EQ(s->numChildren(), 1);
+    EXPECT_EQ(s->getSize(), mDimension(40, 40));
+    EXPECT_EQ(s->getId(), 1);
+    // Someone took the picture away: the failure is traced and the rebuild goes on.
+    auto taken = s->getChildAt(0);
+    s->removeChild(taken.get());
+    s->setBitmap(first, std::nullopt);
+    EXPECT_EQ(s->numChildren(), 1);
+    bool traced = false;
+    for (auto& l : log) traced |= l.rfind("Couldn't remove child ", 0) == 0;
+    EXPECT_TRUE(traced);
+}
+
+TEST_F(mSpriteTest, ClipRectangles) {
+    auto s = mSprite::make<mSprite>(1, app.get());
+    app->m_traceLevel = mApp::kTraceWarning;
+    EXPECT_EQ(s->getClipSize(), mDimension(0, 0));  // no clip: a warning and nothing
+    s->setClipRect(rt::Rect{5, 5, 30, 20});
+    EXPECT_EQ(s->getClipSize(), mDimension(30, 20));
+    ASSERT_TRUE(s->mask());
+    s->setClipRect(rt::Rect{0, 0, 8, 9});  // replaces the old one
+    EXPECT_EQ(s->numChildren(), 1);
+    EXPECT_EQ(s->getClipSize(), mDimension(8, 9));
+    s->removeClip();
+    EXPECT_EQ(s->mask(), nullptr);
+    EXPECT_EQ(s->numChildren(), 0);
+}
+
 // ---------------------------------------------------------------- presses
 
 TEST_F(mSpriteTest, PressOnATransparentPixelGoesToTheSpriteBehind) {
