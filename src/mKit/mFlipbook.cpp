@@ -66,8 +66,8 @@ void mFlipbook::dispose() {
 
 // ---------------------------------------------------------------- the clip's children
 
-void mFlipbook::warnMissing(const char* op, const std::string& name) const {
-    if (app) app->mTrace(mApp::kTraceWarning, std::string("mFlipbook.") + op + ": no child \"" + name + "\" in",
+void mFlipbook::warnMissing(const char* op, const std::string& name, const char* what) const {
+    if (app) app->mTrace(mApp::kTraceWarning, std::string("mFlipbook.") + op + ": " + what + " \"" + name + "\" in",
                          fullName());
 }
 
@@ -92,13 +92,13 @@ void mFlipbook::showMCChild(const std::string& name, bool visible) {
 void mFlipbook::stopMCChild(const std::string& name) {
     auto c = namedChild("stopMCChild", name);
     if (auto m = std::dynamic_pointer_cast<rt::MovieClip>(c)) m->stop();
-    else if (c) warnMissing("stopMCChild (not a clip)", name);
+    else if (c) warnMissing("stopMCChild", name, "not a clip:");
 }
 
 void mFlipbook::playMCChild(const std::string& name) {
     auto c = namedChild("playMCChild", name);
     if (auto m = std::dynamic_pointer_cast<rt::MovieClip>(c)) m->play();
-    else if (c) warnMissing("playMCChild (not a clip)", name);
+    else if (c) warnMissing("playMCChild", name, "not a clip:");
 }
 
 std::shared_ptr<rt::TextField> mFlipbook::getTFChild(const std::string& name) const {
@@ -108,7 +108,7 @@ std::shared_ptr<rt::TextField> mFlipbook::getTFChild(const std::string& name) co
 void mFlipbook::setTFChildText(const std::string& name, const std::string& text) {
     auto c = namedChild("setTFChildText", name);
     if (auto tf = std::dynamic_pointer_cast<rt::TextField>(c)) mApp::setTextField(tf.get(), text);
-    else if (c) warnMissing("setTFChildText (not a text field)", name);
+    else if (c) warnMissing("setTFChildText", name, "not a text field:");
 }
 
 void mFlipbook::showTFChild(const std::string& name, bool visible) {

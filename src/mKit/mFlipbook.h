@@ -65,7 +65,7 @@ public:
     void mouseOffAllChildren();
 
 protected:
-    void warnMissing(const char* op, const std::string& name) const;
+    void warnMissing(const char* op, const std::string& name, const char* what = "no child") const;
     rt::DisplayObjectPtr namedChild(const char* op, const std::string& name) const;
 
     rt::MovieClipPtr child;
