@@ -183,7 +183,9 @@ void mApp::loadTick(double) {
 
 void mApp::preInit() {
     if (initDone) return;
-    if (!appReady()) {
+    // Off the stage (taken off since the tick, or started by a loader that
+    // called early) the ready check waits in the same 100 ms steps.
+    if (!stage() || !appReady()) {
         loadTmr = std::make_unique<mTimer>(100.0, false, mTimer::SimpleCallback([this](double) { preInit(); }),
                                            this);
         return;
@@ -278,7 +280,21 @@ void mApp::linkOuterLoader(const std::shared_ptr<OuterLoader>& loader) {
     myLoader = loader;
 }
 
+void mApp::whenOnStage(std::function<void()> fn) {
+    if (stage()) {
+        fn();
+        return;
+    }
+    auto id = std::make_shared<rt::ListenerId>(0);
+    *id = addEventListener(rt::ev::ADDED_TO_STAGE, [this, id, fn](rt::Event&) {
+        if (!stage()) return;
+        removeEventListener(*id);
+        fn();
+    });
+}
+
 void mApp::setLoadingDone(const std::shared_ptr<OuterLoader>& loader) {
+    if (!stage()) return whenOnStage([this, loader] { setLoadingDone(loader); });
     linkOuterLoader(loader);
     prePreInit();
     if (!preVisibleInitDone) {
@@ -288,6 +304,7 @@ void mApp::setLoadingDone(const std::shared_ptr<OuterLoader>& loader) {
 }
 
 void mApp::setLoader(const std::shared_ptr<OuterLoader>& loader) {
+    if (!stage()) return whenOnStage([this, loader] { setLoader(loader); });
     linkOuterLoader(loader);
     preInit();
 }

@@ -130,7 +130,8 @@ public:
         return app;
     }
 
-    // Entry points for an outer loader (both need the application on the stage).
+    // Entry points for an outer loader. Both need the application on the
+    // stage; a call made before it is there takes effect when it arrives.
     void setLoadingDone(const std::shared_ptr<OuterLoader>& loader);
     void setLoader(const std::shared_ptr<OuterLoader>& loader);
     // Hands this application's outer loader to another application movie.
@@ -440,6 +441,8 @@ private:
     void prePreInit();
     void linkOuterLoader(const std::shared_ptr<OuterLoader>& loader);
     void removeStageListeners();
+    // Runs fn now when on the stage, else once the application is added to it.
+    void whenOnStage(std::function<void()> fn);
     int getInt(const Params& params, const std::string& name, int def);
 
     // Stage handlers.

@@ -146,6 +146,21 @@ TEST_F(mAppStartupTest, SetLoaderAloneStartsTheApplicationAndALoaderWithoutAddCh
     EXPECT_EQ(loader->pings, 0) << "not the parent loader";
 }
 
+TEST_F(mAppStartupTest, ALoaderCallMadeBeforeTheStageTakesEffectOnArrival) {
+    auto app = std::make_shared<RecordingApp>();
+    auto loader = std::make_shared<FakeOuterLoader>();
+    app->setLoadingDone(loader);
+    app->setLoader(loader);
+    EXPECT_TRUE(app->calls.empty());
+    stage().addChild(app);
+    EXPECT_EQ(app->count("readParameters"), 1);
+    EXPECT_EQ(app->count("doPreVisibleInit"), 1);
+    EXPECT_EQ(app->count("doInit"), 1);
+    EXPECT_EQ(loader->count("addChildLoader"), 2) << "each entry point links";
+    runtime->advance(1000);
+    EXPECT_EQ(app->count("doInit"), 1);
+}
+
 TEST_F(mAppStartupTest, PassLoaderToReelHandsTheOuterLoaderOn) {
     auto app = mApp::launch<RecordingApp>(stage());
     auto other = std::make_shared<RecordingApp>();
@@ -154,7 +169,10 @@ TEST_F(mAppStartupTest, PassLoaderToReelHandsTheOuterLoaderOn) {
     auto loader = std::make_shared<FakeOuterLoader>();
     app->setLoader(loader);
     app->passLoaderToReel(*other);
+    EXPECT_EQ(other->loader(), nullptr) << "it takes effect once the movie is on the stage";
+    stage().addChild(other);
     EXPECT_EQ(other->loader(), loader);
+    EXPECT_EQ(other->count("doInit"), 1);
 }
 
 TEST_F(mAppStartupTest, VersionTextGivesTheFourNumbersInOrder) {
