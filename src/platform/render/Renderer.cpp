@@ -159,7 +159,13 @@ struct Renderer::Impl {
         for (size_t i = 0; i < watched.size(); ++i) {
             auto o = watched[i].lock();
             NodeRecord* rec = o ? render::recordOf(*o, id) : nullptr;
-            if (!rec || o->root() != root) continue;  // gone or off the tree: dropped
+            if (!rec) continue;  // gone, or taken over: dropped
+            if (o->root() != root) {
+                // Off the tree for now; kept, since its record says it is
+                // watched and it may come back.
+                watched[keep++] = watched[i];
+                continue;
+            }
             bool changed = false;
             auto m = render::usableMask(*o);
             if (m) {

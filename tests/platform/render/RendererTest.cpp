@@ -185,6 +185,18 @@ TEST_F(Frames, BitmapPixelsAndMasksElsewhereAreNoticed) {
     frame();
     EXPECT_EQ(target->getPixel32(105, 15), 0xFFFFFFFFu);
     EXPECT_EQ(target->getPixel32(125, 35), 0xFF0000FFu);
+
+    // Off the stage for a while, then back: its pixels are still watched.
+    scene.stage().removeChild(bm.get());
+    frame();
+    data->fillRect({0, 0, 10, 10}, 0xFF00FFFF);
+    frame();
+    scene.stage().addChild(bm);
+    frame();
+    EXPECT_EQ(target->getPixel32(15, 15), 0xFF00FFFFu);
+    data->fillRect({0, 0, 10, 10}, 0xFF000000);
+    frame();
+    EXPECT_EQ(target->getPixel32(15, 15), 0xFF000000u);
 }
 
 TEST_F(Frames, UnchangedFilteredObjectIsNotFilteredAgain) {
