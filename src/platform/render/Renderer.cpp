@@ -148,10 +148,14 @@ struct Renderer::Impl {
         rec.innerChangedFrame = frame;
     }
 
-    // The object and every ancestor changed inside.
+    // The object and every ancestor changed inside; a filtered ancestor
+    // spreads the change over all of itself.
     void bumpChain(const DisplayObject& o) {
         for (const DisplayObject* p = &o; p; p = p->parent())
-            if (auto* r = render::recordOf(*p, id)) bumpInner(*r);
+            if (auto* r = render::recordOf(*p, id)) {
+                bumpInner(*r);
+                if (!p->filters().empty()) addDirty(r->bounds);
+            }
     }
 
     void checkWatched() {

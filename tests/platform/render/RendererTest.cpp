@@ -186,6 +186,24 @@ TEST_F(Frames, BitmapPixelsAndMasksElsewhereAreNoticed) {
     EXPECT_EQ(target->getPixel32(105, 15), 0xFFFFFFFFu);
     EXPECT_EQ(target->getPixel32(125, 35), 0xFF0000FFu);
 
+    // Inside a blurred container, a pixel change spreads past the bitmap.
+    auto blurred = std::make_shared<Sprite>();
+    blurred->setPosition(10, 60);
+    auto inner = std::make_shared<Bitmap>(PixelBuffer::create(10, 10, true, 0xFF000000));
+    blurred->addChild(inner);
+    blurred->setFilters({BlurFilter{16, 16, 1}});
+    scene.stage().addChild(blurred);
+    frame();
+    const uint32_t before = target->getPixel32(22, 65);  // in the halo, outside the bitmap
+    EXPECT_LT(red(before), 250);                           // the black blur greys the stage there
+    inner->bitmapData()->fillRect({0, 0, 10, 10}, 0xFFFFFFFF);
+    frame();
+    EXPECT_NE(target->getPixel32(22, 65), before);
+    EXPECT_EQ(target->getPixel32(22, 65), 0xFFFFFFFFu);  // white blurred over white
+    inner->bitmapData()->fillRect({0, 0, 10, 10}, 0xFF000000);
+    frame();
+    EXPECT_EQ(target->getPixel32(22, 65), before);
+
     // Off the stage for a while, then back: its pixels are still watched.
     scene.stage().removeChild(bm.get());
     frame();
