@@ -22,7 +22,8 @@
 // An application that records the mouse hooks that reach it.
 class RecordingApp : public mApp {
 public:
-    int downs = 0, ups = 0, moves = 0, drags = 0;
+    int downs = 0, ups = 0, moves = 0, drags = 0, reported = 0;
+    void reportError(std::exception_ptr, bool) override { ++reported; }
     bool onLButtonDown(int, int) override { ++downs; return false; }
     bool onLButtonUp(int, int) override { ++ups; return false; }
     bool onMoveMouse(int, int) override { ++moves; return false; }

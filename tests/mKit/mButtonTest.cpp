@@ -499,3 +499,21 @@ TEST_F(mButtonTest, MadeWithPlainMakeSharedItCatchesUpOnTheNextLoopTurn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(mButtonTest, AButtonsHoverTipStandsBesideWhatItDraws) {
+    app->display->setBgColor(0);
+    auto b = make(buttonClip(kAllEight));
+    auto tip = mSprite::make<mSprite>(9, app.get());
+    tip->setWidth(30);
+    tip->setHeight(10);
+    b->setHoverImage(tip);
+    stage().inputMouseMove(120, 120);
+    runtime.advance(1300);
+    ASSERT_TRUE(tip->getVisible());
+    // The button's logical size is 0 x 0; its drawn bounds are the clip's 100 x 40.
+    EXPECT_EQ(tip->getPosition(), (rt::Point{202, 100 + (40 - 10) / 2 - 1}));
+}
+
+}  // namespace

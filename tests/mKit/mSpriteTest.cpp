@@ -308,6 +308,33 @@ TEST_F(mSpriteTest, OverWithAnotherHolderOnlyReportsNoFocus) {
     EXPECT_EQ(s->overChanges, (std::vector<bool>{true, false, false}));
 }
 
+TEST_F(mSpriteTest, WithHandleErrorsAHookThatThrowsIsReportedAndTheLoopGoesOn) {
+    class Throwing : public mSprite {
+    public:
+        using mSprite::mSprite;
+        int calls = 0;
+        bool onLButtonDown(int, int) override {
+            if (++calls == 1) throw std::runtime_error("hook failed");
+            return true;
+        }
+    };
+    app->m_handleErrors = true;
+    auto s = mSprite::make<Throwing>(1, app.get());
+    s->setWidth(50);
+    s->setHeight(50);
+    s->setBgColor(0);
+    s->setParent(app->display.get());
+    stage().inputMouseDown(10, 10);
+    EXPECT_EQ(app->reported, 1);
+    bool logged = false;
+    for (auto& l : log) logged |= l.find("hook failed") != std::string::npos;
+    EXPECT_TRUE(logged);
+    stage().inputMouseUp(10, 10);
+    stage().inputMouseDown(10, 10);
+    EXPECT_EQ(s->calls, 2);
+    EXPECT_EQ(app->reported, 1);
+}
+
 // ---------------------------------------------------------------- sprite at a point
 
 TEST_F(mSpriteTest, SpriteAtPointPrefersTheBackOfEqualsAndTheFrontOtherwise) {
