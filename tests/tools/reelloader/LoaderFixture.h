@@ -1,0 +1,141 @@
+#pragma once
+// What the tests of the loaders built on the remote file loader share: a
+// runtime on a manual clock with an application on its stage, the real
+// remote file loader (installed as the application's m_fileLoader), the
+// application's folders in a fresh temporary folder (files written there
+// are found by install-relative URLs), and captured debug output.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <poll.h>
+
+#include "assetLoader/LoaderManager.h"
+#include "mKit/mApp.h"
+#include "platform/core/Capabilities.h"
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/services/AppFolders.h"
+#include "platform/services/HostParameters.h"
+#include "platform/services/PageBridge.h"
+#include "tools/RemoteFileLoader/RemoteFileLoader.h"
+
+namespace restest {
+
+class LogCapture {
+public:
+    LogCapture() {
+        previous_ = rt::Log::setSink([this](std::string_view l) { lines.emplace_back(l); });
+        rt::Log::setEchoToStderr(false);
+    }
+    ~LogCapture() {
+        rt::Log::setSink(previous_);
+        rt::Log::setEchoToStderr(true);
+    }
+    int count(const std::string& part) const {
+        int n = 0;
+        for (auto& l : lines) n += l.find(part) != std::string::npos;
+        return n;
+    }
+    int exactly(const std::string& line) const {
+        int n = 0;
+        for (auto& l : lines) n += l == line;
+        return n;
+    }
+    std::vector<std::string> lines;
+
+private:
+    rt::Log::Sink previous_;
+};
+
+// An application that records the errors its wrapper reports.
+class TestApp : public mApp {
+public:
+    std::vector<std::string> reported;
+    void reportError(std::exception_ptr error, bool flag) override {
+        reported.push_back(errorText(error));
+        mApp::reportError(error, flag);
+    }
+};
+
+class LoaderTest : public ::testing::Test {
+protected:
+    LoaderTest() {
+        rt::Capabilities::current() = rt::Capabilities::forProfile(rt::DeviceProfile::Desktop);
+        rt::HostParameters::setCurrent({});
+        rt::PageBridge::setCurrent(nullptr);
+        char pattern[] = "/tmp/hogpile-res2-XXXXXX";
+        dir = ::mkdtemp(pattern);
+        rt::AppFolders::setInstall(dir / "install");
+        rt::AppFolders::setCache(dir / "cache");
+        rt::AppFolders::setStorage(dir / "storage");
+        std::filesystem::create_directories(dir / "install");
+        runtime = std::make_unique<rt::Runtime>(std::make_unique<rt::ManualClock>());
+        RemoteFileLoader::resetForTesting();
+        LoaderManager::resetForTesting();
+        RemoteFileLoader::installAsAppFileLoader();
+    }
+    ~LoaderTest() override {
+        // The loader lets go of the application while both still live.
+        if (app) app->set_m_fileLoader(nullptr);
+        RemoteFileLoader::resetForTesting();
+        LoaderManager::resetForTesting();
+        app.reset();
+        runtime.reset();
+        rt::AppFolders::resetOverrides();
+        rt::Capabilities::current() = rt::Capabilities::forProfile(rt::DeviceProfile::Desktop);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    // Makes the application and lets its start-up run (host parameters read).
+    void startApp(mApp::Params params = {}) {
+        app = std::make_shared<TestApp>();
+        app->setMovieParameters(std::move(params));
+        runtime->stage().addChild(app);
+        runtime->advance(600);
+    }
+
+    // A file under the install folder, found by the URL `name`.
+    void writeFile(const std::string& name, const std::string& bytes) {
+        auto p = dir / "install" / name;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << bytes;
+    }
+    static std::string readBytes(const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // Runs the loop (the clock moving 1 ms a turn) until done; real I/O gets
+    // at most a millisecond of waiting between turns.
+    bool pumpUntil(const std::function<bool()>& done, int maxTurns = 5000) {
+        for (int i = 0; i < maxTurns; ++i) {
+            if (done()) return true;
+            runtime->advance(1);
+            if (done()) return true;
+            ::poll(nullptr, 0, 1);
+        }
+        return done();
+    }
+    void pumpTurns(int turns) {
+        for (int i = 0; i < turns; ++i) {
+            runtime->advance(1);
+            ::poll(nullptr, 0, 1);
+        }
+    }
+
+    LogCapture log;
+    std::filesystem::path dir;
+    std::unique_ptr<rt::Runtime> runtime;
+    std::shared_ptr<TestApp> app;
+};
+
+}  // namespace restest
