@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "mKit/mApp.h"
+#include "mKit/mRepeatingButton.h"
 #include "mKit/mTimer.h"
 #include "platform/core/Capabilities.h"
 #include "platform/core/Stage.h"
@@ -260,7 +261,8 @@ void mButton::btnTrace(const std::string& op) {
 bool mButton::onLButtonDown(int stageX, int stageY) {
     btnTrace("onLButtonDown");
     if (disabled) return false;
-    if (rt::Container* p = parent(); p && p->className() == "mRepeatingButton") return false;
+    // A repeating button around this one handles the presses itself.
+    if (dynamic_cast<mRepeatingButton*>(parent())) return false;
     auto keep = weak_from_this().lock();
     if (!draggable && app) app->captureMouse(this);
     if (!overMe) {

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "DisplayTestApp.h"
+#include "mKit/mRepeatingButton.h"
 #include "mKit/mTimer.h"
 #include "platform/core/MovieClip.h"
 
@@ -514,6 +515,22 @@ TEST_F(mButtonTest, AButtonsHoverTipStandsBesideWhatItDraws) {
     ASSERT_TRUE(tip->getVisible());
     // The button's logical size is 0 x 0; its drawn bounds are the clip's 100 x 40.
     EXPECT_EQ(tip->getPosition(), (rt::Point{202, 100 + (40 - 10) / 2 - 1}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(mButtonTest, InsideARepeatingButtonPressesAreLeftToIt) {
+    auto clip = buttonClip(kAllEight);
+    int repeats = 0;
+    auto holder = mRepeatingButton::create(2, app.get(), clip, 150, [&] { ++repeats; });
+    holder->setParent(app->display.get());
+    auto b = mButton::create(1, clip, app.get(), [this](mButton*) { ++clicks; });
+    ASSERT_EQ(b->parent(), holder.get());
+    EXPECT_FALSE(b->onLButtonDown(10, 10));
+    EXPECT_EQ(app->getCapture(), nullptr);
+    EXPECT_EQ(clicks, 0);
 }
 
 }  // namespace
