@@ -44,7 +44,8 @@ LoaderManager::LoaderManager(mApp* app) : mTheApp(app) {
 }
 
 LoaderManager::~LoaderManager() {
-    for (auto& [b, id] : mListening) b->removeEventListener(id);
+    for (auto& [weak, id] : mListening)
+        if (auto b = weak.lock()) b->removeEventListener(id);
 }
 
 void LoaderManager::resetForTesting() {
@@ -70,17 +71,17 @@ LoaderManager::BatchPtr LoaderManager::createBatch(bool priority) {
 }
 
 void LoaderManager::listenTo(const BatchPtr& batch) {
-    AssetLoader* raw = batch.get();
     auto id = batch->addEventListener(BatchCompleteEvent::BATCH_COMPLETE, [this](rt::Event& e) {
         auto batch = static_cast<BatchCompleteEvent&>(e).getLoader();
         batchHandler(batch);
     });
-    mListening.emplace_back(raw, id);
+    mListening.emplace_back(batch, id);
 }
 
 void LoaderManager::stopListening(AssetLoader* batch) {
+    std::erase_if(mListening, [](const auto& l) { return l.first.expired(); });
     for (auto it = mListening.begin(); it != mListening.end(); ++it)
-        if (it->first == batch) {
+        if (it->first.lock().get() == batch) {
             batch->removeEventListener(it->second);
             mListening.erase(it);
             return;

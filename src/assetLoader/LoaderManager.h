@@ -87,5 +87,5 @@ private:
     std::vector<BatchPtr> mWaitingLoaders;
     // Cancelled batches whose loaders still run: they still get time-outs.
     std::vector<BatchPtr> mCancelledLoaders;
-    std::vector<std::pair<AssetLoader*, rt::ListenerId>> mListening;
+    std::vector<std::pair<std::weak_ptr<AssetLoader>, rt::ListenerId>> mListening;
 };

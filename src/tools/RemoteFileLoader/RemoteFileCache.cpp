@@ -187,7 +187,8 @@ void RemoteFileLoader::Impl::saveData() {
     }
     // pugixml escapes every value, so no id can add or break an entry.
     std::ostringstream out;
-    doc.save(out, "", pugi::format_raw | pugi::format_no_declaration | pugi::format_attribute_single_quote);
+    doc.save(out, "", pugi::format_raw | pugi::format_no_declaration | pugi::format_attribute_single_quote |
+                               pugi::format_no_empty_element_tags);
     cacheObject->data()["dataString"] = rt::Value(out.str());
     cacheObject->flush();
 }

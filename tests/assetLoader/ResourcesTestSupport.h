@@ -1,0 +1,112 @@
+#pragma once
+// What the resources' tests share: a runtime on a manual clock, cache and
+// storage folders of their own, fresh singletons (log channel, batch
+// manager, remote file loader, loader ids) and captured debug output.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "assetLoader/LoaderManager.h"
+#include "assetLoader/loader/NimbrelLoader.h"
+#include "logAs/LogAs.h"
+#include "platform/core/Capabilities.h"
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/services/AppFolders.h"
+#include "platform/services/HostParameters.h"
+#include "tools/RemoteFileLoader/RemoteFileLoader.h"
+
+namespace restest {
+
+class LogCapture {
+public:
+    LogCapture() {
+        previous_ = rt::Log::setSink([this](std::string_view l) { lines.emplace_back(l); });
+        rt::Log::setEchoToStderr(false);
+    }
+    ~LogCapture() {
+        rt::Log::setSink(previous_);
+        rt::Log::setEchoToStderr(true);
+    }
+    bool contains(const std::string& part) const { return count(part) > 0; }
+    int count(const std::string& part) const {
+        int n = 0;
+        for (auto& l : lines)
+            if (l.find(part) != std::string::npos) n++;
+        return n;
+    }
+    std::vector<std::string> lines;
+
+private:
+    rt::Log::Sink previous_;
+};
+
+inline void resetSingletons() {
+    RemoteFileLoader::resetForTesting();
+    LoaderManager::resetForTesting();
+    LogAs::resetForTesting();
+    NimbrelLoader::idCount = 0;
+}
+
+class ResourcesTest : public ::testing::Test {
+protected:
+    ResourcesTest() {
+        rt::Capabilities::current() = rt::Capabilities::forProfile(rt::DeviceProfile::Desktop);
+        rt::HostParameters::setCurrent({});
+        static std::mt19937_64 rng(std::random_device{}());
+        root = std::filesystem::temp_directory_path() / ("hogpile-res-" + std::to_string(rng()));
+        std::filesystem::create_directories(root / "cache");
+        std::filesystem::create_directories(root / "storage");
+        std::filesystem::create_directories(root / "install");
+        rt::AppFolders::setCache(root / "cache");
+        rt::AppFolders::setStorage(root / "storage");
+        rt::AppFolders::setInstall(root / "install");
+        resetSingletons();
+        runtime = std::make_unique<rt::Runtime>(std::make_unique<rt::ManualClock>());
+    }
+    ~ResourcesTest() override {
+        resetSingletons();
+        runtime.reset();
+        rt::AppFolders::resetOverrides();
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+
+    // Runs loop turns until done() (real file and loopback I/O progress
+    // between turns; the manual clock does not move).
+    bool pumpUntil(const std::function<bool()>& done, int maxTurns = 5000) {
+        for (int i = 0; i < maxTurns; ++i) {
+            if (done()) return true;
+            runtime->runOnce();
+            if (done()) return true;
+            struct timespec ts{0, 500000};
+            nanosleep(&ts, nullptr);
+        }
+        return done();
+    }
+    void pumpTurns(int n) {
+        for (int i = 0; i < n; ++i) {
+            runtime->runOnce();
+            struct timespec ts{0, 500000};
+            nanosleep(&ts, nullptr);
+        }
+    }
+
+    std::filesystem::path writeFile(const std::string& name, const std::string& bytes) {
+        auto p = root / "files" / name;
+        std::filesystem::create_directories(p.parent_path());
+        rt::files::writeFile(p, bytes);
+        return p;
+    }
+    std::string fileUrl(const std::filesystem::path& p) const { return "file://" + p.string(); }
+
+    LogCapture log;
+    std::filesystem::path root;
+    std::unique_ptr<rt::Runtime> runtime;
+};
+
+}  // namespace restest
