@@ -232,27 +232,44 @@ void Graphics::render(cairo_t* cr) const {
         }
     }
     applyFill();
-    // Outlines on top of the fills.
-    for (const Seg& s : segs) {
-        cairo_new_path(lines);
-        switch (s.kind) {
-            case 0: cairo_move_to(lines, s.v[0], s.v[1]); cairo_line_to(lines, s.v[2], s.v[3]); break;
-            case 1:
-                cairo_move_to(lines, s.v[0], s.v[1]);
-                cairo_curve_to(lines, s.v[2], s.v[3], s.v[4], s.v[5], s.v[6], s.v[7]);
-                break;
-            default:
-                if (s.kind == 10 + static_cast<int>(Op::Rect)) cairo_rectangle(lines, s.v[0], s.v[1], s.v[2], s.v[3]);
-                else if (s.kind == 10 + static_cast<int>(Op::RoundRect)) roundRectPath(lines, s.v[0], s.v[1], s.v[2], s.v[3], s.v[4], s.v[5]);
-                else if (s.kind == 10 + static_cast<int>(Op::Circle)) ellipsePath(lines, s.v[0], s.v[1], s.v[2], s.v[2]);
-                else if (s.kind == 10 + static_cast<int>(Op::Ellipse)) ellipsePath(lines, s.v[0] + s.v[2] / 2, s.v[1] + s.v[3] / 2, s.v[2] / 2, s.v[3] / 2);
-        }
-        setRgba(lines, s.c, s.a);
-        cairo_set_line_width(lines, s.w);
+    // Outlines on top of the fills. Segments that share a line style are
+    // stroked as one path, so joins are clean and a long outline costs one
+    // stroke rather than one per segment.
+    bool open = false;
+    const Seg* style = nullptr;
+    double endX = 0, endY = 0;
+    auto strokeRun = [&] {
+        if (!open) return;
+        setRgba(lines, style->c, style->a);
+        cairo_set_line_width(lines, style->w);
         cairo_set_line_join(lines, CAIRO_LINE_JOIN_ROUND);
         cairo_set_line_cap(lines, CAIRO_LINE_CAP_ROUND);
         cairo_stroke(lines);
+        open = false;
+    };
+    for (const Seg& sg : segs) {
+        if (open && (sg.w != style->w || sg.c != style->c || sg.a != style->a)) strokeRun();
+        if (!open) { cairo_new_path(lines); style = &sg; open = true; endX = endY = NAN; }
+        switch (sg.kind) {
+            case 0: case 1:
+                if (sg.v[0] != endX || sg.v[1] != endY) cairo_move_to(lines, sg.v[0], sg.v[1]);
+                if (sg.kind == 0) {
+                    cairo_line_to(lines, sg.v[2], sg.v[3]);
+                    endX = sg.v[2]; endY = sg.v[3];
+                } else {
+                    cairo_curve_to(lines, sg.v[2], sg.v[3], sg.v[4], sg.v[5], sg.v[6], sg.v[7]);
+                    endX = sg.v[6]; endY = sg.v[7];
+                }
+                break;
+            default:
+                if (sg.kind == 10 + static_cast<int>(Op::Rect)) cairo_rectangle(lines, sg.v[0], sg.v[1], sg.v[2], sg.v[3]);
+                else if (sg.kind == 10 + static_cast<int>(Op::RoundRect)) roundRectPath(lines, sg.v[0], sg.v[1], sg.v[2], sg.v[3], sg.v[4], sg.v[5]);
+                else if (sg.kind == 10 + static_cast<int>(Op::Circle)) ellipsePath(lines, sg.v[0], sg.v[1], sg.v[2], sg.v[2]);
+                else if (sg.kind == 10 + static_cast<int>(Op::Ellipse)) ellipsePath(lines, sg.v[0] + sg.v[2] / 2, sg.v[1] + sg.v[3] / 2, sg.v[2] / 2, sg.v[3] / 2);
+                endX = endY = NAN;
+        }
     }
+    strokeRun();
     cairo_restore(cr);
 }
 
