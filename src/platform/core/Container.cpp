@@ -130,11 +130,11 @@ std::vector<DisplayObjectPtr> Container::getObjectsUnderPoint(Point stagePoint) 
             // The container's own drawing counts as itself, below its children.
             Point lp = k->globalToLocal(stagePoint);
             if (k->contentBounds().contains(lp.x, lp.y) && k->hitContent(lp.x, lp.y))
-                out.push_back(k->shared_from_this());
+                if (auto owned = k->weak_from_this().lock()) out.push_back(std::move(owned));
             auto sub = static_cast<Container*>(k)->getObjectsUnderPoint(stagePoint);
             out.insert(out.end(), sub.begin(), sub.end());
         } else if (k->hitTestPoint(stagePoint.x, stagePoint.y, true)) {
-            out.push_back(k->shared_from_this());
+            if (auto owned = k->weak_from_this().lock()) out.push_back(std::move(owned));
         }
     }
     return out;

@@ -213,9 +213,15 @@ bool DisplayObject::dispatchEvent(Event& e) {
     e.setTarget(this);
     // The chain is taken before dispatch: listeners moving objects around
     // do not change who hears this event.
-    std::vector<std::shared_ptr<DisplayObject>> chain;
-    for (Container* p = parent_; p; p = p->parent_) chain.push_back(p->shared_from_this());
-    auto keep = weak_from_this().lock();
+    // Objects still under construction have no owner yet; they are alive
+    // for the whole dispatch anyway, so they are walked without one.
+    std::vector<DisplayObject*> chain;
+    std::vector<std::shared_ptr<DisplayObject>> keep;
+    for (Container* p = parent_; p; p = p->parent_) {
+        chain.push_back(p);
+        if (auto owned = p->weak_from_this().lock()) keep.push_back(std::move(owned));
+    }
+    if (auto self = weak_from_this().lock()) keep.push_back(std::move(self));
     e.setPhase(EventPhase::Capturing);
     for (auto it = chain.rbegin(); it != chain.rend() && !e.propagationStopped(); ++it)
         (*it)->invokeListeners(e, true);
@@ -250,26 +256,26 @@ void DisplayObject::onListenerRemoved(const std::string& type) {
 }
 
 void DisplayObject::notifyAddedToStage() {
-    auto keep = shared_from_this();
+    auto keep = weak_from_this().lock();
     onStageChanged(true);
     Event e(ev::ADDED_TO_STAGE);
     dispatchEvent(e);
     std::vector<DisplayObject*> kids;
     collectRenderChildren(kids);
     std::vector<DisplayObjectPtr> hold;
-    for (auto* k : kids) hold.push_back(k->shared_from_this());
-    for (auto& k : hold) k->notifyAddedToStage();
+    for (auto* k : kids) hold.push_back(k->weak_from_this().lock());
+    for (size_t i = 0; i < kids.size(); ++i) kids[i]->notifyAddedToStage();
 }
 
 void DisplayObject::notifyRemovedFromStage() {
-    auto keep = shared_from_this();
+    auto keep = weak_from_this().lock();
     Event e(ev::REMOVED_FROM_STAGE);
     dispatchEvent(e);
     std::vector<DisplayObject*> kids;
     collectRenderChildren(kids);
     std::vector<DisplayObjectPtr> hold;
-    for (auto* k : kids) hold.push_back(k->shared_from_this());
-    for (auto& k : hold) k->notifyRemovedFromStage();
+    for (auto* k : kids) hold.push_back(k->weak_from_this().lock());
+    for (size_t i = 0; i < kids.size(); ++i) kids[i]->notifyRemovedFromStage();
     onStageChanged(false);
 }
 

@@ -152,7 +152,8 @@ struct Finder {
         }
         for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
             InteractiveObject* h = hit(**it, stage);
-            if (!h && !(*it)->isInteractive() && (*it)->hitTestPoint(stage.x, stage.y, true)) {
+            if (!h && !(*it)->isInteractive() && (*it)->visible() && !(*it)->isMask() &&
+                (*it)->hitTestPoint(stage.x, stage.y, true)) {
                 // A plain shape or bitmap: the press belongs to this object.
                 if (o.isInteractive()) {
                     auto* io = static_cast<InteractiveObject*>(&o);
@@ -213,7 +214,7 @@ void Stage::dispatchMouse(InteractiveObject* target, const char* type, double x,
     e.shiftKey = shift_;
     e.delta = delta;
     e.relatedObject = related;
-    auto keep = target->shared_from_this();
+    auto keep = target->weak_from_this().lock();
     target->dispatchEvent(e);
 }
 
@@ -221,8 +222,8 @@ void Stage::updateHover(double x, double y) {
     InteractiveObject* now = hitTarget(x, y);
     InteractiveObject* old = pointerTarget();
     if (now == old) return;
-    std::shared_ptr<DisplayObject> keepOld = old ? old->shared_from_this() : nullptr;
-    std::shared_ptr<DisplayObject> keepNow = now ? now->shared_from_this() : nullptr;
+    std::shared_ptr<DisplayObject> keepOld = old ? old->weak_from_this().lock() : nullptr;
+    std::shared_ptr<DisplayObject> keepNow = now ? now->weak_from_this().lock() : nullptr;
     auto oldChain = chainOf(old);
     auto newChain = chainOf(now);
     if (old) {
@@ -282,7 +283,7 @@ void Stage::inputMouseUp(double x, double y, int button) {
         return;
     }
     buttonDown_ = false;
-    auto keep = t->shared_from_this();
+    auto keep = t->weak_from_this().lock();
     dispatchMouse(t, ev::MOUSE_UP, x, y);
     InteractiveObject* p = resolve(pressed_);
     pressed_.reset();
@@ -297,7 +298,7 @@ void Stage::inputMouseWheel(double x, double y, int delta) {
 void Stage::inputMouseLeave() {
     mouseInside_ = false;
     if (InteractiveObject* old = pointerTarget()) {
-        auto keep = old->shared_from_this();
+        auto keep = old->weak_from_this().lock();
         dispatchMouse(old, ev::MOUSE_OUT, mouseX_, mouseY_);
         for (DisplayObject* o : chainOf(old))
             if (auto* io = dynamic_cast<InteractiveObject*>(o); io && o != this)
@@ -319,7 +320,7 @@ void Stage::dispatchKey(const char* type, unsigned keyCode, unsigned charCode, K
     e.repeat = repeat;
     InteractiveObject* t = focus();
     if (!t) t = this;
-    auto keep = t->shared_from_this();
+    auto keep = t->weak_from_this().lock();
     t->dispatchEvent(e);
 }
 
@@ -335,7 +336,7 @@ void Stage::inputText(const std::string& utf8) {
     InteractiveObject* t = focus();
     if (!t) t = this;
     TextEvent e(ev::TEXT_INPUT, utf8, true);
-    auto keep = t->shared_from_this();
+    auto keep = t->weak_from_this().lock();
     t->dispatchEvent(e);
 }
 
@@ -349,7 +350,7 @@ void Stage::inputTouch(const char* type, int id, double x, double y, bool primar
     Point lp = t->globalToLocal({x, y});
     e.localX = lp.x;
     e.localY = lp.y;
-    auto keep = t->shared_from_this();
+    auto keep = t->weak_from_this().lock();
     t->dispatchEvent(e);
 }
 

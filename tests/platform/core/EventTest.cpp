@@ -104,3 +104,26 @@ TEST_F(EventTree, AddedAndRemovedFromStageReachTheWholeSubtree) {
     loose->addChild(branch);  // off stage: no stage events
     EXPECT_EQ(added, 1);
 }
+
+namespace {
+// Builds its content in the constructor, before any shared_ptr owns it.
+struct SelfBuilding : Sprite {
+    int added = 0;
+    SelfBuilding() {
+        auto kid = std::make_shared<Sprite>();
+        kid->addEventListener(ev::ADDED, [this](Event&) { added++; });
+        addChild(kid);
+        Event e("ping", true);
+        kid->dispatchEvent(e);
+    }
+};
+}  // namespace
+
+TEST(EventDispatch, ChildrenAddedInAConstructorStillHearTheirEvents) {
+    Runtime rt(std::make_unique<ManualClock>());
+    std::shared_ptr<SelfBuilding> s;
+    EXPECT_NO_THROW(s = std::make_shared<SelfBuilding>());
+    EXPECT_EQ(s->added, 1);
+    rt.stage().addChild(s);
+    EXPECT_TRUE(s->getChildAt(0)->isOnStage());
+}

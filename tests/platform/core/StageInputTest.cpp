@@ -67,6 +67,22 @@ TEST_F(StageInput, ShapeChildrenMakeTheirContainerTheTarget) {
     EXPECT_EQ(stage.hitTarget(15, 15), holder.get());
 }
 
+TEST_F(StageInput, HiddenShapesAndMasksTakeNoPresses) {
+    auto holder = std::make_shared<Sprite>();
+    auto look = std::make_shared<Shape>();
+    look->graphics().beginFill(0);
+    look->graphics().drawRect(0, 0, 50, 50);
+    holder->addChild(look);
+    stage.addChild(holder);
+    EXPECT_EQ(stage.hitTarget(10, 10), holder.get());
+    look->setVisible(false);
+    EXPECT_EQ(stage.hitTarget(10, 10), &stage);
+    look->setVisible(true);
+    auto clipped = box("clipped", 0, 0, 50, 50);
+    clipped->setMask(look);  // a mask is a shape, never a target
+    EXPECT_EQ(stage.hitTarget(10, 10), &stage);
+}
+
 TEST_F(StageInput, OverOutRollAndClick) {
     auto a = box("a", 0, 0, 100, 100);
     auto kid = box("kid", 10, 10, 20, 20);
