@@ -55,6 +55,11 @@ private:
     rt::Log::Sink previous_;
 };
 
+inline std::string readBytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // An application that records the errors its wrapper reports.
 class TestApp : public mApp {
 public:
@@ -63,6 +68,7 @@ public:
         reported.push_back(errorText(error));
         mApp::reportError(error, flag);
     }
+    bool loadArtFileForTest() { return loadArtFile(); }
 };
 
 class LoaderTest : public ::testing::Test {
@@ -108,10 +114,6 @@ protected:
         auto p = dir / "install" / name;
         std::filesystem::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary) << bytes;
-    }
-    static std::string readBytes(const std::filesystem::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
     // Runs the loop (the clock moving 1 ms a turn) until done; real I/O gets
