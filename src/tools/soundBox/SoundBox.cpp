@@ -5,6 +5,7 @@
 #include <cmath>
 #include <exception>
 
+#include "assetLoader/loader/NimbrelLoader.h"
 #include "mKit/mApp.h"
 #include "platform/art/ArtMovie.h"
 #include "platform/core/Log.h"
@@ -438,7 +439,9 @@ void SoundBox::startPlatformDownload(const LoadPtr& ld) {
             if (alive.expired() || !record) return;
             onRemoteDownload(record, value.asSound());
         });
-        // The object the download fills can play while it streams.
+        // The object the download fills can play while it streams. It is the
+        // request's loading object, which is its single-file loader's.
+        if (!loading && item->getNimbrelLoader()) loading = item->getNimbrelLoader()->getLoader();
         if (auto sound = std::dynamic_pointer_cast<rt::Sound>(loading)) {
             if (!ld->sound) ld->sound = sound;
         }
