@@ -32,7 +32,9 @@ protected:
         for (int i = 0; i < files; ++i) {
             auto l = std::make_shared<FakeLoad>("f" + std::to_string(i) + ".txt", b->batch);
             if (i == 0) b->load = l;
-            b->batch->loadUsing(l, [b](const Asset& a, const Asset&) {
+            std::weak_ptr<Batch> weak = b;  // the loader must not keep its batch record alive
+            b->batch->loadUsing(l, [weak](const Asset& a, const Asset&) {
+                auto b = weak.lock();
                 b->callbacks++;
                 b->gotAsset = !a.isNull();
             });
@@ -41,7 +43,8 @@ protected:
         return b;
     }
     bool fetch(const std::shared_ptr<Batch>& b, bool force = false) {
-        return manager().fetchBatch(b->batch, nullptr, [b] { b->completions++; }, force);
+        std::weak_ptr<Batch> weak = b;
+        return manager().fetchBatch(b->batch, nullptr, [weak] { weak.lock()->completions++; }, force);
     }
     bool isActive(const std::shared_ptr<Batch>& b) {
         for (auto& a : manager().activeBatches())

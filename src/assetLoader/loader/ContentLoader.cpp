@@ -56,6 +56,9 @@ void ContentLoader::load(const rt::UrlRequest& request, const LoaderContext& con
         if (gen != generation_) return;
         auto keep = std::static_pointer_cast<ContentLoader>(shared_from_this());
         make(e);
+        // The data loader that is dispatching is ours: end with it after its dispatch.
+        if (keep.use_count() == 1)
+            if (auto* r = rt::Runtime::currentOrNull()) r->post([keep] {});
     };
     ul->addEventListener(rt::ev::HTTP_STATUS, [this, forward](rt::Event& e) {
         forward(e, [this](rt::Event& ev) {

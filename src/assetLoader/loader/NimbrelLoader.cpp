@@ -152,6 +152,11 @@ void NimbrelLoader::listen(rt::EventDispatcher& target, const std::string& type,
         auto self = weak.lock();  // a handler may end the last other owner
         if (!self) return;
         (this->*handler)(e);
+        // The runtime object that is dispatching belongs to this loader: when
+        // the handler let go of the last other owner, the loader (and with it
+        // that object) ends on the next turn, after the dispatch has returned.
+        if (self.use_count() == 1)
+            if (auto* r = rt::Runtime::currentOrNull()) r->post([self] {});
     });
     listening_.push_back({&target, id});
 }

@@ -15,6 +15,8 @@ namespace {
 
 class RemoteTest : public restest::ResourcesTest {
 protected:
+    // The loader lets go of the application before the application goes.
+    ~RemoteTest() override { restest::resetSingletons(); }
     RemoteFileLoader& loader() { return *RemoteFileLoader::create(app.get()); }
     std::shared_ptr<mApp> makeApp() { return std::make_shared<mApp>(); }
 
