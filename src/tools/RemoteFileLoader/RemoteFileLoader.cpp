@@ -21,6 +21,8 @@ std::shared_ptr<RemoteFileLoader>& instance() {
     return i;
 }
 bool constructed = false;
+// Linking the loader makes it the application's file loader (mApp::m_fileLoader).
+const bool installed = (RemoteFileLoader::installAsAppFileLoader(), true);
 
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });

@@ -298,6 +298,13 @@ TEST_F(RemoteTest, ASecondConstructionIsRefused) {
     EXPECT_EQ(RemoteFileLoader::create(nullptr).get(), &loader());
 }
 
+TEST_F(RemoteTest, TheApplicationsFileLoaderIsTheSingleInstance) {
+    app = makeApp();
+    auto viaApp = app->m_fileLoader();
+    ASSERT_TRUE(viaApp);
+    EXPECT_EQ(viaApp.get(), &loader());
+}
+
 TEST_F(RemoteTest, XmlIsParsedWithoutExpandingEntities) {
     auto file = writeFile("e.xml", "<!DOCTYPE r [<!ENTITY x \"EXPANDED\">]><r>&x;</r>");
     loader().addItem("e", "", fileUrl(file), std::nullopt, record("e"));
