@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/HttpTestServer.h"
 #include "tools/localizer/Localizer.h"
 #include "tools/reelloader/LoaderFixture.h"
 
@@ -115,6 +116,52 @@ TEST_F(LocalizerLoadTest, AFailedGlobalsFileOnlyLosesItsOwnEntries) {
     EXPECT_EQ(log.exactly("RemoteFileLoader Localizer.loadGlobalsCB failed"), 1);
     EXPECT_EQ(log.count("ERROR: Failed to load global localized string data."), 1);
     EXPECT_EQ(strings.get("MAIN"), Opt("hoofd"));
+}
+
+TEST_F(LocalizerLoadTest, OverHttpTheRequestsCarryTheirVariablesAndTheCacheIdCaches) {
+    svctest::HttpTestServer server;
+    auto text = [](std::string body) {
+        return [body](const svctest::HttpRequest&) {
+            svctest::HttpResponse r;
+            r.headers = {{"Content-Type", "text/plain; charset=utf-8"}};
+            r.body = body;
+            return r;
+        };
+    };
+    server.route("/lang/globals.es.txt", text("G=global\n"));
+    server.route("/lang/es/hp.es.txt", text("IDS_HOLA=hola\n"));
+
+    // The globals file asks with the version; the main file with the caller's
+    // variables and the query of its name.
+    rt::Value vars = rt::Value::object();
+    vars["player"] = "Hilda";
+    Localizer strings(server.url("/lang/es"), "hp.es.txt?ver=4", record(), app.get(), true, "es", true, 9,
+                      std::nullopt, vars);
+    ASSERT_TRUE(pumpUntil([&] { return !results.empty(); }));
+    EXPECT_EQ(results, std::vector<bool>{true});
+    EXPECT_EQ(strings.get("G"), Opt("global"));
+    EXPECT_EQ(strings.get("IDS_HOLA"), Opt("hola"));
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].path, "/lang/globals.es.txt");
+    EXPECT_EQ(requests[0].query, "ver=9");
+    EXPECT_EQ(requests[1].path, "/lang/es/hp.es.txt");
+    EXPECT_NE(requests[1].query.find("player=Hilda"), std::string::npos) << requests[1].query;
+    EXPECT_NE(requests[1].query.find("ver=4"), std::string::npos) << requests[1].query;
+
+    // Without a cache id nothing is cached; with one, the next localizer of
+    // the same version reads the cached file.
+    EXPECT_FALSE(app->m_fileLoader()->itemIsCached("hp.es.txt?ver=4"));
+    for (int i = 0; i < 2; ++i) {
+        results.clear();
+        Localizer cached(server.url("/lang/es"), "hp.es.txt?ver=4", record(), app.get(), true, "es", false, 3,
+                         std::string("strings-es"));
+        ASSERT_TRUE(pumpUntil([&] { return !results.empty(); }));
+        EXPECT_EQ(results, std::vector<bool>{true});
+        EXPECT_EQ(cached.get("IDS_HOLA"), Opt("hola"));
+    }
+    EXPECT_EQ(server.requests().size(), 3u) << "the second cached localizer made no request";
+    EXPECT_TRUE(app->m_fileLoader()->itemIsCached("strings-es", "4"));
 }
 
 TEST_F(LocalizerLoadTest, MissingKeysAreTracedUnlessSwitchedOff) {
