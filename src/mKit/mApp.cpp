@@ -644,7 +644,9 @@ std::string mApp::htmlEscape(const std::string& text) {
     return out;
 }
 
-void mApp::appendOverlayTrace(const std::string&) {}
+void mApp::appendOverlayTrace(const std::string& html) {
+    if (m_statsPanels && statsPanelsFactory().addTrace) statsPanelsFactory().addTrace(*m_statsPanels, html);
+}
 
 // ---------------------------------------------------------------- error wrapping
 

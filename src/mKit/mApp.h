@@ -214,7 +214,17 @@ public:
 
     // Input hooks (true: handled; the application's own results change nothing).
     virtual bool onKeyChar(const std::string& ch);
+    // Makes the debug overlay through the registered factory (when there is
+    // one and no overlay yet) and adds it above the root layer.
     virtual void createStatsPanels();
+    // The overlay module registers how to make the overlay and how to hand
+    // it a finished trace line (escaped for html).
+    struct StatsPanelsFactory {
+        std::function<std::shared_ptr<rt::DisplayObject>(mApp&)> create;
+        std::function<void(rt::DisplayObject& overlay, const std::string& html)> addTrace;
+    };
+    static void setStatsPanelsFactory(StatsPanelsFactory factory);
+    static const StatsPanelsFactory& statsPanelsFactory();
     virtual bool onCtrlKey(const std::string& ch);
     virtual bool onAltKey(const std::string& ch);
     virtual bool onKeyRepeat(const std::string& ch, unsigned charCode, unsigned keyCode, rt::KeyboardEvent& event);

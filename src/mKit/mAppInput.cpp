@@ -68,7 +68,21 @@ bool mApp::onKeyChar(const std::string& ch) {
     return false;
 }
 
-void mApp::createStatsPanels() {}
+namespace {
+mApp::StatsPanelsFactory& overlayFactory() {
+    static mApp::StatsPanelsFactory f;
+    return f;
+}
+}  // namespace
+
+void mApp::setStatsPanelsFactory(StatsPanelsFactory factory) { overlayFactory() = std::move(factory); }
+const mApp::StatsPanelsFactory& mApp::statsPanelsFactory() { return overlayFactory(); }
+
+void mApp::createStatsPanels() {
+    if (m_statsPanels || !statsPanelsFactory().create) return;
+    m_statsPanels = statsPanelsFactory().create(*this);
+    if (m_statsPanels) addChild(m_statsPanels);
+}
 
 void mApp::toggleDebugOverlay() {
     if (!m_statsPanels) {
