@@ -59,6 +59,14 @@ TEST_F(AppImageLoaderTest, AFailedPictureArrivesAsNullWithItsParam) {
     }
 }
 
+TEST_F(AppImageLoaderTest, WithoutAFileLoaderThePictureFailsLater) {
+    AppImageLoader loader(nullptr, "pics/badge.png", std::nullopt, record(), 7);
+    EXPECT_TRUE(answers.empty());
+    ASSERT_TRUE(pumpUntil([&] { return !answers.empty(); }));
+    EXPECT_EQ(answers[0].picture, nullptr);
+    EXPECT_EQ(std::any_cast<int>(answers[0].param), 7);
+}
+
 TEST_F(AppImageLoaderTest, DisposedOrDestroyedBeforeThePictureNeverCallsBack) {
     {
         AppImageLoader disposed(app.get(), "pics/badge.png", std::nullopt, record());

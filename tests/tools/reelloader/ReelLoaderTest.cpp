@@ -158,6 +158,19 @@ TEST_F(ReelLoaderTest, FailedLoadsGiveANullRoot) {
     }
 }
 
+TEST_F(ReelLoaderTest, WithoutAFileLoaderTheCompletionHearsOfTheFailureLater) {
+    bool done = false;
+    Root got = std::make_shared<rt::MovieClip>();
+    ReelLoader art(nullptr, "art/loadertest.reel", [&](Root r) {
+        got = r;
+        done = true;
+    });
+    EXPECT_FALSE(done);
+    ASSERT_TRUE(pumpUntil([&] { return done; }));
+    EXPECT_EQ(got, nullptr);
+    EXPECT_EQ(log.exactly("ReelLoader: no file loader for art/loadertest.reel"), 1);
+}
+
 TEST_F(ReelLoaderTest, TheBytesModeDecodesMoviesAsDataOnly) {
     writeFile("art/loadertest.bin", movieBytes("loadertest.reel"));
     writeFile("art/picture.bin", restest::readBytes(std::string(HOGPILE_SOURCE_DIR) + "/tests/tools/reelloader/art/badge.png"));
