@@ -21,7 +21,10 @@ DisplayObjectPtr Container::addChildAt(DisplayObjectPtr child, int index) {
         setChildIndex(child.get(), std::min(index, numChildren() - 1));
         return child;
     }
+    auto keep = weak_from_this().lock();
     if (Container* old = child->parent()) old->removeChild(child.get());
+    if (child->parent() == this) return child;  // a listener put it here meanwhile
+    if (child->parent()) return nullptr;        // or somewhere else
     index = std::clamp(index, 0, numChildren());
     children_.insert(children_.begin() + index, child);
     child->setParentInternal(this);
@@ -41,14 +44,20 @@ DisplayObjectPtr Container::removeChild(const DisplayObject* child) {
 DisplayObjectPtr Container::removeChildAt(int index) {
     if (index < 0 || index >= numChildren()) return nullptr;
     DisplayObjectPtr child = children_[index];
+    // A listener may drop the last owner of this container; it stays alive
+    // until the removal is done.
+    auto keep = weak_from_this().lock();
     Event removed(ev::REMOVED, true);
     child->dispatchEvent(removed);
     if (isOnStage()) child->notifyRemovedFromStage();
     // A listener may already have moved it; remove it only if still ours.
     auto it = std::find(children_.begin(), children_.end(), child);
     if (it != children_.end()) {
+        Stage* st = stage();
         children_.erase(it);
         child->setParentInternal(nullptr);
+        // Keyboard focus does not stay with an object off the stage.
+        if (st) st->forgetFocusWithin(*child);
         touch();
         onChildrenChanged();
     }
@@ -56,7 +65,11 @@ DisplayObjectPtr Container::removeChildAt(int index) {
 }
 
 void Container::removeChildren() {
-    while (!children_.empty()) removeChildAt(numChildren() - 1);
+    // The children of now, top first: anything a listener adds meanwhile
+    // stays, so a listener that puts a child back cannot keep this going.
+    auto keep = weak_from_this().lock();
+    std::vector<DisplayObjectPtr> now = children_;
+    for (auto it = now.rbegin(); it != now.rend(); ++it) removeChild(it->get());
 }
 
 DisplayObjectPtr Container::getChildAt(int index) const {
@@ -106,7 +119,7 @@ DisplayObjectPtr Container::getChildByPath(const std::string& path) const {
     while (start <= path.size()) {
         size_t dot = path.find('.', start);
         std::string part = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-        if (!at) return nullptr;
+        if (!at || part.empty()) return nullptr;  // "a..b" or a trailing dot names nothing
         found = at->getChildByName(part);
         if (!found) return nullptr;
         if (dot == std::string::npos) return found;

@@ -19,6 +19,14 @@ bool isBroadcastType(const std::string& t) {
     return t == ev::ENTER_FRAME || t == ev::EXIT_FRAME || t == ev::FRAME_CONSTRUCTED ||
            t == ev::ACTIVATE || t == ev::DEACTIVATE || t == ev::RENDER;
 }
+
+
+double normalisedDegrees(double deg) {
+    deg = std::fmod(deg, 360.0);
+    if (deg > 180) deg -= 360;
+    if (deg <= -180) deg += 360;
+    return deg;
+}
 }  // namespace
 
 uint64_t nextDisplayVersion() { return ++g_version; }
@@ -33,6 +41,8 @@ std::string demangledName(const std::type_info& t) {
 DisplayObject::DisplayObject() { ownVersion_ = subtreeVersion_ = nextDisplayVersion(); }
 
 DisplayObject::~DisplayObject() {
+    // The mask goes back to being an ordinary object.
+    if (auto m = mask_.lock(); m && m.get() != this) { m->maskOwners_--; m->touch(); }
     if (auto* rt = Runtime::currentOrNull())
         for (auto& t : broadcastTypes_) rt->unregisterBroadcast(t, this);
 }
@@ -77,9 +87,7 @@ void DisplayObject::setScaleY(double v) { if (v != scaleY_ && std::isfinite(v)) 
 
 void DisplayObject::setRotation(double deg) {
     if (!std::isfinite(deg)) return;
-    deg = std::fmod(deg, 360.0);
-    if (deg > 180) deg -= 360;
-    if (deg <= -180) deg += 360;
+    deg = normalisedDegrees(deg);
     if (deg != rotation_) { rotation_ = deg; touch(); }
 }
 
@@ -93,41 +101,100 @@ void DisplayObject::setVisible(bool v) { if (v != visible_) { visible_ = v; touc
 double DisplayObject::width() const { return getBounds(nullptr).width; }
 double DisplayObject::height() const { return getBounds(nullptr).height; }
 
+namespace {
+// Bounds in the parent of a (rotated) box W x H are linear in the sizes of
+// the scales: width = |sx|·c·W + |sy|·s·H, height = |sx|·s·W + |sy|·c·H with
+// c = |cos r|, s = |sin r|. Setting one side solves for the scales that give
+// it while the other side keeps its size; where the rotation leaves no
+// such pair (near 45 degrees) only the scale that contributes moves.
+// Returns false when nothing can be scaled.
+bool solveScales(double W, double H, double rotDeg, bool settingWidth, double target, double other,
+                 double& absX, double& absY) {
+    const double r = rotDeg * M_PI / 180.0;
+    const double c = std::fabs(std::cos(r)), s = std::fabs(std::sin(r));
+    // Rows: [width; height] = [[cW, sH]; [sW, cH]] * [X; Y]
+    const double w = settingWidth ? target : other, h = settingWidth ? other : target;
+    const double det = W * H * (c * c - s * s);
+    if (W > 0 && H > 0 && std::fabs(c * c - s * s) > 1e-6) {
+        const double X = (w * c * H - s * H * h) / det;
+        const double Y = (c * W * h - s * W * w) / det;
+        if (X >= 0 && Y >= 0) { absX = X; absY = Y; return true; }
+    }
+    // Fallback: move the scale that counts the most for the side being set.
+    const double kx = settingWidth ? c * W : s * W;  // contribution of |sx|
+    const double ky = settingWidth ? s * H : c * H;  // contribution of |sy|
+    if (kx >= ky && kx > 1e-12) {
+        const double X = (target - ky * absY) / kx;
+        if (X >= 0) { absX = X; return true; }
+        absX = target / kx; absY = 0; return true;
+    }
+    if (ky > 1e-12) {
+        const double Y = (target - kx * absX) / ky;
+        if (Y >= 0) { absY = Y; return true; }
+        absY = target / ky; absX = 0; return true;
+    }
+    return false;
+}
+}  // namespace
+
 void DisplayObject::setWidth(double w) {
     Rect lb = localBounds();
-    if (lb.width <= 0 || !std::isfinite(w)) return;
-    // Keep the sign of the current scale so mirrored objects stay mirrored.
-    double r = rotation_ * M_PI / 180.0;
-    double extent = std::fabs(std::cos(r)) * lb.width + std::fabs(std::sin(r)) * lb.height;
-    if (extent <= 0) return;
-    double cur = width();
-    if (cur <= 0) { setScaleX((scaleX_ < 0 ? -1 : 1) * w / lb.width); return; }
-    setScaleX(scaleX_ * w / cur);
+    if (lb.width <= 0 || !std::isfinite(w) || w < 0) return;
+    // Signs are kept so mirrored objects stay mirrored.
+    double ax = std::fabs(scaleX_), ay = std::fabs(scaleY_);
+    if (!solveScales(lb.width, lb.height, rotation_, true, w, height(), ax, ay)) return;
+    setScaleX(scaleX_ < 0 ? -ax : ax);
+    setScaleY(scaleY_ < 0 ? -ay : ay);
 }
 
 void DisplayObject::setHeight(double h) {
     Rect lb = localBounds();
-    if (lb.height <= 0 || !std::isfinite(h)) return;
-    double cur = height();
-    if (cur <= 0) { setScaleY((scaleY_ < 0 ? -1 : 1) * h / lb.height); return; }
-    setScaleY(scaleY_ * h / cur);
+    if (lb.height <= 0 || !std::isfinite(h) || h < 0) return;
+    double ax = std::fabs(scaleX_), ay = std::fabs(scaleY_);
+    if (!solveScales(lb.width, lb.height, rotation_, false, h, width(), ax, ay)) return;
+    setScaleX(scaleX_ < 0 ? -ax : ax);
+    setScaleY(scaleY_ < 0 ? -ay : ay);
+}
+
+Matrix DisplayObject::matrix() const {
+    Matrix m = Matrix::compose(x_, y_, scaleX_, scaleY_, rotation_);
+    if (skew_ != 0) {
+        const double k = (rotation_ + skew_) * M_PI / 180.0;
+        m.c = -scaleY_ * std::sin(k);
+        m.d = scaleY_ * std::cos(k);
+    }
+    return m;
 }
 
 void DisplayObject::setMatrix(const Matrix& m) {
+    if (!std::isfinite(m.a) || !std::isfinite(m.b) || !std::isfinite(m.c) || !std::isfinite(m.d) ||
+        !std::isfinite(m.tx) || !std::isfinite(m.ty))
+        return;
     x_ = m.tx;
     y_ = m.ty;
-    double sx = std::sqrt(m.a * m.a + m.b * m.b);
-    double sy = std::sqrt(m.c * m.c + m.d * m.d);
+    double sx = std::hypot(m.a, m.b);
+    double sy = std::hypot(m.c, m.d);
     if (m.determinant() < 0) sy = -sy;
     scaleX_ = sx;
     scaleY_ = sy;
-    rotation_ = sx != 0 ? std::atan2(m.b, m.a) * 180.0 / M_PI : 0;
+    // The x axis gives the rotation; the y axis, read with the sign of its
+    // scale, gives its own angle, and the difference is the skew.
+    const double rx = sx != 0 ? std::atan2(m.b, m.a) * 180.0 / M_PI : 0;
+    const double ry = sy != 0 ? std::atan2(-m.c / sy, m.d / sy) * 180.0 / M_PI : rx;
+    rotation_ = normalisedDegrees(rx);
+    skew_ = normalisedDegrees(ry - rx);
+    if (std::fabs(skew_) < 1e-9) skew_ = 0;
     touch();
 }
 
 Matrix DisplayObject::concatenatedMatrix() const {
+    // A container's scroll rectangle shifts everything below it by the
+    // rectangle's origin, as it is drawn.
     Matrix m = matrix();
-    for (const DisplayObject* p = parent_; p; p = p->parent_) m = p->matrix() * m;
+    for (const DisplayObject* p = parent_; p; p = p->parent_) {
+        if (p->scrollRect_) m = Matrix::translation(-p->scrollRect_->x, -p->scrollRect_->y) * m;
+        m = p->matrix() * m;
+    }
     return m;
 }
 
@@ -145,7 +212,10 @@ void DisplayObject::setBlendMode(BlendMode m) { if (m != blend_) { blend_ = m; t
 void DisplayObject::setFilters(FilterList f) { filters_ = std::move(f); touch(); }
 
 void DisplayObject::setMask(const std::shared_ptr<DisplayObject>& m) {
-    if (auto old = mask_.lock()) { old->maskOwners_--; old->touch(); }
+    if (auto old = mask_.lock()) {
+        if (old.get() != this) old->maskOwners_--;  // a self mask was never counted
+        old->touch();
+    }
     mask_ = m;
     if (m && m.get() != this) { m->maskOwners_++; m->touch(); }
     touch();
@@ -175,7 +245,12 @@ Rect DisplayObject::getBounds(const DisplayObject* space) const {
         if (!parent_) return matrix().mapRect(lb);
         space = parent_;
     }
-    Matrix m = space->concatenatedMatrix().inverted() * toStage;
+    // Another object's space is where its children stand: below a scroll
+    // rectangle that is the scrolled content, not the window onto it.
+    Matrix spaceToStage = space->concatenatedMatrix();
+    if (space->scrollRect_)
+        spaceToStage = spaceToStage * Matrix::translation(-space->scrollRect_->x, -space->scrollRect_->y);
+    Matrix m = spaceToStage.inverted() * toStage;
     return m.mapRect(lb);
 }
 

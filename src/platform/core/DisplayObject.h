@@ -72,8 +72,10 @@ public:
     double height() const;
     virtual void setWidth(double w);
     virtual void setHeight(double h);
-    Matrix matrix() const { return Matrix::compose(x_, y_, scaleX_, scaleY_, rotation_); }
-    void setMatrix(const Matrix& m);  // decomposes into x, y, scale, rotation
+    Matrix matrix() const;
+    // Decomposes into x, y, scale and rotation; a skew the matrix carries is
+    // kept (as the angle between the axes), so matrix() gives m back.
+    void setMatrix(const Matrix& m);
     Matrix concatenatedMatrix() const;  // local -> stage
 
     // --- appearance ---
@@ -155,6 +157,7 @@ private:
     std::string className_;
     Container* parent_ = nullptr;
     double x_ = 0, y_ = 0, scaleX_ = 1, scaleY_ = 1, rotation_ = 0, alpha_ = 1;
+    double skew_ = 0;  // degrees the y axis turns beyond the rotation (set by setMatrix)
     bool visible_ = true;
     bool cacheAsBitmap_ = false;
     ColorTransform colour_;

@@ -130,7 +130,9 @@ void Graphics::drawEllipse(double x, double y, double w, double h) {
 // at endFill; lines stroke every segment drawn while a line style is set,
 // on top of the fills.
 
-void Graphics::render(cairo_t* cr) const {
+void Graphics::render(cairo_t* cr) const { replay(cr, false); }
+
+void Graphics::replay(cairo_t* cr, bool solid) const {
     if (ops_.empty()) return;
     cairo_save(cr);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
@@ -140,6 +142,12 @@ void Graphics::render(cairo_t* cr) const {
 
     auto applyFill = [&]() {
         if (!fill) { cairo_new_path(cr); return; }
+        if (solid && !(fill->op == Op::BitmapFill && !fill->bitmap)) {
+            cairo_set_source_rgba(cr, 0, 0, 0, 1);
+            cairo_fill_preserve(cr);
+            cairo_new_path(cr);
+            return;
+        }
         switch (fill->op) {
             case Op::Fill: setRgba(cr, fill->c0, fill->v[0]); break;
             case Op::BitmapFill: {
@@ -240,7 +248,7 @@ void Graphics::render(cairo_t* cr) const {
     double endX = 0, endY = 0;
     auto strokeRun = [&] {
         if (!open) return;
-        setRgba(lines, style->c, style->a);
+        setRgba(lines, style->c, solid ? 1.0 : style->a);
         cairo_set_line_width(lines, style->w);
         cairo_set_line_join(lines, CAIRO_LINE_JOIN_ROUND);
         cairo_set_line_cap(lines, CAIRO_LINE_CAP_ROUND);
@@ -307,7 +315,7 @@ bool Graphics::hit(double x, double y) const {
     cairo_t* cr = cairo_create(s);
     cairo_translate(cr, -x + 0.5, -y + 0.5);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    render(cr);
+    replay(cr, true);
     cairo_destroy(cr);
     cairo_surface_flush(s);
     uint32_t px = *reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s));

@@ -50,6 +50,9 @@ private:
         bool flag = false, flag2 = false;
     };
     void push(Cmd c);
+    // solid: every fill and line as opaque paint, for hit tests (a shape is
+    // hit by where it is drawn, whatever the alpha or the bitmap holds).
+    void replay(cairo_t* cr, bool solid) const;
     std::vector<Cmd> ops_;
     uint64_t version_ = 0;
 };

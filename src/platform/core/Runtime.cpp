@@ -62,6 +62,9 @@ Runtime::~Runtime() {
     // objects unregistering themselves find it.
     stage_->removeChildren();
     stage_.reset();
+    // Timers that outlive this runtime are stopped, so they can be started
+    // again on the next one.
+    for (auto* tm : timers_) tm->running_ = false;
     timers_.clear();
     if (current_ == this) current_ = previous_;
 }
@@ -154,15 +157,18 @@ void Runtime::fireDueTimers() {
     const int64_t t = now();
     // Timers due now, in due order (ties in start order). Each fires once per
     // pass; one that is late by several periods catches up on later turns.
-    std::vector<IntervalTimer*> due;
+    struct Due { IntervalTimer* timer; uint64_t serial; };
+    std::vector<Due> due;
     for (auto* tm : timers_)
-        if (tm->due_ <= t) due.push_back(tm);
-    std::sort(due.begin(), due.end(), [](IntervalTimer* a, IntervalTimer* b) {
-        return a->due_ != b->due_ ? a->due_ < b->due_ : a->serial_ < b->serial_;
+        if (tm->due_ <= t) due.push_back({tm, tm->serial_});
+    std::sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
+        return a.timer->due_ != b.timer->due_ ? a.timer->due_ < b.timer->due_ : a.serial < b.serial;
     });
-    for (auto* tm : due) {
+    for (auto [tm, serial] : due) {
         if (std::find(timers_.begin(), timers_.end(), tm) == timers_.end()) continue;  // stopped meanwhile
-        if (!tm->running_) continue;
+        // Restarted meanwhile (or a new timer in a freed one's place): it
+        // waits its whole delay from the restart.
+        if (!tm->running_ || tm->serial_ != serial || tm->due_ > t) continue;
         tm->count_++;
         const int64_t period = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(tm->delay_)));
         tm->due_ += period;
@@ -197,6 +203,8 @@ void Runtime::frame() {
     for (auto& fn : work) guarded("frame end", fn);
     Event exitEv(ev::EXIT_FRAME);
     broadcast(exitEv);
+    // Objects that moved or changed under a still pointer.
+    stage_->refreshPointer();
     // 6. render
     if (renderer_) guarded("render", renderer_);
     redrawRequested_ = false;
@@ -215,9 +223,11 @@ int64_t Runtime::runOnce() {
     fireDueTimers();
     const double t = static_cast<double>(now());
     if (t >= nextFrameAt_) {
-        frame();
+        // Scheduled before the frame runs, so a frame rate set inside it
+        // times the next frame from now.
         nextFrameAt_ += frameIntervalMs();
         if (nextFrameAt_ < t) nextFrameAt_ = t + frameIntervalMs();  // fell behind: skip, never burst
+        frame();
     }
     if (!posted_.empty()) return 0;
     double next = nextFrameAt_;

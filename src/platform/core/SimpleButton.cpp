@@ -1,6 +1,7 @@
 #include "platform/core/SimpleButton.h"
 
 #include "platform/core/InputEvents.h"
+#include "platform/core/Stage.h"
 
 namespace rt {
 
@@ -11,7 +12,12 @@ SimpleButton::SimpleButton(DisplayObjectPtr up, DisplayObjectPtr over, DisplayOb
     setSlot(down_, std::move(down));
     setSlot(hit_, std::move(hit));
     // The button follows the pointer itself; its owner hears the same events.
-    addEventListener(ev::ROLL_OVER, [this](Event&) { pointerOver_ = true; setState(pressed_ ? State::Down : State::Over); });
+    addEventListener(ev::ROLL_OVER, [this](Event&) {
+        pointerOver_ = true;
+        // A press released elsewhere is over; only a button still held shows down.
+        if (pressed_ && !(stage() && stage()->buttonDown())) pressed_ = false;
+        setState(pressed_ ? State::Down : State::Over);
+    });
     addEventListener(ev::ROLL_OUT, [this](Event&) { pointerOver_ = false; setState(State::Up); });
     addEventListener(ev::MOUSE_DOWN, [this](Event&) { pressed_ = true; setState(State::Down); });
     addEventListener(ev::MOUSE_UP, [this](Event&) { pressed_ = false; setState(pointerOver_ ? State::Over : State::Up); });

@@ -102,6 +102,9 @@ InteractiveObject* Stage::focus() const { return resolve(focus_); }
 void Stage::setFocus(InteractiveObject* obj) {
     InteractiveObject* old = focus();
     if (old == obj) return;
+    // Focus listeners may drop either object; both live through the change.
+    auto keepOld = old ? old->weak_from_this().lock() : nullptr;
+    auto keepNew = obj ? obj->weak_from_this().lock() : nullptr;
     if (old) {
         FocusEvent out(ev::FOCUS_OUT);
         out.relatedObject = obj;
@@ -114,6 +117,11 @@ void Stage::setFocus(InteractiveObject* obj) {
         in.relatedObject = old;
         obj->dispatchEvent(in);
     }
+}
+
+void Stage::forgetFocusWithin(const DisplayObject& gone) {
+    auto f = focus_.lock();
+    if (f && gone.contains(f.get())) focus_.reset();
 }
 
 InteractiveObject* Stage::pointerTarget() const { return resolve(hover_); }
@@ -129,6 +137,14 @@ bool Stage::handCursorWanted() const {
 // The deepest interactive object under the point, honouring visibility,
 // masks, scroll rectangles and the mouseEnabled and mouseChildren flags.
 namespace {
+// A plain drawing (a shape, a bitmap) that takes the press for its parent:
+// shown, not itself a mask, and inside its own mask when it has one.
+bool plainShapeHit(DisplayObject& k, Point stage) {
+    if (k.isInteractive() || !k.visible() || k.isMask()) return false;
+    if (auto m = k.mask(); m && !m->hitTestPoint(stage.x, stage.y, true)) return false;
+    return k.hitTestPoint(stage.x, stage.y, true);
+}
+
 struct Finder {
     InteractiveObject* hit(DisplayObject& o, Point stage) {
         if (!o.visible() || o.isMask()) return nullptr;
@@ -152,8 +168,7 @@ struct Finder {
         }
         for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
             InteractiveObject* h = hit(**it, stage);
-            if (!h && !(*it)->isInteractive() && (*it)->visible() && !(*it)->isMask() &&
-                (*it)->hitTestPoint(stage.x, stage.y, true)) {
+            if (!h && plainShapeHit(**it, stage)) {
                 // A plain shape or bitmap: the press belongs to this object.
                 if (o.isInteractive()) {
                     auto* io = static_cast<InteractiveObject*>(&o);
@@ -187,7 +202,7 @@ InteractiveObject* Stage::hitTarget(double x, double y) const {
     Finder f;
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
         if (InteractiveObject* h = f.hit(**it, {x, y})) return h;
-        if (!(*it)->isInteractive() && (*it)->visible() && (*it)->hitTestPoint(x, y, true)) break;
+        if (plainShapeHit(**it, {x, y})) break;
     }
     return const_cast<Stage*>(this);
 }
@@ -220,30 +235,46 @@ void Stage::dispatchMouse(InteractiveObject* target, const char* type, double x,
 
 void Stage::updateHover(double x, double y) {
     InteractiveObject* now = hitTarget(x, y);
-    InteractiveObject* old = pointerTarget();
-    if (now == old) return;
-    std::shared_ptr<DisplayObject> keepOld = old ? old->weak_from_this().lock() : nullptr;
     std::shared_ptr<DisplayObject> keepNow = now ? now->weak_from_this().lock() : nullptr;
-    auto oldChain = chainOf(old);
-    auto newChain = chainOf(now);
-    if (old) {
-        dispatchMouse(old, ev::MOUSE_OUT, x, y, 0, now);
-        for (DisplayObject* o : oldChain) {
-            if (std::find(newChain.begin(), newChain.end(), o) != newChain.end()) break;
-            if (auto* io = dynamic_cast<InteractiveObject*>(o)) dispatchMouse(io, ev::ROLL_OUT, x, y, 0, now);
-        }
+    std::shared_ptr<DisplayObject> keepOld = hover_.lock();
+    // Who heard rollOver last time, as they are now (some may be gone or
+    // off the stage), and who would hear it for the new target.
+    std::vector<std::shared_ptr<DisplayObject>> rolledNow;
+    for (auto& w : rolled_)
+        if (auto o = w.lock()) rolledNow.push_back(std::move(o));
+    std::vector<DisplayObject*> oldChain;
+    for (auto& o : rolledNow) oldChain.push_back(o.get());
+    std::vector<DisplayObject*> newChain;
+    std::vector<std::shared_ptr<DisplayObject>> keepNew;  // roll listeners may drop them
+    for (DisplayObject* o = now; o && o != this; o = o->parent()) {
+        newChain.push_back(o);
+        if (auto owned = o->weak_from_this().lock()) keepNew.push_back(std::move(owned));
+    }
+    const bool sameTarget = keepOld.get() == static_cast<DisplayObject*>(now);
+    if (sameTarget && oldChain == newChain) return;
+    auto interactiveOnStage = [](DisplayObject* o) -> InteractiveObject* {
+        return o && o->isOnStage() ? dynamic_cast<InteractiveObject*>(o) : nullptr;
+    };
+    InteractiveObject* old = interactiveOnStage(keepOld.get());
+    if (!sameTarget && old) dispatchMouse(old, ev::MOUSE_OUT, x, y, 0, now);
+    for (DisplayObject* o : oldChain) {
+        if (std::find(newChain.begin(), newChain.end(), o) != newChain.end()) continue;
+        if (auto* io = interactiveOnStage(o)) dispatchMouse(io, ev::ROLL_OUT, x, y, 0, now);
     }
     hover_ = now ? now->weak_from_this() : std::weak_ptr<DisplayObject>();
+    rolled_.clear();
+    for (DisplayObject* o : newChain) rolled_.push_back(o->weak_from_this());
     if (now) {
-        dispatchMouse(now, ev::MOUSE_OVER, x, y, 0, old);
-        std::vector<DisplayObject*> entering;
-        for (DisplayObject* o : newChain) {
-            if (std::find(oldChain.begin(), oldChain.end(), o) != oldChain.end()) break;
-            entering.push_back(o);
-        }
-        for (auto it = entering.rbegin(); it != entering.rend(); ++it)
+        if (!sameTarget) dispatchMouse(now, ev::MOUSE_OVER, x, y, 0, old);
+        for (auto it = newChain.rbegin(); it != newChain.rend(); ++it) {
+            if (std::find(oldChain.begin(), oldChain.end(), *it) != oldChain.end()) continue;
             if (auto* io = dynamic_cast<InteractiveObject*>(*it)) dispatchMouse(io, ev::ROLL_OVER, x, y, 0, old);
+        }
     }
+}
+
+void Stage::refreshPointer() {
+    if (mouseInside_) updateHover(mouseX_, mouseY_);
 }
 
 void Stage::inputMouseMove(double x, double y) {
@@ -264,6 +295,7 @@ void Stage::inputMouseDown(double x, double y, int button) {
         return;
     }
     buttonDown_ = true;
+    auto keep = t->weak_from_this().lock();  // focus listeners may drop it
     pressed_ = t->weak_from_this();
     // A press on a focusable object moves the keyboard focus there.
     for (DisplayObject* o = t; o; o = o->parent()) {
@@ -297,14 +329,18 @@ void Stage::inputMouseWheel(double x, double y, int delta) {
 
 void Stage::inputMouseLeave() {
     mouseInside_ = false;
+    std::vector<std::shared_ptr<DisplayObject>> rolled;
+    for (auto& w : rolled_)
+        if (auto o = w.lock()) rolled.push_back(std::move(o));
+    rolled_.clear();
     if (InteractiveObject* old = pointerTarget()) {
         auto keep = old->weak_from_this().lock();
         dispatchMouse(old, ev::MOUSE_OUT, mouseX_, mouseY_);
-        for (DisplayObject* o : chainOf(old))
-            if (auto* io = dynamic_cast<InteractiveObject*>(o); io && o != this)
-                dispatchMouse(io, ev::ROLL_OUT, mouseX_, mouseY_);
     }
     hover_.reset();
+    for (auto& o : rolled)
+        if (auto* io = dynamic_cast<InteractiveObject*>(o.get()); io && o->isOnStage())
+            dispatchMouse(io, ev::ROLL_OUT, mouseX_, mouseY_);
     Event e(ev::MOUSE_LEAVE);
     dispatchEvent(e);
 }

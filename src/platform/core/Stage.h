@@ -101,6 +101,11 @@ public:
     // Mouse input for the whole tree.
     bool stageMouseChildren() const { return mouseChildren(); }
 
+    // The pointer is tested again where it stands, so objects that moved,
+    // came or went under a still pointer get their over, out and roll
+    // events (the runtime calls this once a frame).
+    void refreshPointer();
+
     // Pointer state.
     double mouseX() const { return mouseX_; }
     double mouseY() const { return mouseY_; }
@@ -150,6 +155,8 @@ public:
     std::string className() const override { return "flash.display::Stage"; }
 
 private:
+    friend class Container;
+    void forgetFocusWithin(const DisplayObject& gone);
     void dispatchMouse(InteractiveObject* target, const char* type, double x, double y, int delta = 0,
                        InteractiveObject* related = nullptr);
     void updateHover(double x, double y);
@@ -167,6 +174,8 @@ private:
     double fullScreenWidth_ = 1920, fullScreenHeight_ = 1080;
     std::weak_ptr<DisplayObject> focus_;
     std::weak_ptr<DisplayObject> hover_;
+    // What heard rollOver and not yet rollOut, deepest first (never the stage).
+    std::vector<std::weak_ptr<DisplayObject>> rolled_;
     std::weak_ptr<DisplayObject> pressed_;
     double mouseX_ = 0, mouseY_ = 0;
     bool buttonDown_ = false;

@@ -200,3 +200,162 @@ TEST(DisplayTree, DynamicIntegerPropertiesAndClassNames) {
     s->setClassName("hpWelcome");
     EXPECT_EQ(s->className(), "hpWelcome");
 }
+
+TEST(DisplayTree, ScrollRectShiftsEverythingBelowIt) {
+    Runtime rt(std::make_unique<ManualClock>());
+    auto view = std::make_shared<Sprite>();
+    view->setPosition(100, 100);
+    view->setScrollRect(Rect{10, 20, 50, 50});
+    auto kid = std::make_shared<Sprite>();
+    kid->graphics().beginFill(0);
+    kid->graphics().drawRect(0, 0, 10, 10);
+    kid->setPosition(30, 30);
+    view->addChild(kid);
+    rt.stage().addChild(view);
+    // The window shows the content from (10, 20): kid's origin is drawn at
+    // (100 + 30 - 10, 100 + 30 - 20).
+    Point g = kid->localToGlobal({0, 0});
+    EXPECT_DOUBLE_EQ(g.x, 120);
+    EXPECT_DOUBLE_EQ(g.y, 110);
+    Point l = kid->globalToLocal({125, 115});
+    EXPECT_DOUBLE_EQ(l.x, 5);
+    EXPECT_DOUBLE_EQ(l.y, 5);
+    EXPECT_EQ(kid->getBounds(&rt.stage()), (Rect{120, 110, 10, 10}));
+    EXPECT_EQ(kid->getBounds(view.get()), (Rect{30, 30, 10, 10}));
+    EXPECT_EQ(view->getBounds(&rt.stage()), (Rect{100, 100, 50, 50}));
+    EXPECT_TRUE(kid->hitTestPoint(125, 115, true));
+    EXPECT_FALSE(kid->hitTestPoint(135, 135, true));
+    EXPECT_EQ(rt.stage().hitTarget(125, 115), kid.get());
+    EXPECT_NE(rt.stage().hitTarget(135, 135), kid.get());
+}
+
+TEST(DisplayTree, SettingWidthOrHeightOfRotatedObjects) {
+    Runtime rt(std::make_unique<ManualClock>());
+    struct Case { double rotation, scaleX, scaleY; } cases[] = {
+        {0, 1, 1}, {90, 1, 1}, {-90, 2, 1}, {30, 1, 1}, {180, -1, 1}, {120, 1, -2}, {90, 0.5, 3},
+    };
+    for (auto& c : cases) {
+        for (bool settingWidth : {true, false}) {
+            auto s = std::make_shared<Sprite>();
+            s->graphics().beginFill(0);
+            s->graphics().drawRect(0, 0, 40, 10);
+            s->setScaleX(c.scaleX);
+            s->setScaleY(c.scaleY);
+            s->setRotation(c.rotation);
+            const double w0 = s->width(), h0 = s->height();
+            if (settingWidth) s->setWidth(w0 * 1.5);
+            else s->setHeight(h0 * 1.5);
+            std::string what = "rotation " + std::to_string(c.rotation) + (settingWidth ? " width" : " height");
+            // The side set takes the new size; the other keeps its own where
+            // some pair of scales allows it (at 30 degrees a wider box is
+            // necessarily taller).
+            EXPECT_NEAR(settingWidth ? s->width() : s->height(), (settingWidth ? w0 : h0) * 1.5, 1e-9) << what;
+            if (std::fmod(std::fabs(c.rotation), 90.0) == 0)
+                EXPECT_NEAR(settingWidth ? s->height() : s->width(), settingWidth ? h0 : w0, 1e-9) << what;
+            // Mirrored objects stay mirrored.
+            EXPECT_EQ(s->scaleX() < 0, c.scaleX < 0) << what;
+            EXPECT_EQ(s->scaleY() < 0, c.scaleY < 0) << what;
+        }
+    }
+    // At 45 degrees both scales count equally for each side: the width still
+    // takes the size asked for.
+    auto d = std::make_shared<Sprite>();
+    d->graphics().beginFill(0);
+    d->graphics().drawRect(0, 0, 40, 10);
+    d->setRotation(45);
+    d->setWidth(80);
+    EXPECT_NEAR(d->width(), 80, 1e-9);
+}
+
+TEST(DisplayTree, SetMatrixKeepsSkewAndMirroring) {
+    Runtime rt(std::make_unique<ManualClock>());
+    const double r = M_PI / 6;
+    Matrix cases[] = {
+        {1, 0, 0, 1, 5, 6},                                             // plain move
+        {2, 0, 0, 3, 0, 0},                                             // scale
+        {std::cos(r), std::sin(r), -std::sin(r), std::cos(r), 1, 2},   // rotation
+        {-1, 0, 0, 1, 10, 0},                                           // mirrored across x
+        {1, 0, 0, -1, 0, 10},                                           // mirrored across y
+        {1, 0, 0.5, 1, 0, 0},                                           // skewed x
+        {1, 0.3, 0, 1, 0, 0},                                           // skewed y
+        {-2, 0.5, 0.4, 1.5, 3, 4},                                      // mirrored and skewed
+    };
+    for (const Matrix& m : cases) {
+        auto s = std::make_shared<Sprite>();
+        s->setMatrix(m);
+        Matrix got = s->matrix();
+        for (auto [a, b] : {std::pair{got.a, m.a}, {got.b, m.b}, {got.c, m.c}, {got.d, m.d},
+                            {got.tx, m.tx}, {got.ty, m.ty}})
+            EXPECT_NEAR(a, b, 1e-9) << m.a << " " << m.b << " " << m.c << " " << m.d;
+        EXPECT_GE(s->rotation(), -180);
+        EXPECT_LE(s->rotation(), 180);
+    }
+    // A skewed object keeps its skew while it moves.
+    auto s = std::make_shared<Sprite>();
+    s->setMatrix({1, 0, 0.5, 1, 0, 0});
+    s->setX(20);
+    EXPECT_NEAR(s->matrix().c, 0.5, 1e-9);
+    EXPECT_NEAR(s->matrix().tx, 20, 1e-9);
+    // Not a number anywhere: the matrix is refused.
+    s->setMatrix({NAN, 0, 0, 1, 0, 0});
+    EXPECT_NEAR(s->matrix().a, 1, 1e-9);
+}
+
+TEST(DisplayTree, AMaskIsReleasedWhenItsOwnerLetsGoOrIsDestroyed) {
+    Runtime rt(std::make_unique<ManualClock>());
+    auto m = std::make_shared<Shape>();
+    {
+        auto owner = std::make_shared<Sprite>();
+        owner->setMask(m);
+        EXPECT_TRUE(m->isMask());
+    }
+    EXPECT_FALSE(m->isMask());  // its owner is gone: an ordinary shape again
+    // A mask set on the object itself is never counted, so taking it off
+    // leaves nothing behind.
+    auto a = std::make_shared<Sprite>(), b = std::make_shared<Sprite>();
+    a->setMask(a);
+    a->setMask(nullptr);
+    b->setMask(a);
+    EXPECT_TRUE(a->isMask());
+    b->setMask(nullptr);
+    EXPECT_FALSE(a->isMask());
+}
+
+TEST(DisplayTree, RemovalsThatListenersTurnAround) {
+    Runtime rt(std::make_unique<ManualClock>());
+    // A list that puts a placeholder in for every child removed cannot keep
+    // removeChildren going: the children of the moment go, what the
+    // listener adds stays. (Capped so that a regression ends.)
+    auto holder = named("holder");
+    holder->addChild(named("a"));
+    holder->addChild(named("b"));
+    int added = 0;
+    Sprite* h = holder.get();
+    holder->addEventListener(ev::REMOVED, [&](Event& e) {
+        if (e.target() != h && added < 50) { added++; h->addChild(named("placeholder")); }
+    });
+    holder->removeChildren();
+    EXPECT_EQ(added, 2);
+    EXPECT_EQ(names(*holder), (std::vector<std::string>{"placeholder", "placeholder"}));
+    // A listener dropping the last owner of the container mid-removal.
+    auto owner = named("owner");
+    auto box = named("box"), kid = named("kid");
+    owner->addChild(box);
+    box->addChild(kid);
+    Sprite* raw = box.get();
+    kid->addEventListener(ev::REMOVED, [&](Event& e) {
+        if (e.currentTarget() == e.target()) owner->removeChild(raw);
+    });
+    std::weak_ptr<Sprite> weakBox = box;
+    box.reset();  // the owner holds it now
+    raw->removeChildAt(0);
+    EXPECT_TRUE(weakBox.expired());
+    EXPECT_EQ(kid->parent(), nullptr);
+    // A path with an empty part names nothing, even beside an unnamed child.
+    auto root = named("root");
+    auto unnamed = std::make_shared<Sprite>();
+    auto x = named("x");
+    root->addChild(unnamed);
+    root->addChild(x);
+    for (const char* p : {"", ".x", "x.", "x..y"}) EXPECT_EQ(root->getChildByPath(p), nullptr) << p;
+}
