@@ -7,6 +7,10 @@
 
 using namespace rt;
 
+// The menu's text goes through fontconfig, which keeps what it allocated
+// while reading its configuration for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 struct ContextMenuTest : testing::Test {
