@@ -6,7 +6,60 @@
 
 namespace rt::json {
 
+namespace {
+
+// Walks a document without building it and stops at the first level beyond
+// the limit. The conversions below recurse once per level, so a text of a
+// few hundred kilobytes of brackets would otherwise exhaust the stack.
+class DepthCheck final : public nlohmann::json_sax<nlohmann::json> {
+public:
+    explicit DepthCheck(int limit) : limit_(limit) {}
+    bool tooDeep() const { return tooDeep_; }
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return enter(); }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return leave(); }
+    bool start_array(std::size_t) override { return enter(); }
+    bool end_array() override { return leave(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+private:
+    bool enter() {
+        if (++depth_ <= limit_) return true;
+        tooDeep_ = true;
+        return false;
+    }
+    bool leave() {
+        --depth_;
+        return true;
+    }
+    int limit_;
+    int depth_ = 0;
+    bool tooDeep_ = false;
+};
+
+// The binary form spends up to three levels on one level of a value (an
+// object is {"o": [[name, value], ...]}).
+constexpr int kBinaryDepthFactor = 3;
+
+}  // namespace
+
 std::optional<nlohmann::json> parse(std::string_view text, std::string_view what) {
+    DepthCheck depth(kMaxDepth);
+    nlohmann::json::sax_parse(text.begin(), text.end(), &depth);
+    if (depth.tooDeep()) {
+        Log::line(std::string(what) + " is refused: nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        return std::nullopt;
+    }
     try {
         return nlohmann::json::parse(text.begin(), text.end());
     } catch (const nlohmann::json::exception& e) {
@@ -140,6 +193,12 @@ std::vector<std::uint8_t> encodeBinary(const Value& v) {
 
 std::optional<Value> decodeBinary(const std::uint8_t* data, std::size_t size) {
     if (!data && size) return std::nullopt;
+    DepthCheck depth(kMaxDepth * kBinaryDepthFactor);
+    if (!nlohmann::json::sax_parse(data, data + size, &depth, nlohmann::json::input_format_t::cbor)) {
+        if (depth.tooDeep())
+            Log::line("binary value refused: nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        return std::nullopt;
+    }
     nlohmann::json j = nlohmann::json::from_cbor(data, data + size, true, false);
     if (j.is_discarded()) return std::nullopt;
     Value out;

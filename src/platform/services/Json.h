@@ -1,6 +1,7 @@
 #pragma once
-// Thin JSON helpers over nlohmann-json. A text that does not parse gives no
-// document (and a log line), never an exception.
+// Thin JSON helpers over nlohmann-json. A text that does not parse, or is
+// nested deeper than kMaxDepth, gives no document (and a log line), never
+// an exception.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,6 +13,11 @@
 #include "platform/services/Value.h"
 
 namespace rt::json {
+
+// Documents nested deeper than this (lists and objects inside each other)
+// are refused like a text that does not parse: walking them would exhaust
+// the stack.
+inline constexpr int kMaxDepth = 512;
 
 // The parsed document, or nothing when the text is not JSON. `what` names
 // the text's origin in the log line.

@@ -60,6 +60,40 @@ TEST(JsonTest, BinaryFormKeepsOrderAndOddNumbers) {
     EXPECT_FALSE(json::decodeBinary(nullptr, 0).has_value());
 }
 
+TEST(JsonTest, DeepNestingIsRefusedNotRecursedInto) {
+    // A few hundred kilobytes of brackets from a server or a channel peer
+    // would otherwise overflow the stack while being converted.
+    const int deep = 200000;
+    struct Case {
+        const char* what;
+        std::string text;
+        bool parses;
+    };
+    const Case texts[] = {
+        {"lists", std::string(deep, '[') + std::string(deep, ']'), false},
+        {"objects", [&] {
+             std::string t;
+             for (int i = 0; i < deep; ++i) t += "{\"a\":";
+             return t + "1" + std::string(deep, '}');
+         }(), false},
+        {"unclosed", std::string(deep, '['), false},
+        {"at the limit", std::string(json::kMaxDepth, '[') + std::string(json::kMaxDepth, ']'), true},
+    };
+    for (const Case& c : texts) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(json::parseValue(c.text).has_value(), c.parses);
+    }
+
+    // The binary form: CBOR lists of one item inside each other.
+    std::vector<std::uint8_t> cbor(deep, 0x81);
+    cbor.push_back(0xF6);
+    EXPECT_FALSE(json::decodeBinary(cbor.data(), cbor.size()).has_value());
+    Value nested = Value::array();
+    for (int i = 0; i < json::kMaxDepth - 2; ++i) nested = Value::array({nested});
+    const auto bytes = json::encodeBinary(Value::object({{"k", nested}}));
+    EXPECT_TRUE(json::decodeBinary(bytes.data(), bytes.size()).has_value()) << "values as deep as the limit read back";
+}
+
 TEST(XmlTest, TextThatDoesNotParseGivesNoDocument) {
     for (const char* bad : {"", "   ", "just text", "<a><b></a>", "<a", "<a x='1></a>"}) {
         SCOPED_TRACE(bad);
