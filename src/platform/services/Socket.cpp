@@ -146,6 +146,7 @@ void Socket::poll() {
     if (fd_ < 0) return;
 
     bool peerClosed = false;
+    int readError = 0;
     std::size_t got = 0;
     std::uint8_t buf[65536];
     for (;;) {
@@ -165,23 +166,21 @@ void Socket::poll() {
         }
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) break;
-        const int err = errno;
-        if (got) later([this, got] {
-            ProgressEvent e(ev::SOCKET_DATA, static_cast<double>(got), 0);
-            dispatchEvent(e);
-        });
-        if (err == ECONNRESET) {
-            peerClosed = true;
-            break;
-        }
-        fail(std::strerror(err));
-        return;
+        // A reset is the peer going away; what it sent before still counts.
+        if (errno == ECONNRESET) peerClosed = true;
+        else readError = errno;
+        break;
     }
+    // What arrived is announced once, before the close or the error.
     if (got) {
         later([this, got] {
             ProgressEvent e(ev::SOCKET_DATA, static_cast<double>(got), 0);
             dispatchEvent(e);
         });
+    }
+    if (readError) {
+        fail(std::strerror(readError));
+        return;
     }
     if (peerClosed) {
         ::close(fd_);

@@ -20,10 +20,10 @@ using svctest::pumpUntil;
 namespace {
 
 // A TCP peer on loopback, on its own thread: echoes what it gets, or says
-// "bye" and closes.
+// "bye" and closes (plainly, or by resetting the connection).
 class Peer {
 public:
-    enum class Kind { Echo, SayByeAndClose };
+    enum class Kind { Echo, SayByeAndClose, SayByeAndReset };
     explicit Peer(Kind kind) : kind_(kind) {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
@@ -43,6 +43,7 @@ public:
     }
     int port() const { return port_; }
     int accepted() const { return accepted_; }
+    bool saidBye() const { return saidBye_; }
 
 private:
     void run() {
@@ -52,9 +53,14 @@ private:
             int c = ::accept(fd_, nullptr, nullptr);
             if (c < 0) continue;
             ++accepted_;
-            if (kind_ == Kind::SayByeAndClose) {
+            if (kind_ != Kind::Echo) {
                 ::send(c, "bye", 3, MSG_NOSIGNAL);
+                if (kind_ == Kind::SayByeAndReset) {
+                    linger now{1, 0};  // close with a reset instead of a goodbye
+                    setsockopt(c, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+                }
                 ::close(c);
+                saidBye_ = true;
                 continue;
             }
             char buf[65536];
@@ -78,6 +84,7 @@ private:
     int port_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<int> accepted_{0};
+    std::atomic<bool> saidBye_{false};
     std::thread thread_;
 };
 
@@ -171,6 +178,22 @@ TEST_F(SocketTest, APeerThatClosesDeliversItsDataThenClose) {
     EXPECT_FALSE(s.connected());
     EXPECT_THROW(s.writeUTFBytes("late"), SocketError);
     EXPECT_THROW(s.flush(), SocketError);
+}
+
+TEST_F(SocketTest, DataBeforeAResetArrivesOnceThenClose) {
+    Peer peer(Peer::Kind::SayByeAndReset);
+    Socket s;
+    Events ev(s);
+    s.connect("127.0.0.1", peer.port());
+    ASSERT_TRUE(pumpUntil(runtime, [&] { return ev.count(ev::CONNECT) == 1; }));
+    // Data and reset are both in before the socket reads again.
+    for (int i = 0; i < 5000 && !peer.saidBye(); ++i) ::poll(nullptr, 0, 1);
+    ASSERT_TRUE(peer.saidBye());
+    ASSERT_TRUE(pumpUntil(runtime, [&] { return ev.count(ev::CLOSE) + ev.count(ev::IO_ERROR) == 1; }));
+    svctest::pumpTurns(runtime, 5);
+    const std::vector<std::string> order = {ev::CONNECT, ev::SOCKET_DATA, ev::CLOSE};
+    EXPECT_EQ(ev.types, order);
+    EXPECT_EQ(s.readUTFBytes(3), "bye");
 }
 
 TEST_F(SocketTest, RefusedConnectionIsAnIoError) {
