@@ -228,6 +228,11 @@ int64_t Runtime::runOnce() {
         nextFrameAt_ += frameIntervalMs();
         if (nextFrameAt_ < t) nextFrameAt_ = t + frameIntervalMs();  // fell behind: skip, never burst
         frame();
+    } else if (redrawRequested_) {
+        // A timer or callback asked to be seen now rather than at the next
+        // frame: render only (no timelines, no frame events).
+        redrawRequested_ = false;
+        if (renderer_) guarded("render", renderer_);
     }
     if (!posted_.empty()) return 0;
     double next = nextFrameAt_;

@@ -108,7 +108,8 @@ public:
     // Work to run on the next loop turn (before timers), run once; how
     // asynchronous answers are delivered without re-entering the caller.
     void post(std::function<void()> fn);
-    // A timer tick asked for a redraw (updateAfterEvent).
+    // A timer tick asks for a redraw (updateAfterEvent): the loop turn that
+    // fired it renders at once when no frame falls due in that turn.
     void requestRedraw() { redrawRequested_ = true; }
     bool redrawRequested() const { return redrawRequested_; }
 

@@ -250,8 +250,9 @@ TEST(DisplayTree, SettingWidthOrHeightOfRotatedObjects) {
             // some pair of scales allows it (at 30 degrees a wider box is
             // necessarily taller).
             EXPECT_NEAR(settingWidth ? s->width() : s->height(), (settingWidth ? w0 : h0) * 1.5, 1e-9) << what;
-            if (std::fmod(std::fabs(c.rotation), 90.0) == 0)
+            if (std::fmod(std::fabs(c.rotation), 90.0) == 0) {
                 EXPECT_NEAR(settingWidth ? s->height() : s->width(), settingWidth ? h0 : w0, 1e-9) << what;
+            }
             // Mirrored objects stay mirrored.
             EXPECT_EQ(s->scaleX() < 0, c.scaleX < 0) << what;
             EXPECT_EQ(s->scaleY() < 0, c.scaleY < 0) << what;

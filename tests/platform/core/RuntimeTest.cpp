@@ -58,6 +58,29 @@ TEST(Runtime, TimersFireOnScheduleWithRepeatCountAndComplete) {
     EXPECT_EQ(t.currentCount(), 3);
 }
 
+TEST(Runtime, RedrawRequestedByATimerRendersAtOnceWithoutAFrame) {
+    auto rt = manualRuntime();
+    rt->setFrameRate(10);  // frames at 100 ms steps
+    rt->stepFrames(1);
+    int renders = 0;
+    rt->setRenderer([&] { renders++; });
+    const uint64_t frames = rt->frameCount();
+    IntervalTimer plain(20, 1), asking(50, 1);
+    plain.onTick = [] {};
+    asking.onTick = [&] { rt->requestRedraw(); };
+    plain.start();
+    asking.start();
+    rt->advance(30);  // a tick that asks for nothing draws nothing
+    EXPECT_EQ(renders, 0);
+    rt->advance(20);  // the asking tick is drawn in its own loop turn
+    EXPECT_EQ(renders, 1);
+    EXPECT_EQ(rt->frameCount(), frames);
+    EXPECT_FALSE(rt->redrawRequested());
+    rt->advance(50);  // the next frame renders once, as always
+    EXPECT_EQ(rt->frameCount(), frames + 1);
+    EXPECT_EQ(renders, 2);
+}
+
 TEST(Runtime, TimerStoppedOrDestroyedInsideItsTickIsSafe) {
     auto rt = manualRuntime();
     int ticks = 0, completes = 0;
