@@ -9,6 +9,7 @@
 #include "platform/core/Stage.h"
 #include "platform/host/HostEvents.h"
 #include "platform/host/SdlKeys.h"
+#include "platform/media/Sound.h"
 
 namespace rt {
 
@@ -67,6 +68,9 @@ WindowHost::WindowHost(Runtime& rt, WindowHostOptions options, std::unique_ptr<F
 
     rt.setInputPump([this] { pumpEvents(); });
     rt.setRenderer([this] { present(); });
+    // Without a device the mixer says so once in the log and stays on the
+    // null output, so the game runs on in silence.
+    if (options_.audio) audioOpen_ = SoundMixer::openAudioDevice();
 }
 
 WindowHost::~WindowHost() {
@@ -76,6 +80,8 @@ WindowHost::~WindowHost() {
     stage.onDisplayStateRequest = nullptr;
     stage.window().onOrderToFront = nullptr;
     SDL_StopTextInput();
+    // The device goes with the window; sound keeps its time on the null output.
+    if (audioOpen_) SoundMixer::useNullOutput();
 }
 
 uint32_t WindowHost::windowId() const { return SDL_GetWindowID(window_.get()); }

@@ -2,7 +2,8 @@
 // The desktop host: one resizable SDL2 window. The stage is scaled into it
 // per scale mode (letterbox bars round it), input is mapped into the stage,
 // focus changes are activate / deactivate, closing the window is the exit
-// event. Only what changed is uploaded to a streaming texture.
+// event. Only what changed is uploaded to a streaming texture. Sound goes to
+// the audio device for as long as the host lives.
 #include <SDL.h>
 
 #include <cstdint>
@@ -27,6 +28,9 @@ struct WindowHostOptions {
     int width = 0, height = 0;  // 0: the stage's size
     std::string title = "Hogpile";
     int quitAfterFrames = 0;    // > 0: the loop ends after that many frames
+    // Sound plays on the audio device while the host lives. Where there is
+    // none, the game stays silent (one log line) and the null output keeps time.
+    bool audio = true;
 };
 
 class WindowHost {
@@ -59,6 +63,8 @@ public:
     bool handCursorShown() const { return handShown_; }
     // What the window shows at an output pixel, read back from the renderer.
     bool readBackPixel(int x, int y, uint32_t& argb);
+    // Whether sound goes to the audio device (false: silent null output).
+    bool audioDeviceOpen() const { return audioOpen_; }
 
 private:
     struct SdlVideo {
@@ -96,6 +102,7 @@ private:
     struct Finger { int id; double downX, downY; };
     std::map<SDL_FingerID, Finger> fingers_;
     int nextTouchId_ = 1;
+    bool audioOpen_ = false;
 };
 
 }  // namespace rt

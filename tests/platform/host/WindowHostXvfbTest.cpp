@@ -11,13 +11,17 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "Recorder.h"
 #include "platform/core/Capabilities.h"
+#include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Sprite.h"
 #include "platform/core/Stage.h"
 #include "platform/host/WindowHost.h"
+#include "platform/media/SoundSystem.h"
 #include "platform/services/NativeApplication.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -119,6 +123,8 @@ protected:
         // Plain X drawing: no GL driver (which has nothing to add here and
         // leaves allocations the sanitizer build reports).
         setenv("SDL_RENDER_DRIVER", "software", 1);
+        // SDL's silent audio driver: a device that opens on any machine.
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
         rt.stage().setColor(0x3366CC);
         button->graphics().beginFill(0xE8453C);
         button->graphics().drawRect(0, 0, 100, 100);
@@ -357,6 +363,29 @@ TEST_F(WindowHostXvfb, OrderToFrontIsWiredToTheWindowWhileTheHostLives) {
     host.reset();
     EXPECT_FALSE(rt.stage().window().onOrderToFront);
     EXPECT_FALSE(rt.stage().onDisplayStateRequest);
+}
+
+TEST_F(WindowHostXvfb, SoundGoesToTheAudioDeviceWhileTheHostLives) {
+    ASSERT_TRUE(host->audioDeviceOpen());
+    ASSERT_NE(SoundSystem::current(), nullptr);
+    EXPECT_STREQ(SoundSystem::current()->sink()->name(), "sdl");
+    host.reset();
+    EXPECT_NE(SoundSystem::current()->nullSink(), nullptr);
+
+    // No device to be had: one log line, and the game runs on in silence.
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    std::vector<std::string> lines;
+    Log::setEchoToStderr(false);
+    auto old = Log::setSink([&](std::string_view l) { lines.emplace_back(l); });
+    host = std::make_unique<WindowHost>(rt);
+    Log::setSink(old);
+    Log::setEchoToStderr(true);
+    EXPECT_FALSE(host->audioDeviceOpen());
+    EXPECT_NE(SoundSystem::current()->nullSink(), nullptr);
+    ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(lines);
+    EXPECT_NE(lines[0].find("cannot open the audio device"), std::string::npos) << lines[0];
+    rt.stepFrames(2);
+    EXPECT_GE(host->framesPresented(), 1u);
 }
 
 TEST_F(WindowHostXvfb, ClosingTheWindowIsTheExitEvent) {
