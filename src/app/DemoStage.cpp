@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "app/DemoText.h"
+#include "platform/art/ArtMovie.h"
+#include "platform/core/Log.h"
 #include "platform/core/MovieClip.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SimpleButton.h"
 #include "platform/core/Sprite.h"
 #include "platform/core/Stage.h"
 #include "platform/host/HostOptions.h"
+#include "platform/services/AppFolders.h"
 
 namespace demo {
 
@@ -367,6 +370,20 @@ SpritePtr makeScenery() {
     return s;
 }
 
+// --- the program's own art ---------------------------------------------------
+
+// program.reel lives beside the binary (build tree and install folder alike).
+// Without it the demo runs on with a log line and leaves its art out.
+std::shared_ptr<rt::ArtMovie> loadProgramArt() {
+    const auto path = rt::AppFolders::install() / "program.reel";
+    auto bytes = rt::files::readFile(path);
+    if (!bytes) {
+        rt::Log::line("demo: the program's art movie is missing (" + path.string() + "); the clock is left out");
+        return nullptr;
+    }
+    return rt::ArtMovie::load(bytes->data(), bytes->size(), path.string());
+}
+
 // --- the whole stage -------------------------------------------------------
 
 struct DemoState {
@@ -379,7 +396,18 @@ struct DemoState {
     DisplayObjectPtr nameField;
     std::shared_ptr<rt::SimpleButton> deal;
     int pulse = 0;
+    // The round clock: a clip from the program's art, its text counted down
+    // by an interval timer.
+    std::shared_ptr<rt::ArtMovie> programArt;
+    DisplayObjectPtr clockText;
+    std::unique_ptr<rt::IntervalTimer> clockTimer;
+    int secondsLeft = 30;
 };
+
+void setClock(DemoState& s, int seconds) {
+    s.secondsLeft = seconds;
+    setLabelText(s.clockText.get(), std::to_string(seconds));
+}
 
 void setDragLook(Card& c, bool lifted) {
     c.sprite->setFilters({lifted ? softShadow(8, 12, 0.35) : softShadow(2, 4, 0.3)});
@@ -392,6 +420,7 @@ void startFlip(Card& c) {
 
 void dealAll(DemoState& s) {
     for (Card& c : s.cards) c.returning = true;
+    setClock(s, 30);
 }
 
 // One frame of the cards' motion: returning home with an ease, turning over.
@@ -490,6 +519,26 @@ void buildDemoStage(rt::Runtime& runtime, const rt::HostOptions& options) {
         c.sprite->setRotation((i - 2) * 3.0);
         s.table->addChild(c.sprite);
         s.cards.push_back(std::move(c));
+    }
+
+    // The round clock from the program's art counts down once a second and
+    // starts again at 30 on a deal.
+    s.programArt = loadProgramArt();
+    if (auto clock = s.programArt ? s.programArt->createClip("adTimer") : nullptr) {
+        clock->setScale(1.5);
+        place(*s.table, clock, 716, 130);
+        s.clockText = clock->getChildByName("timer_txt");
+        LabelStyle caption;
+        caption.size = 13;
+        caption.bold = true;
+        caption.colour = kWhite;
+        if (auto label = makeLabel("Round clock", caption)) {
+            place(*s.table, label, 0, 236);
+            label->setX(648 - label->width() / 2);
+        }
+        s.clockTimer = std::make_unique<rt::IntervalTimer>(1000);
+        s.clockTimer->onTick = [st = state.get()] { setClock(*st, st->secondsLeft > 0 ? st->secondsLeft - 1 : 30); };
+        s.clockTimer->start();
     }
 
     // The pig hops in its corner; its greeting follows the name field.

@@ -46,12 +46,13 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    RunResult run(const std::string& args) {
+    RunResult run(const std::string& args) { return runBinary(kGame, args); }
+    RunResult runBinary(const std::string& game, const std::string& args) {
         RunResult r;
         const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
         // In the sanitizer build, fontconfig's process-long allocations are not leaks of ours.
         const std::string env = "LSAN_OPTIONS=suppressions=" + quote(kSuppressions) + ":print_suppressions=0 ";
-        const std::string cmd = "cd " + quote(dir.string()) + " && " + env + quote(kGame) + " " + args + " >" +
+        const std::string cmd = "cd " + quote(dir.string()) + " && " + env + quote(game) + " " + args + " >" +
                                 quote(out.string()) + " 2>" + quote(err.string());
         int status = std::system(cmd.c_str());
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -127,6 +128,31 @@ TEST_F(HeadlessGame, FramesAndScreenshotWithoutAScriptAtAnySize) {
     ASSERT_TRUE(wide);
     EXPECT_EQ(wide->getPixel32(10, 270), 0xFF000000u);
     EXPECT_NE(wide->getPixel32(500, 270), 0xFF000000u);
+}
+
+TEST_F(HeadlessGame, ProgramArtIsFoundBesideTheBinaryFromAnyFolder) {
+    // The round clock comes from the program's own movie beside the binary;
+    // the run starts in a folder of its own.
+    const rt::IRect clock{630, 166, 52, 48};
+    RunResult r = run("--headless --frames 30 --screenshot with.png");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("program's art"), std::string::npos) << r.err;
+    auto with = picture("with.png");
+    ASSERT_TRUE(with);
+    const uint32_t ring = with->getPixel32(636, 190);  // dark ring beside the digits
+    EXPECT_LT(((ring >> 16) & 0xFF) + ((ring >> 8) & 0xFF) + (ring & 0xFF), 120u) << std::hex << ring;
+
+    // A binary with no movie beside it says so and runs on without the clock.
+    const fs::path lone = dir / "lone" / "hogpile";
+    fs::create_directories(lone.parent_path());
+    fs::copy_file(kGame, lone);
+    r = runBinary(lone.string(), "--headless --frames 30 --screenshot without.png");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("program's art movie is missing"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find((dir / "lone" / "program.reel").string()), std::string::npos) << r.err;
+    auto without = picture("without.png");
+    ASSERT_TRUE(without);
+    EXPECT_GT(differing(*with, *without, clock), 1000);
 }
 
 TEST_F(HeadlessGame, DeviceProfilesRun) {
