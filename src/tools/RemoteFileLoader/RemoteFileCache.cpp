@@ -101,6 +101,28 @@ std::uint32_t parseHexCRC(const std::string& text) {
     return static_cast<std::uint32_t>(v);
 }
 
+// A value inside a single-quoted attribute of the index: every character
+// that could end the value, start markup or be changed by the reader's
+// white-space rules is written as a reference, so no id, version or file
+// name can add or break an entry.
+std::string attributeText(const std::string& value) {
+    std::string out;
+    out.reserve(value.size());
+    for (unsigned char c : value) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '\'': out += "&apos;"; break;
+            case '"': out += "&quot;"; break;
+            default:
+                if (c < 0x20 || c == 0x7F) out += "&#" + std::to_string(c) + ";";
+                else out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 std::string hex32(std::uint32_t v) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%08x", v);
@@ -174,22 +196,16 @@ void RemoteFileLoader::Impl::openCache() {
 
 void RemoteFileLoader::Impl::saveData() {
     if (!cacheObject) return;
-    pugi::xml_document doc;
-    pugi::xml_node root = doc.append_child("appLocalCache");
-    root.append_attribute("ver") = kVersion;
+    std::string doc = "<appLocalCache ver='" + std::to_string(kVersion) + "'>";
     for (auto& [id, item] : cachedItemData) {
-        pugi::xml_node e = root.append_child("cachedItem");
-        e.append_attribute("id") = id.c_str();
-        e.append_attribute("ver") = RemoteFileItem::versionOf(item->getVars(), item->getURL()).c_str();
-        e.append_attribute("file") = item->getFileName().c_str();
-        e.append_attribute("fileType") = item->getFileType();
-        e.append_attribute("date") = URLFixer::numberText(std::floor(item->getCacheDate())).c_str();
+        doc += "<cachedItem id='" + attributeText(id) + "'";
+        doc += " ver='" + attributeText(RemoteFileItem::versionOf(item->getVars(), item->getURL())) + "'";
+        doc += " file='" + attributeText(item->getFileName()) + "'";
+        doc += " fileType='" + std::to_string(item->getFileType()) + "'";
+        doc += " date='" + URLFixer::numberText(std::floor(item->getCacheDate())) + "'/>";
     }
-    // pugixml escapes every value, so no id can add or break an entry.
-    std::ostringstream out;
-    doc.save(out, "", pugi::format_raw | pugi::format_no_declaration | pugi::format_attribute_single_quote |
-                               pugi::format_no_empty_element_tags);
-    cacheObject->data()["dataString"] = rt::Value(out.str());
+    doc += "</appLocalCache>";
+    cacheObject->data()["dataString"] = rt::Value(doc);
     cacheObject->flush();
 }
 

@@ -3,9 +3,16 @@
 // version match, retries after failed cached reads and decodings, purging.
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <pugixml.hpp>
+#include <regex>
+#include <sstream>
 
+#include "CachePeerFiles.h"
 #include "HttpTestServer.h"
 #include "ResourcesTestSupport.h"
 #include "platform/core/Bitmap.h"
@@ -15,7 +22,41 @@
 #include "tools/RemoteFileLoader/RemoteFileLoader.h"
 #include "tools/miscutil/crc32.h"
 
+extern char** environ;
+
 namespace {
+
+struct PeerRun {
+    int exitCode = -1;
+    std::vector<std::string> lines;
+};
+
+// Runs the cache peer program once over the test's folders and waits for
+// it to end; its lines come back through a pipe.
+PeerRun runCachePeer(const std::filesystem::path& root, const std::string& base) {
+    PeerRun run;
+    int out[2];
+    if (::pipe(out) != 0) return run;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_addclose(&fa, out[0]);
+    std::string rootText = root.string(), appId = rt::AppFolders::appId(), baseText = base;
+    char* argv[] = {const_cast<char*>(CACHE_PEER), rootText.data(), appId.data(), baseText.data(), nullptr};
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, CACHE_PEER, &fa, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(out[1]);
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; spawned == 0 && (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    if (spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) run.lines.push_back(line);
+    return run;
+}
 
 std::string crcHex(const std::string& body, bool upper) {
     char buf[16];
@@ -99,18 +140,66 @@ TEST_F(CacheTest, AFirstStartWithoutAnIndexClearsTheFoldersAndSavesAnEmptyOne) {
 
 TEST_F(CacheTest, ADownloadIsWrittenAndTheNextRunReadsItFromDisk) {
     serve("/t.txt", "cached text");
-    auto first = fetch("t", server.url("/t.txt"));
+    auto first = fetch("t", server.url("/t.txt?ver=5"));
     EXPECT_EQ(*first.value.asText(), "cached text");
     EXPECT_EQ(first.reason, 0);
-    EXPECT_EQ(cacheFiles().size(), 1u);
-    EXPECT_EQ(indexIds(), std::vector<std::string>{"t"});
+    ASSERT_EQ(cacheFiles().size(), 1u);
+    // The index document, piece by piece: no white space, one empty element per entry.
+    const std::regex entry("<appLocalCache ver='2'><cachedItem id='t' ver='5' file='" +
+                           cacheFiles()[0].filename().string() + "' fileType='1' date='[0-9]+'/></appLocalCache>");
+    EXPECT_TRUE(std::regex_match(indexText(), entry)) << indexText();
     EXPECT_TRUE(loader().itemIsCached("t"));
     ASSERT_TRUE(loader().getLocalPath("t"));
 
     restart();
-    auto second = fetch("t", server.url("/t.txt"));
+    auto second = fetch("t", server.url("/t.txt?ver=5"));
     EXPECT_EQ(*second.value.asText(), "cached text");
     EXPECT_EQ(requestsTo("/t.txt"), 1) << "the second run read the disk";
+}
+
+TEST_F(CacheTest, TheIndexAndFilesOfOneRunAreReadBackByTheNextProgram) {
+    const std::string text = "IDS_TITLE=Hogpile", odd = "odd but cached", json = "{\"quota\":12}";
+    std::string blob;
+    for (int i = 0; i < 300; ++i) blob += static_cast<char>(i * 7);
+    auto png = rt::PixelBuffer::create(4, 3)->encodePng();
+    serve("/lang/hp.en.txt", text, {{"X-Orvane-Crc32b", crcHex(text, false)}});
+    serve("/art/badge.png", std::string(png.begin(), png.end()));
+    serve("/data/blob.bin", blob, {{"X-Orvane-Crc32b", "0x" + crcHex(blob, true)}});
+    serve("/cfg.json", json);
+    serve("/lang/odd.txt", odd);
+    const auto& files = cachepeer::files();
+    const std::vector<std::string> expected = {
+        files[0].id + "\ttext:" + text + "\treason 0\tin cache",
+        files[1].id + "\tpicture:4x3\treason 0\tin cache",
+        files[2].id + "\tbytes:300:" + crcHex(blob, false) + "\treason 0\tin cache",
+        files[3].id + "\tjson:object\treason 0\tin cache",
+        files[4].id + "\ttext:" + odd + "\treason 0\tin cache",
+    };
+
+    const PeerRun first = runCachePeer(root, server.url(""));
+    EXPECT_EQ(first.exitCode, 0);
+    EXPECT_EQ(first.lines, expected);
+    ASSERT_EQ(server.requests().size(), files.size()) << "the first run downloads each file once";
+    for (auto& r : server.requests())
+        if (r.path == "/lang/hp.en.txt") EXPECT_EQ(r.query, "ver=3");
+
+    // What the first run left: one file per id inside the cache folder, and
+    // an index that names every id exactly (the hostile one included).
+    EXPECT_EQ(cacheFiles().size(), files.size());
+    const auto folder = std::filesystem::weakly_canonical(RemoteFileLoader::cacheFolder());
+    for (auto& f : cacheFiles()) EXPECT_EQ(std::filesystem::weakly_canonical(f).parent_path(), folder) << f;
+    auto ids = indexIds();
+    std::vector<std::string> wanted;
+    for (auto& f : files) wanted.push_back(f.id);
+    std::sort(ids.begin(), ids.end());
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(ids, wanted);
+    EXPECT_NE(indexText().find("ver='3'"), std::string::npos) << indexText();
+
+    const PeerRun second = runCachePeer(root, server.url(""));
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_EQ(second.lines, expected);
+    EXPECT_EQ(server.requests().size(), files.size()) << "the second run read every file from the disk";
 }
 
 TEST_F(CacheTest, AnIndexOfAnotherVersionPurgesEverything) {
