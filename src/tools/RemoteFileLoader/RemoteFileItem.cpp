@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "assetLoader/loader/ContentLoader.h"
+#include "assetLoader/loader/NimbrelLoader.h"
 #include "platform/core/Log.h"
 #include "platform/services/AppFolders.h"
 #include "tools/RemoteFileLoader/RemoteFileLoader.h"
@@ -88,6 +89,7 @@ void RemoteFileItem::clearCallbacks() {
 
 std::shared_ptr<rt::EventDispatcher> RemoteFileItem::getLoader(bool decoderOnly) const {
     if (decoderOnly || mLoader) return mLoader;
+    if (mNimbrelLoader) return mNimbrelLoader->getLoader();
     return nullptr;
 }
 

@@ -9,6 +9,8 @@
 #include "assetLoader/AssetLoader.h"
 #include "assetLoader/LoaderManager.h"
 #include "mKit/mApp.h"
+#include "platform/media/Sound.h"
+#include "platform/services/UrlLoader.h"
 #include "tools/RemoteFileLoader/RemoteFileLoader.h"
 
 namespace {
@@ -136,6 +138,21 @@ TEST_F(RemoteTest, AVideoIsAnsweredWithItsUrlBeforeAddItemReturns) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(text(calls[0].value), "movies/clip.flv?x=1");
     EXPECT_EQ(obj, nullptr);
+}
+
+TEST_F(RemoteTest, TheLoadingObjectIsWhatPerformsTheLoad) {
+    // A sound comes back as the sound itself, so that it can play while it
+    // streams; a text as its data loader.
+    auto sound = loader().addItem("s", "", fileUrl(root / "missing.wav"), std::nullopt, record("s"));
+    EXPECT_TRUE(std::dynamic_pointer_cast<rt::Sound>(sound));
+    auto file = writeFile("t.txt", "t");
+    auto text = loader().addItem("t", "", fileUrl(file), std::nullopt, record("t"));
+    EXPECT_TRUE(std::dynamic_pointer_cast<rt::UrlLoader>(text));
+    auto item = loader().createItem("t2", fileUrl(file), std::nullopt);
+    auto loading = loader().getItemNow(item, record("t2"));
+    ASSERT_TRUE(item->getNimbrelLoader());
+    EXPECT_EQ(loading, item->getNimbrelLoader()->getLoader());
+    ASSERT_TRUE(pumpUntil([&] { return calls.size() == 3; }));
 }
 
 TEST_F(RemoteTest, AFailedLoadDeliversNothingAndKeepsCode3WhileCallbacksRun) {
