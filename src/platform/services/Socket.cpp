@@ -16,12 +16,40 @@
 
 namespace rt {
 
+struct Socket::Lookup {
+    std::string host, service;
+    addrinfo hints{};
+    gaicb request{};
+    gaicb* list[1] = {&request};
+};
+
+void Socket::AddrInfoFree::operator()(addrinfo* a) const { freeaddrinfo(a); }
+
 namespace {
 std::uint64_t nextSocketId = 1;
 
-struct AddrInfoFree {
-    void operator()(addrinfo* a) const { freeaddrinfo(a); }
+// Lookups given up while the resolver still works on them. The resolver
+// writes into them until it is done, so they wait here and are freed once
+// it has finished; any still running when the process ends are left to it.
+struct AbandonedLookups {
+    std::vector<std::unique_ptr<Socket::Lookup>> items;
+    void collect() {
+        std::erase_if(items, [](const std::unique_ptr<Socket::Lookup>& l) {
+            if (gai_error(&l->request) == EAI_INPROGRESS) return false;
+            if (l->request.ar_result) freeaddrinfo(l->request.ar_result);
+            return true;
+        });
+    }
+    ~AbandonedLookups() {
+        collect();
+        for (auto& l : items) (void)l.release();
+    }
 };
+
+AbandonedLookups& abandoned() {
+    static AbandonedLookups a;
+    return a;
+}
 }  // namespace
 
 Socket::Socket() : id_(nextSocketId++) {}
@@ -47,6 +75,7 @@ void Socket::connect(const std::string& host, int port) {
     host_ = host;
     port_ = port;
     state_ = State::Resolving;
+    startLookup();
     std::weak_ptr<int> alive = life_;
     poller_ = Runtime::current().addPoller([this, alive] {
         if (!alive.expired()) poll();
@@ -55,6 +84,9 @@ void Socket::connect(const std::string& host, int port) {
 
 void Socket::close() {
     ++generation_;
+    dropLookup();
+    addresses_.reset();
+    nextAddress_ = nullptr;
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     state_ = State::Closed;
@@ -66,6 +98,9 @@ void Socket::close() {
 void Socket::fail(const std::string& reason) {
     const std::string text = "Error #2031: Socket Error. URL: " + host_ + " (" + reason + ")";
     Log::line("Socket " + std::to_string(id_) + ": " + text);
+    dropLookup();
+    addresses_.reset();
+    nextAddress_ = nullptr;
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     state_ = State::Closed;
@@ -75,48 +110,89 @@ void Socket::fail(const std::string& reason) {
     });
 }
 
-void Socket::resolveAndStart() {
+void Socket::startLookup() {
+    abandoned().collect();
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
-    addrinfo* raw = nullptr;
     const std::string service = std::to_string(port_);
-    int rc = getaddrinfo(host_.c_str(), service.c_str(), &hints, &raw);
-    std::unique_ptr<addrinfo, AddrInfoFree> list(raw);
-    if (rc != 0 || !list) {
+    // A numeric address needs no resolver: taken at once.
+    addrinfo numeric = hints;
+    numeric.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+    addrinfo* raw = nullptr;
+    if (getaddrinfo(host_.c_str(), service.c_str(), &numeric, &raw) == 0 && raw) {
+        addresses_.reset(raw);
+        return;
+    }
+    if (raw) freeaddrinfo(raw);
+    auto l = std::make_unique<Lookup>();
+    l->host = host_;
+    l->service = service;
+    l->hints = hints;
+    l->request.ar_name = l->host.c_str();
+    l->request.ar_service = l->service.c_str();
+    l->request.ar_request = &l->hints;
+    const int rc = getaddrinfo_a(GAI_NOWAIT, l->list, 1, nullptr);
+    if (rc != 0) {
         fail(std::string("cannot resolve host: ") + gai_strerror(rc));
         return;
     }
-    // The first address family that gives a socket; a refused connect is
-    // reported as such rather than retried on other addresses.
-    for (addrinfo* a = list.get(); a; a = a->ai_next) {
+    lookup_ = std::move(l);
+}
+
+void Socket::dropLookup() {
+    if (!lookup_) return;
+    if (gai_cancel(&lookup_->request) == EAI_NOTCANCELED) {
+        abandoned().items.push_back(std::move(lookup_));
+        return;
+    }
+    if (lookup_->request.ar_result) freeaddrinfo(lookup_->request.ar_result);
+    lookup_.reset();
+}
+
+// True once the addresses are known (or the lookup failed, which is reported).
+bool Socket::lookupDone() {
+    if (!lookup_) return true;
+    const int rc = gai_error(&lookup_->request);
+    if (rc == EAI_INPROGRESS) return false;
+    addresses_.reset(lookup_->request.ar_result);
+    lookup_->request.ar_result = nullptr;
+    lookup_.reset();
+    if (rc != 0 || !addresses_) fail(std::string("cannot resolve host: ") + gai_strerror(rc ? rc : EAI_NONAME));
+    return true;
+}
+
+// Starts connecting to the next address that gives a socket; when none is
+// left, reports the last failure.
+void Socket::connectNext(int lastError) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    while (nextAddress_) {
+        const addrinfo* a = nextAddress_;
+        nextAddress_ = a->ai_next;
         int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-        if (fd < 0) continue;
+        if (fd < 0) {
+            lastError = errno;
+            continue;
+        }
         int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) {
+        if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0 || errno == EINPROGRESS) {
             fd_ = fd;
-            state_ = State::Connecting;  // completes on the poll below
+            state_ = State::Connecting;  // completes on a later poll
             return;
         }
-        if (errno == EINPROGRESS) {
-            fd_ = fd;
-            state_ = State::Connecting;
-            return;
-        }
-        const int err = errno;
+        lastError = errno;
         ::close(fd);
-        if (!a->ai_next) {
-            fail(std::strerror(err));
-            return;
-        }
     }
-    fail("no usable address");
+    fail(lastError ? std::strerror(lastError) : "no usable address");
 }
 
 void Socket::poll() {
     if (state_ == State::Resolving) {
-        resolveAndStart();
+        if (!lookupDone() || state_ != State::Resolving) return;
+        nextAddress_ = addresses_.get();
+        connectNext(0);
         if (state_ != State::Connecting) return;
     }
     if (fd_ < 0) return;
@@ -130,10 +206,12 @@ void Socket::poll() {
         socklen_t len = sizeof err;
         getsockopt(fd_, SOL_SOCKET, SO_ERROR, &err, &len);
         if (err != 0) {
-            fail(std::strerror(err));
+            connectNext(err);  // the host's other addresses, if it has more
             return;
         }
         state_ = State::Connected;
+        addresses_.reset();
+        nextAddress_ = nullptr;
         later([this] {
             Event e(ev::CONNECT);
             dispatchEvent(e);

@@ -9,9 +9,11 @@
 // Every socket has its own id, and every event's target is the socket, so
 // that a handler can tell the events of a replaced socket apart.
 //
-// Host names other than numeric addresses are resolved with the system
-// resolver on the first loop turn after connect(), which blocks that turn
-// while the resolver answers.
+// Numeric addresses are taken as they are. Host names go to the C
+// library's asynchronous resolver (getaddrinfo_a), whose answer the loop
+// polls like the socket itself, so a slow name server never holds up a
+// frame. When a host has several addresses, each is tried in turn until
+// one connects.
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -21,6 +23,8 @@
 #include "platform/core/EventDispatcher.h"
 #include "platform/core/Runtime.h"
 #include "platform/services/ByteArray.h"
+
+struct addrinfo;
 
 namespace rt {
 
@@ -66,10 +70,18 @@ public:
     // Bytes written but not yet handed to the kernel.
     std::size_t bytesPending() const { return output_.size() - outputSent_; }
 
+    struct Lookup;  // a host name being resolved
+
 private:
     enum class State { Idle, Resolving, Connecting, Connected, Closed };
+    struct AddrInfoFree {
+        void operator()(::addrinfo* a) const;
+    };
     void poll();
-    void resolveAndStart();
+    void startLookup();
+    void dropLookup();
+    bool lookupDone();
+    void connectNext(int lastError);
     void fail(const std::string& reason);
     void trySend();
     void requireConnected(const char* what) const;
@@ -79,6 +91,9 @@ private:
     std::uint64_t id_;
     State state_ = State::Idle;
     int fd_ = -1;
+    std::unique_ptr<Lookup> lookup_;
+    std::unique_ptr<::addrinfo, AddrInfoFree> addresses_;
+    const ::addrinfo* nextAddress_ = nullptr;  // the next one to try
     std::string host_;
     int port_ = 0;
     ByteArray input_;

@@ -196,6 +196,46 @@ TEST_F(SocketTest, DataBeforeAResetArrivesOnceThenClose) {
     EXPECT_EQ(s.readUTFBytes(3), "bye");
 }
 
+TEST_F(SocketTest, HostNamesAreResolvedWithoutHoldingUpTheLoop) {
+    Peer peer(Peer::Kind::Echo);
+    Socket s;
+    Events ev(s);
+    s.connect("localhost", peer.port());
+    ASSERT_TRUE(pumpUntil(runtime, [&] { return !ev.types.empty(); }));
+    ASSERT_EQ(ev.types, std::vector<std::string>{ev::CONNECT}) << ev.lastError;
+    s.writeUTFBytes("ping");
+    s.flush();
+    ASSERT_TRUE(pumpUntil(runtime, [&] { return s.bytesAvailable() == 4; }));
+    EXPECT_EQ(s.readUTFBytes(4), "ping");
+
+    Socket unknown;
+    Events eu(unknown);
+    unknown.connect("no-such-host.invalid", peer.port());
+    ASSERT_TRUE(pumpUntil(runtime, [&] { return !eu.types.empty(); }));
+    ASSERT_EQ(eu.types, std::vector<std::string>{ev::IO_ERROR});
+    EXPECT_NE(eu.lastError.find("cannot resolve host"), std::string::npos) << eu.lastError;
+}
+
+TEST_F(SocketTest, ALookupGivenUpIsQuiet) {
+    // Closed, reconnected or destroyed while its name is being resolved: no
+    // event of that lookup ever arrives, and nothing is left behind.
+    Peer peer(Peer::Kind::Echo);
+    Socket closed, reused;
+    Events ec(closed), er(reused);
+    closed.connect("localhost", peer.port());
+    closed.close();
+    reused.connect("no-such-host.invalid", peer.port());
+    reused.connect("localhost", peer.port());
+    {
+        Socket dropped;
+        dropped.connect("localhost", peer.port());
+    }
+    ASSERT_TRUE(pumpUntil(runtime, [&] { return er.count(ev::CONNECT) == 1; }));
+    svctest::pumpTurns(runtime, 20);
+    EXPECT_TRUE(ec.types.empty());
+    EXPECT_EQ(er.types, std::vector<std::string>{ev::CONNECT});
+}
+
 TEST_F(SocketTest, RefusedConnectionIsAnIoError) {
     Socket s;
     Events ev(s);
