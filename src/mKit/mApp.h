@@ -429,7 +429,9 @@ protected:
     std::map<std::string, bool> m_resource{{"artLoaded", true}, {"initialized", false}};
     std::map<std::string, std::string> m_userIcons;
     std::shared_ptr<rt::DisplayObject> m_statsPanels;  // the debug overlay while shown
-    // True while the key-down being routed is a keyboard auto-repeat.
+    // True while the key-down being routed repeats a held key: flagged so by
+    // the keyboard, or the same key again without a key-up in between (the
+    // host page's key events carry no repeat flag).
     bool m_keyIsAutoRepeat = false;
 
 private:

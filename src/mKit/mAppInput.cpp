@@ -142,8 +142,12 @@ void mApp::onStageKeyUp(rt::Event& e) {
 void mApp::keyDown(rt::KeyboardEvent& e) {
     if (_appIsPaused) return;
     const unsigned loc = static_cast<unsigned>(e.keyLocation);
-    const bool repeat = e.charCode == lastCharCode && e.keyCode == lastKeyCode && e.altKey == lastAltKey &&
-                        e.ctrlKey == lastMenuKey && e.shiftKey == lastShiftKey && loc == lastKeyLocation;
+    // The same key with the same modifiers and no key-up since: the keyboard
+    // repeats a held key. The stored character code plays no part here, as
+    // it is cleared after every Alt or Ctrl character.
+    const bool sameKeyHeld = e.keyCode == lastKeyCode && e.altKey == lastAltKey && e.ctrlKey == lastMenuKey &&
+                             e.shiftKey == lastShiftKey && loc == lastKeyLocation;
+    const bool repeat = sameKeyHeld && e.charCode == lastCharCode;
     lastCharCode = e.charCode;
     lastKeyCode = e.keyCode;
     lastAltKey = e.altKey;
@@ -156,7 +160,7 @@ void mApp::keyDown(rt::KeyboardEvent& e) {
         bool saved;
         AutoRepeatScope(bool& f, bool v) : flag(f), saved(f) { flag = v; }
         ~AutoRepeatScope() { flag = saved; }
-    } autoRepeat(m_keyIsAutoRepeat, e.repeat || repeat);
+    } autoRepeat(m_keyIsAutoRepeat, e.repeat || sameKeyHeld);
 
     const std::string ch = charOf(e.charCode);
     mSprite* holder = keyCap;

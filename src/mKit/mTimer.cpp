@@ -50,15 +50,22 @@ void mTimer::tick(bool intervalTick) {
     if (cbFunc) {
         Callback cb = cbFunc;  // the callback may cancel or destroy this timer
         const double now = getCurTime();
-        if (handleErrorFunc) {
-            auto onError = handleErrorFunc;
-            try {
+        try {
+            if (handleErrorFunc) {
+                auto onError = handleErrorFunc;
+                try {
+                    cb(now, param);
+                } catch (...) {
+                    onError(std::current_exception());
+                }
+            } else {
                 cb(now, param);
-            } catch (...) {
-                onError(std::current_exception());
             }
-        } else {
-            cb(now, param);
+        } catch (...) {
+            // A one-shot frame timer has had its one call even when it threw:
+            // left listening, it would throw again on every frame.
+            if (!life.expired() && !intervalTick && !repeats) cancel();
+            throw;
         }
         if (life.expired()) return;
     }

@@ -177,6 +177,16 @@ TEST_F(mAppInputTest, HeldCtrlSTogglesTheDebugOverlayOncePerPress) {
     keyDown(83, 'S');
     EXPECT_EQ(app->overlayToggles, 2);
     stage().setModifiers(false, false, false);
+
+    // The host page's key events carry no repeat flag: a held key shows as
+    // the same key-down again before its key-up.
+    keyUp(83, 'S');
+    for (int i = 0; i < 3; ++i) app->externalKeyEvent(rt::ev::KEY_DOWN, "83", "83", "0", "1", "0", "0");
+    EXPECT_EQ(app->count("ctrl:S"), 7);
+    EXPECT_EQ(app->overlayToggles, 3);
+    app->externalKeyEvent(rt::ev::KEY_UP, "83", "83", "0", "1", "0", "0");
+    app->externalKeyEvent(rt::ev::KEY_DOWN, "83", "83", "0", "1", "0", "0");
+    EXPECT_EQ(app->overlayToggles, 4);
 }
 
 TEST_F(mAppInputTest, CtrlSDoesNothingWithTracingOffOrInLowerCase) {

@@ -181,6 +181,25 @@ TEST_F(mTimerTest, AFrameTimerThatThrowsDoesNotStopTheFrame) {
     EXPECT_EQ(runtime->frameCount(), 3u);
 }
 
+TEST_F(mTimerTest, AOneShotFrameTimerThatThrowsFiresOnlyOnce) {
+    for (bool handleErrors : {false, true}) {
+        auto eapp = std::make_shared<ErrorApp>();
+        eapp->m_handleErrors = handleErrors;
+        for (double ms : {-1.0, 0.0}) {
+            int calls = 0;
+            mTimer once(ms, false, mTimer::SimpleCallback([&](double) {
+                            calls++;
+                            throw std::runtime_error("once");
+                        }),
+                        eapp.get());
+            runtime->stepFrames(3);
+            EXPECT_EQ(calls, 1) << "ms " << ms << " handleErrors " << handleErrors;
+            EXPECT_FALSE(once.isCyclic());
+        }
+        EXPECT_EQ(eapp->reported.size(), handleErrors ? 2u : 0u);
+    }
+}
+
 TEST_F(mTimerTest, AFrameTimerOutlivingItsApplicationCancelsHarmlessly) {
     auto shortLived = std::make_shared<RecordingApp>();
     auto t = std::make_unique<mTimer>(-1, true, mTimer::SimpleCallback([](double) {}), shortLived.get());
