@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "assetLoader/AssetLoader.h"
+#include "assetLoader/LoaderManager.h"
 #include "assetLoader/loader/ClassDomain.h"
+#include "assetLoader/loader/ContentLoader.h"
+#include "assetLoader/loader/NimbrelLoader.h"
 #include "platform/art/ArtMovie.h"
 #include "platform/core/Container.h"
 #include "platform/core/MovieClip.h"
@@ -351,6 +355,40 @@ TEST_F(ReelLoaderTest, TheApplicationsArtPathLoadsThroughIt) {
     ASSERT_TRUE(pumpUntil([&] { return static_cast<bool>(app->getClass("pigBadge")); }));
     EXPECT_TRUE(app->getMC("pigBadge"));
     mApp::setArtLoaderFactory(nullptr);
+}
+
+// The batch's own class loading, on the same movies: requests for one
+// movie share one load and each gets its own delivery.
+TEST_F(ReelLoaderTest, ClassRequestsForOneMovieShareALoadAndEachIsDelivered) {
+    auto batch = LoaderManager::getManager(app.get()).createBatch();
+    struct Got {
+        bool done = false;
+        Asset asset, raw;
+    } instance, definition, ghost;
+    auto into = [](Got& g) {
+        return [&g](const Asset& a, const Asset& raw) {
+            g.done = true;
+            g.asset = a;
+            g.raw = raw;
+        };
+    };
+    const unsigned before = NimbrelLoader::idCount;
+    auto first = batch->loadClass("art/loadertest.reel", "pigBadge", into(instance));
+    EXPECT_EQ(batch->loadClassDefinition("art/loadertest.reel?v=2", "badgePic", into(definition)), first);
+    EXPECT_EQ(batch->loadClass("art/loadertest.reel", "ghost", into(ghost)), first);
+    EXPECT_EQ(NimbrelLoader::idCount, before + 1) << "one load for the three";
+    LoaderManager::getManager(app.get()).fetchBatch(batch);
+    ASSERT_TRUE(pumpUntil([&] { return instance.done && definition.done && ghost.done; }));
+
+    auto badge = instance.asset.asDisplay();
+    ASSERT_TRUE(badge) << "a new instance of the class";
+    EXPECT_NE(child(badge, "name_txt"), nullptr);
+    ASSERT_TRUE(definition.asset.asClass()) << "the class itself";
+    EXPECT_EQ(definition.asset.asClass()->kind(), rt::art::SymbolKind::Bitmap);
+    EXPECT_TRUE(ghost.asset.isNull());
+    EXPECT_EQ(log.count("WARNING #LDR04: AssetLoader could not find Class \"ghost\" in file art/loadertest.reel\n"), 1);
+    ASSERT_TRUE(instance.raw.asLoader()) << "the raw form is the movie's display-content loader";
+    EXPECT_EQ(instance.raw, ghost.raw);
 }
 
 }  // namespace
