@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
 
 extern char** environ;
 
@@ -70,6 +71,35 @@ void reapOpeners() {
         return ::waitpid(pid, &status, WNOHANG) != 0;
     });
 }
+
+// While openers run, a poller of the runtime collects them as they end
+// (an opener hands the page to the browser and exits, or waits for it).
+struct OpenerReaper {
+    Registration poller;
+    bool watching = false;
+};
+OpenerReaper& reaper() {
+    static OpenerReaper r;
+    return r;
+}
+// Rides in the poller, so it ends when the poller is released or its
+// runtime goes away; then the next opener starts a new watch.
+struct WatchEnd {
+    ~WatchEnd() {
+        reaper().watching = false;
+        reaper().poller.release();
+    }
+};
+void watchOpeners() {
+    Runtime* rt = Runtime::currentOrNull();
+    OpenerReaper& r = reaper();
+    if (!rt || r.watching) return;
+    r.watching = true;
+    r.poller = rt->addPoller([end = std::make_shared<WatchEnd>()] {
+        reapOpeners();
+        if (children().empty()) reaper().poller.release();
+    });
+}
 }  // namespace
 
 void setWebPageOpenerForTesting(std::string program) { opener() = std::move(program); }
@@ -99,6 +129,7 @@ bool openWebPage(std::string_view url) {
         return false;
     }
     children().push_back(pid);
+    watchOpeners();
     return true;
 }
 

@@ -24,7 +24,8 @@ public:
 // Opens an http or https URL in the user's browser through xdg-open,
 // started with posix_spawn (no shell, the URL is one argument). Any other
 // URL (or one with blanks or control characters) is refused with a log
-// line. True when the opener was started.
+// line. True when the opener was started. The running runtime's loop
+// collects the opener once it ends (without a runtime, the next call does).
 bool openWebPage(std::string_view url);
 // Tests point the opener at a program of their own; "" restores xdg-open.
 void setWebPageOpenerForTesting(std::string program);

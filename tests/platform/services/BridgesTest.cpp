@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/wait.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -144,6 +146,28 @@ TEST(OpenWebPageTest, OnlyHttpAndHttpsReachTheOpenerAsOneArgument) {
         if (got.empty()) ::poll(nullptr, 0, 1);
     }
     EXPECT_EQ(got, tricky) << "the URL arrives unchanged as one argument, no shell in between";
+    setWebPageOpenerForTesting("");
+    ::unsetenv("HOGPILE_TEST_RECORD");
+    fs::remove(record);
+}
+
+TEST(OpenWebPageTest, TheLoopCollectsTheOpenerOnceItEnds) {
+    // No opener may stay behind as a zombie until the next page is opened.
+    Runtime runtime(std::make_unique<ManualClock>());
+    const fs::path record = fs::temp_directory_path() / ("rt-reap-" + std::to_string(::getpid()));
+    ::setenv("HOGPILE_TEST_RECORD", record.c_str(), 1);
+    setWebPageOpenerForTesting(CHANNEL_PEER);
+    ASSERT_TRUE(openWebPage("https://example.com/"));
+    // Each round waits (without collecting) for a child that has ended,
+    // then gives the loop one turn; the loop must have collected them all.
+    for (int i = 0; i < 100; ++i) {
+        siginfo_t info{};
+        if (::waitid(P_ALL, 0, &info, WEXITED | WNOWAIT) != 0) break;  // no child left
+        runtime.runOnce();
+    }
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD) << "an opener that ended is still waiting to be collected";
     setWebPageOpenerForTesting("");
     ::unsetenv("HOGPILE_TEST_RECORD");
     fs::remove(record);
