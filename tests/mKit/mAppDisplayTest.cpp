@@ -3,7 +3,14 @@
 
 #include "DisplayTestApp.h"
 #include "FakeOuterLoader.h"
+#include "platform/render/Renderer.h"
 #include "platform/text/TextField.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -167,6 +174,37 @@ TEST_F(mAppDisplayTest, SetTextField2KeepsTheFormatButTakesLineBreaksAndEntities
     EXPECT_EQ(f->text(), "one\ntwo & three");
     EXPECT_EQ(f->getTextFormat().size, std::optional<double>(14));
     EXPECT_EQ(f->getTextFormat().color, std::optional<uint32_t>(0x123456));
+}
+
+TEST_F(mAppDisplayTest, HtmlTextNeverFetchesWhatItNames) {
+    // A loopback listener that any fetch of the named addresses would reach.
+    const int srv = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(srv, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(srv, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(srv, 4), 0);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::getsockname(srv, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    ::fcntl(srv, F_SETFL, O_NONBLOCK);
+    const std::string base = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+
+    auto f = field(14);
+    f->setMultiline(true);
+    mApp::setTextField2(f.get(), "<img src='" + base + "/pic.png' width='20' height='20'>see <a href='" + base +
+                                     "/page'>here</a><p><font face='" + base + "/font'>end</font></p>");
+    EXPECT_EQ(f->text(), "see here\nend");
+    app->display->addChild(f);
+    auto pixels = rt::PixelBuffer::create(200, 100, true, 0);
+    rt::drawDisplayObject(*pixels, *f, rt::Matrix{}, nullptr, true);
+    runtime.stepFrames(5);
+    runtime.advance(200);
+
+    const int conn = ::accept(srv, nullptr, nullptr);
+    EXPECT_LT(conn, 0) << "something connected to the address in the html";
+    if (conn >= 0) ::close(conn);
+    ::close(srv);
 }
 
 }  // namespace
