@@ -278,7 +278,8 @@ TEST_F(RemoteTest, ErrorReportsAreOffUnlessSwitchedOnAndNeverCarryTheTicket) {
     server.route("/API/clients/errors/", [](const svctest::HttpRequest&) { return svctest::HttpResponse{200, {}, ""}; });
     app = makeApp();
     app->m_ticket = "SECRET123";
-    const std::string missing = server.url("/missing.txt?ticket=SECRET123");
+    app->m_gameTrustLoginKey = "TRUSTKEY9";
+    const std::string missing = server.url("/missing.txt?ticket=SECRET123&key=TRUSTKEY9");
     loader().addItem("m1", "", missing, std::nullopt, record("1"));
     ASSERT_TRUE(pumpUntil([&] { return calls.size() == 1; }));
     pumpTurns(20);
@@ -300,6 +301,7 @@ TEST_F(RemoteTest, ErrorReportsAreOffUnlessSwitchedOnAndNeverCarryTheTicket) {
             EXPECT_NE(r.body.find("game=hogpile"), std::string::npos);
             EXPECT_NE(r.body.find("message=WARNING"), std::string::npos);
             EXPECT_EQ(r.body.find("SECRET123"), std::string::npos) << r.body;
+            EXPECT_EQ(r.body.find("TRUSTKEY9"), std::string::npos) << r.body;
         }
     RemoteFileLoader::setReportHost("");
 }
