@@ -19,6 +19,12 @@ struct SharedObject::Key {};
 
 namespace detail {
 
+// How long an open waits for another process's lock on the database.
+int& lockWaitMs() {
+    static int ms = 2000;
+    return ms;
+}
+
 struct SqliteClose {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 };
@@ -128,44 +134,63 @@ private:
         return true;
     }
 
-    // Opens and checks the file; false when it is not a readable database.
-    bool tryOpen() {
+    enum class Opened { Yes, Damaged, Unavailable };
+
+    // Why the last step failed: a file that is not a database, or a damaged
+    // one, against anything else (locked by another process, no access, no
+    // such folder), which says nothing about the file's contents.
+    Opened failure() {
+        const int code = db_ ? (sqlite3_extended_errcode(db_.get()) & 0xff) : SQLITE_CANTOPEN;
+        lastError_ = db_ ? sqlite3_errmsg(db_.get()) : "cannot open";
+        db_.reset();
+        return code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? Opened::Damaged : Opened::Unavailable;
+    }
+
+    // Opens and checks the file.
+    Opened tryOpen() {
         sqlite3* raw = nullptr;
         const int rc = sqlite3_open_v2(path_.c_str(), &raw,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                        nullptr);
         db_.reset(raw);
-        if (rc != SQLITE_OK) {
-            report("open");
-            db_.reset();
-            return false;
-        }
-        sqlite3_busy_timeout(db_.get(), 2000);
-        if (!exec("PRAGMA journal_mode=DELETE") || !exec("PRAGMA synchronous=FULL")) {
-            db_.reset();
-            return false;
-        }
+        if (rc != SQLITE_OK) return failure();
+        sqlite3_busy_timeout(db_.get(), lockWaitMs());
+        if (!exec("PRAGMA journal_mode=DELETE") || !exec("PRAGMA synchronous=FULL")) return failure();
         // quick_check reads every page: a damaged file shows here rather
         // than halfway through a later read.
         Stmt check = prepare("PRAGMA quick_check");
-        bool healthy = check && sqlite3_step(check.get()) == SQLITE_ROW &&
-                       std::string(reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0))) == "ok";
-        check.reset();
-        if (!healthy ||
-            !exec("CREATE TABLE IF NOT EXISTS documents(name TEXT PRIMARY KEY, body BLOB NOT NULL)") ||
-            !exec("CREATE TABLE IF NOT EXISTS damaged(name TEXT, body BLOB, found INTEGER)")) {
-            db_.reset();
-            return false;
+        if (!check) return failure();
+        const int step = sqlite3_step(check.get());
+        if (step != SQLITE_ROW) {
+            check.reset();
+            return failure();
         }
-        return true;
+        const bool healthy = std::string(reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0))) == "ok";
+        check.reset();
+        if (!healthy) {
+            lastError_ = "the integrity check failed";
+            db_.reset();
+            return Opened::Damaged;
+        }
+        if (!exec("CREATE TABLE IF NOT EXISTS documents(name TEXT PRIMARY KEY, body BLOB NOT NULL)") ||
+            !exec("CREATE TABLE IF NOT EXISTS damaged(name TEXT, body BLOB, found INTEGER)"))
+            return failure();
+        return Opened::Yes;
     }
 
     void open() {
         std::error_code ec;
         if (path_.has_parent_path()) fs::create_directories(path_.parent_path(), ec);
-        if (tryOpen()) return;
+        const Opened opened = tryOpen();
+        if (opened == Opened::Yes) return;
         if (!fs::exists(path_, ec)) {
             Log::line("local store: cannot create " + path_.string() + "; documents are kept in memory only");
+            return;
+        }
+        if (opened == Opened::Unavailable) {
+            // Nothing says the file is broken: it stays as it is, for the next run.
+            Log::line("local store: " + path_.string() + " cannot be opened now (" + lastError_ +
+                      "); it is left untouched and documents are kept in memory only");
             return;
         }
         // Set the unreadable file aside (with its journal) and start empty.
@@ -173,6 +198,11 @@ private:
         fs::path aside = path_;
         aside += suffix;
         fs::rename(path_, aside, ec);
+        if (ec) {
+            Log::line("local store: " + path_.string() + " cannot be read as a database (" + lastError_ +
+                      ") nor moved aside (" + ec.message() + "); documents are kept in memory only");
+            return;
+        }
         for (const char* extra : {"-journal", "-wal", "-shm"}) {
             fs::path side = path_;
             side += extra;
@@ -182,16 +212,17 @@ private:
                 fs::rename(side, sideAside, ec);
             }
         }
-        Log::line("local store: " + path_.string() + " cannot be read as a database; moved aside to " +
-                  aside.string() + " and replaced by an empty one");
+        Log::line("local store: " + path_.string() + " cannot be read as a database (" + lastError_ +
+                  "); moved aside to " + aside.string() + " and replaced by an empty one");
         replaced_ = true;
-        if (!tryOpen())
+        if (tryOpen() != Opened::Yes)
             Log::line("local store: cannot create " + path_.string() + "; documents are kept in memory only");
     }
 
     fs::path path_;
     DbHandle db_;
     bool replaced_ = false;
+    std::string lastError_;
 };
 
 }  // namespace detail
@@ -290,5 +321,7 @@ bool SharedObject::databaseWasReplaced() const { return db_->replaced(); }
 void SharedObject::setBeforeCommitHookForTesting(std::function<void()> hook) {
     commitHook() = std::move(hook);
 }
+
+void SharedObject::setLockWaitForTesting(int ms) { detail::lockWaitMs() = ms < 0 ? 2000 : ms; }
 
 }  // namespace rt

@@ -6,9 +6,13 @@
 // All documents of an application live in one SQLite database,
 // <storage folder>/<app id>.sqlite, one row per document. A flush writes
 // the whole document in one transaction, so a crash or a kill during a
-// flush leaves the old or the new document, never a mix. A database that
-// cannot be read is reported in the log, moved aside (renamed with a
-// ".broken-<time>" suffix, never deleted) and replaced by an empty one.
+// flush leaves the old or the new document, never a mix. A file that is
+// not a readable database (or fails its integrity check) is reported in
+// the log, moved aside (renamed with a ".broken-<time>" suffix, never
+// deleted) and replaced by an empty one. A database that cannot be opened
+// for any other reason (another process holds it locked past the wait, no
+// access) is left untouched: its documents read empty and stay in memory
+// for this run, and flushes fail with a log line.
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -56,6 +60,9 @@ public:
     // Fault injection for tests: called inside a flush's transaction after
     // the document is written and before the commit.
     static void setBeforeCommitHookForTesting(std::function<void()> hook);
+    // How long opening waits for another process's lock (default 2000 ms;
+    // a negative value restores it).
+    static void setLockWaitForTesting(int ms);
 
     struct Key;  // construction only through getLocal
     SharedObject(const Key&, std::string name, std::shared_ptr<detail::StoreDatabase> db);

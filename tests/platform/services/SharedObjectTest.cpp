@@ -194,6 +194,34 @@ TEST_F(SharedObjectTest, AnUnreadableDatabaseIsSetAsideAndReplaced) {
     EXPECT_EQ(SharedObject::getLocal("doc", db)->data().get("a")->asString(), "fresh");
 }
 
+TEST_F(SharedObjectTest, ALockedDatabaseIsLeftUntouched) {
+    // Another process (here another connection) holds the database locked
+    // while this one opens it: that is no reason to set a sound file aside.
+    {
+        auto so = SharedObject::getLocal("doc", db);
+        so->data()["keep"] = "me";
+        ASSERT_TRUE(so->flush());
+    }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    SharedObject::setLockWaitForTesting(0);
+    {
+        auto so = SharedObject::getLocal("doc", db);
+        EXPECT_FALSE(so->databaseWasReplaced());
+        EXPECT_EQ(so->data().size(), 0u);
+        so->data()["keep"] = "overwritten";
+        EXPECT_FALSE(so->flush()) << "a document read as empty must not replace the stored one";
+    }
+    SharedObject::setLockWaitForTesting(-1);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_NE(log.find("left untouched"), std::string::npos) << log;
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().find(".broken-"), std::string::npos) << entry.path();
+    EXPECT_EQ(SharedObject::getLocal("doc", db)->data().get("keep")->asString(), "me");
+}
+
 TEST_F(SharedObjectTest, ADamagedDocumentReadsEmptyAndItsBytesAreKept) {
     {
         auto so = SharedObject::getLocal("doc", db);
