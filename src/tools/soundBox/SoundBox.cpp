@@ -1,6 +1,7 @@
 #include "tools/soundBox/SoundBox.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <exception>
@@ -85,6 +86,7 @@ public:
 SoundBox::SoundBox(mApp* app) : mapp(app) {}
 
 SoundBox::~SoundBox() {
+    if (Voxbind && connHandler_) Voxbind->removeConnStatusListener(connHandler_);
     // Our channels stop with us and nothing of ours is called afterwards.
     for (auto& [id, pd] : playMap) endInstance(*pd);
     playMap.clear();
@@ -100,10 +102,162 @@ void SoundBox::dispose() {
 }
 
 void SoundBox::setVuzod(std::shared_ptr<SoundBackEnd> backEnd) {
-    // The back end's connection handling is not built: attached or not, it
-    // counts as disconnected and the platform plays everything.
+    // A back end attached before is let go of first, and the player falls
+    // back to the platform, so that a new back end loads every sound afresh
+    // and the old one cannot report to a player that no longer listens.
+    if (Voxbind) {
+        if (connHandler_) Voxbind->removeConnStatusListener(connHandler_);
+        Voxbind.reset();
+    }
+    if (!backEnd) {
+        onConnStatus(false);
+        return;
+    }
+    onConnStatus(false);
     Voxbind = std::move(backEnd);
-    VoxbindConnected = false;
+    if (!connHandler_) {
+        std::weak_ptr<int> alive = alive_;
+        connHandler_ = std::make_shared<SoundBackEnd::ConnFn>([this, alive](bool connected) {
+            if (!alive.expired()) wrap([this, connected] { onConnStatus(connected); });
+        });
+    }
+    auto keep = Voxbind;
+    keep->addConnStatusListener(connHandler_);
+    onConnStatus(keep->isConnected());
+}
+
+// ------------------------------------------------------------------ back end
+
+SoundBox::UrlParts SoundBox::splitUrl(const std::string& url) {
+    UrlParts parts;
+    std::string rest = url;
+    if (const size_t q = rest.rfind('?'); q != std::string::npos) {
+        parts.query = rest.substr(q);
+        rest.erase(q);
+    }
+    size_t i = rest.size();
+    auto word = [](unsigned char c) { return std::isalnum(c) || c == '_'; };
+    while (i > 0 && word(static_cast<unsigned char>(rest[i - 1]))) --i;
+    if (i > 0 && i < rest.size() && rest[i - 1] == '.') {
+        parts.extension = rest.substr(i - 1);
+        rest.erase(i - 1);
+    }
+    parts.base = rest;
+    return parts;
+}
+
+std::optional<std::string> SoundBox::backEndUrlFor(const std::string& url) {
+    const UrlParts p = splitUrl(url);
+    if (p.extension.empty()) return std::nullopt;
+    return p.base + ".mce" + p.query;
+}
+
+bool SoundBox::isRegistered(const LoadData* ld) const {
+    auto it = ld ? loadMap.find(ld->name) : loadMap.end();
+    return it != loadMap.end() && it->second.get() == ld;
+}
+
+void SoundBox::backEndLoad(const LoadPtr& ld) {
+    ld->vvDownloading = true;
+    std::weak_ptr<LoadData> weak = ld;
+    std::weak_ptr<int> alive = alive_;
+    auto keep = Voxbind;
+    keep->startLoad(
+        ld->name, ld->sound,
+        [this, alive, weak](const std::string&, bool ok, const void*) {
+            if (!alive.expired()) wrap([this, weak, ok] { onVoxbindDownload(weak, ok); });
+        },
+        ld.get());
+}
+
+void SoundBox::backEndLoadUrl(const LoadPtr& ld) {
+    ld->vvDownloading = true;
+    std::weak_ptr<LoadData> weak = ld;
+    std::weak_ptr<int> alive = alive_;
+    auto keep = Voxbind;
+    keep->startLoadUrl(
+        ld->name, ld->vvUrl.value_or(""),
+        [this, alive, weak](const std::string&, bool ok, const void*) {
+            if (!alive.expired()) wrap([this, weak, ok] { onVoxbindDownload(weak, ok); });
+        },
+        ld.get());
+}
+
+void SoundBox::onConnStatus(bool connected) {
+    if (connected == VoxbindConnected) return;
+    VoxbindConnected = connected;
+    // A snapshot: the back end may answer, and callbacks may unload, while
+    // the sounds are visited.
+    std::vector<LoadPtr> sounds;
+    for (auto& [name, ld] : loadMap) sounds.push_back(ld);
+
+    if (connected) {
+        for (const LoadPtr& ld : sounds) {
+            if (!VoxbindConnected || !Voxbind) return;  // dropped again meanwhile
+            if (!isRegistered(ld.get())) continue;
+            ld->vvDownloading = ld->vvHasData = ld->vvHadError = false;
+            if (!ld->vvUrl && !ld->flUrl) {
+                backEndLoad(ld);
+                continue;
+            }
+            if (!ld->vvUrl && ld->nomce) continue;
+            if (!ld->vvUrl) ld->vvUrl = backEndUrlFor(*ld->flUrl);
+            if (!ld->vvUrl) continue;
+            backEndLoadUrl(ld);
+        }
+        if (VoxbindConnected && Voxbind) Voxbind->setGlobalVolume(getVolGlobal());
+        return;
+    }
+
+    for (const LoadPtr& ld : sounds) {
+        if (!isRegistered(ld.get())) continue;
+        const bool wasLoading = ld->vvDownloading;
+        ld->vvDownloading = false;
+        ld->vvHasData = false;
+        if (wasLoading) ld->vvHadError = true;
+        if (!ld->sound && ld->flUrl && !ld->flDownloading) startPlatformDownload(ld);
+        if (wasLoading && ld->loadUrlFn) {
+            auto fn = ld->loadUrlFn;
+            const std::string name = ld->name;
+            after(1, true, [fn, name] { fn(name, false, true); });
+        }
+    }
+    std::vector<PlayPtr> ended;
+    for (auto it = playMap.begin(); it != playMap.end();) {
+        if (it->second->onBackEnd()) {
+            it->second->soundRef = std::monostate{};
+            ended.push_back(it->second);
+            it = playMap.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const PlayPtr& pd : ended) reportCompletion(pd);
+}
+
+void SoundBox::onVoxbindDownload(const std::weak_ptr<LoadData>& weak, bool ok) {
+    // Only a load still under way counts: a disconnection, an unload or a
+    // new connection may have ended it already.
+    LoadPtr ld = weak.lock();
+    if (!ld || !isRegistered(ld.get()) || !ld->vvDownloading) return;
+    ld->vvDownloading = false;
+    ld->vvHadError = !ok;
+    ld->vvHasData = ok;
+    if (ok && ld->flHasData && ld->flUrl) say("NOTE: downloaded twice for: " + ld->name);
+    if (!ok && !ld->sound && ld->flUrl && !ld->flDownloading) startPlatformDownload(ld);
+    if (ld->loadUrlFn) ld->loadUrlFn(ld->name, ok, true);
+}
+
+void SoundBox::playOnBackEnd(PlayData& pd) {
+    pd.soundRef = pd.id;
+    std::weak_ptr<int> alive = alive_;
+    auto keep = Voxbind;
+    keep->playSound(
+        pd.loadData->name, pd.id, pd.loopCt,
+        [this, alive](int id) {
+            if (!alive.expired()) wrap([this, id] { soundCompleteHandlerVoxbind(id); });
+        },
+        pd.startMs, std::max(pd.soundTf.volume, 0.0), pd.soundTf.pan);
 }
 
 void SoundBox::setEnabled(bool on) {
@@ -217,7 +371,17 @@ int SoundBox::play(const std::string& name, double delayMs, CompletionFn complet
     pd->loopCt = loops;
     pd->startMs = startMs;
 
-    // The back end would take the instance here once it can be connected.
+    if (backEndCanPlay(*pd->loadData)) {
+        playMap[pd->id] = pd;
+        // Unlike on the platform, a delay of 0 starts at once.
+        if (delayMs > 0) {
+            pd->soundRef = PlayData::DelayMarker{};
+            startPlayTimer(pd, delayMs);
+        } else {
+            playOnBackEnd(*pd);
+        }
+        return pd->id;
+    }
     if (platformPlayable(*pd->loadData)) {
         if (delayMs >= 0) {
             pd->soundRef = PlayData::DelayMarker{};
@@ -276,6 +440,10 @@ void SoundBox::onPlayTimer(const PlayPtr& pd) {
         pd->soundRef = std::monostate{};
         return;
     }
+    if (backEndCanPlay(*pd->loadData)) {
+        playOnBackEnd(*pd);
+        return;
+    }
     if (!platformPlayable(*pd->loadData)) return;  // stays registered until stopped or unloaded
     auto ch = startChannel(*pd, pd->startMs, pd->loopCt, true);
     if (!ch) {
@@ -325,11 +493,13 @@ void SoundBox::stop(int id) {
         say("stop: no such id: " + std::to_string(id));
         return;
     }
+    if (pd->onBackEnd() && VoxbindConnected) Voxbind->stopSound(id);
     endInstance(*pd);
     playMap.erase(id);
 }
 
 void SoundBox::stopAll() {
+    if (VoxbindConnected) Voxbind->stopAllSounds();
     for (auto& [id, pd] : playMap) {
         unlisten(*pd);
         pd->soundRef = std::monostate{};
@@ -346,6 +516,11 @@ void SoundBox::pause(int id) {
     }
     if (pd->paused) return;
     pd->paused = true;
+    if (pd->onBackEnd()) {
+        // It keeps its id as its reference.
+        if (VoxbindConnected) Voxbind->pauseSound(id);
+        return;
+    }
     if (auto ch = pd->channel()) {
         pd->lastPos = ch->position();
         unlisten(*pd);
@@ -359,6 +534,10 @@ void SoundBox::resume(int id) {
     auto pd = findPlay(id);
     if (!pd || !pd->paused) return;
     pd->paused = false;
+    if (pd->onBackEnd()) {
+        if (VoxbindConnected) Voxbind->resumeSound(id);
+        return;
+    }
     if (!std::holds_alternative<std::monostate>(pd->soundRef)) return;  // still waiting: its timer starts it
 
     int loops = pd->loopCt;
@@ -402,6 +581,7 @@ void SoundBox::loadSound(const std::string& name, std::shared_ptr<rt::Sound> sou
     auto ld = std::make_shared<LoadData>(std::move(sound), name);
     ld->flHasData = true;
     loadMap[name] = ld;
+    if (VoxbindConnected) backEndLoad(ld);
 }
 
 void SoundBox::loadSoundUrl(const std::string& name, const std::string& url, const std::string& backEndUrl,
@@ -410,6 +590,19 @@ void SoundBox::loadSoundUrl(const std::string& name, const std::string& url, con
     std::optional<std::string> fl, vv;
     if (!url.empty()) fl = url;
     if (!backEndUrl.empty()) vv = backEndUrl;
+    if (VoxbindConnected && (vv || (fl && !noBackEndCopy))) {
+        if (!vv) vv = backEndUrlFor(*fl);
+        if (vv) {
+            // The back end alone loads it; the platform downloads it only if
+            // the back end fails or goes away.
+            auto ld = std::make_shared<LoadData>(nullptr, name, fl, vv, std::move(loadFn));
+            ld->allowStreaming = true;
+            ld->nomce = noBackEndCopy;
+            loadMap[name] = ld;
+            backEndLoadUrl(ld);
+            return;
+        }
+    }
     if (!fl) return;
     auto ld = std::make_shared<LoadData>(nullptr, name, fl, vv, std::move(loadFn));
     ld->allowStreaming = true;
@@ -534,7 +727,8 @@ void SoundBox::unload(const std::string& name) {
         }
     }
     loadMap.erase(it);
-    abandonDownload(*ld);
+    if (backEndCanPlay(*ld)) Voxbind->unloadSound(name);
+    else abandonDownload(*ld);
 }
 
 void SoundBox::unloadAllSounds(const std::vector<std::string>& keep) {
@@ -547,15 +741,18 @@ void SoundBox::unloadAllSounds(const std::vector<std::string>& keep) {
             ++p;
         }
     }
+    bool removed = false;
     for (auto it = loadMap.begin(); it != loadMap.end();) {
         if (!kept(it->first)) {
             LoadPtr ld = it->second;
             it = loadMap.erase(it);
             abandonDownload(*ld);
+            removed = true;
         } else {
             ++it;
         }
     }
+    if (removed && VoxbindConnected) Voxbind->unloadAllSounds(keep);
 }
 
 // ------------------------------------------------------------------ volumes
@@ -567,6 +764,7 @@ void SoundBox::setVol(int id, double volume) {
     if (volume == pd->soundTf.volume) return;
     pd->soundTf.volume = volume;
     if (auto ch = pd->channel()) ch->setSoundTransform(pd->soundTf);
+    else if (pd->onBackEnd() && VoxbindConnected) Voxbind->setSoundVolume(id, volume);
 }
 
 double SoundBox::getVol(int id) const {
@@ -579,6 +777,7 @@ void SoundBox::setPan(int id, double pan) {
     if (!pd || pan == pd->soundTf.pan) return;
     pd->soundTf.pan = pan;
     if (auto ch = pd->channel()) ch->setSoundTransform(pd->soundTf);
+    else if (pd->onBackEnd() && VoxbindConnected) Voxbind->setSoundPanning(id, pan);
 }
 
 double SoundBox::getVolGlobal() const { return rt::SoundMixer::soundTransform().volume; }
@@ -589,12 +788,26 @@ void SoundBox::setVolGlobal(double volume) {
     if (volume == global.volume) return;
     global.volume = volume;
     rt::SoundMixer::setSoundTransform(global);
+    if (VoxbindConnected) Voxbind->setGlobalVolume(volume);
 }
 
 // ------------------------------------------------------------------ queries
 
 void SoundBox::getLength(const std::string& name, NameValueFn fn) {
     auto it = loadMap.find(name);
+    if (it != loadMap.end() && backEndCanPlay(*it->second)) {
+        // The back end's 0 means no length.
+        Voxbind->getSoundLength(name, [this, fn = std::move(fn)](const std::string& n, double ms) {
+            if (!fn) return;
+            try {
+                fn(n, ms == 0 ? -1 : ms);
+            } catch (...) {
+                if (!mapp) throw;
+                mapp->handleError(std::current_exception());
+            }
+        });
+        return;
+    }
     double value = -1;
     if (it != loadMap.end() && it->second->sound && (it->second->flHasData || it->second->flDownloading))
         value = it->second->sound->length();
@@ -606,6 +819,10 @@ void SoundBox::getLength(const std::string& name, NameValueFn fn) {
 
 void SoundBox::getLoaded(const std::string& name, NameValueFn fn) {
     auto it = loadMap.find(name);
+    if (it != loadMap.end() && backEndCanPlay(*it->second)) {
+        Voxbind->getSoundLoaded(name, std::move(fn));
+        return;
+    }
     double value = -1;
     if (it != loadMap.end() && it->second->sound && (it->second->flHasData || it->second->flDownloading)) {
         const double total = it->second->sound->bytesTotal();
@@ -621,8 +838,12 @@ void SoundBox::getLoaded(const std::string& name, NameValueFn fn) {
 void SoundBox::getPosition(int id, PositionFn fn) {
     double value = -1;
     if (auto pd = findPlay(id)) {
+        if (pd->onBackEnd() && VoxbindConnected) {
+            Voxbind->getSoundPosition(id, std::move(fn));
+            return;
+        }
         if (auto ch = pd->channel()) value = ch->position();
-        else if (pd->onBackEnd()) value = -1;  // the back end is never connected yet
+        else if (pd->onBackEnd()) value = -1;
         else value = pd->lastPos;
     }
     after(1, true, [fn = std::move(fn), id, value] {
@@ -631,6 +852,10 @@ void SoundBox::getPosition(int id, PositionFn fn) {
 }
 
 void SoundBox::getLatency(LatencyFn fn) {
+    if (VoxbindConnected) {
+        Voxbind->getPlaybackLatency(std::move(fn));
+        return;
+    }
     after(1, true, [fn = std::move(fn)] {
         if (fn) fn(kGlintAudioLatencyMS);
     });

@@ -23,9 +23,14 @@
 // callback throws and an immediate platform start in playReel.
 //
 // An external audio back end (SoundBackEnd, the field Voxbind) can be
-// attached with setVuzod. Loading and playing through it is not built yet:
-// an attached back end stays disconnected for the player, and every sound
-// plays on the platform.
+// attached with setVuzod. While it is connected it loads every registered
+// sound as well (a URL sound from its back-end URL: the same URL with ".mce"
+// in place of the file's extension, unless one is given), and each play
+// whose sound it holds goes to it instead of the platform. When it
+// disconnects the player falls back to the platform: back-end loads fail,
+// sounds that only the back end had start their platform downloads, and
+// back-end instances end with their completions 1 ms later. Nothing in the
+// game attaches one.
 #include <functional>
 #include <list>
 #include <map>
@@ -135,6 +140,17 @@ public:
     // Ends a back-end instance.
     void soundCompleteHandlerVoxbind(int id);
 
+    // A URL in three parts: the base, the extension (".", then letters,
+    // digits or underscores at the end of the path, with the "."; or empty)
+    // and the query (from the last "?", with it; or empty).
+    struct UrlParts {
+        std::string base, extension, query;
+    };
+    static UrlParts splitUrl(const std::string& url);
+    // The back-end copy of a platform URL: base + ".mce" + query; none
+    // without an extension.
+    static std::optional<std::string> backEndUrlFor(const std::string& url);
+
 private:
     struct LoadData;
     struct PlayData;
@@ -143,6 +159,12 @@ private:
     using PlayPtr = std::shared_ptr<PlayData>;
 
     bool platformPlayable(const LoadData& ld) const;
+    void onConnStatus(bool connected);
+    void onVoxbindDownload(const std::weak_ptr<LoadData>& weak, bool ok);
+    void backEndLoad(const LoadPtr& ld);     // startLoad of the sound object
+    void backEndLoadUrl(const LoadPtr& ld);  // startLoadUrl of its back-end URL
+    void playOnBackEnd(PlayData& pd);
+    bool isRegistered(const LoadData* ld) const;
     bool backEndCanPlay(const LoadData& ld) const;
     std::shared_ptr<rt::SoundChannel> startChannel(PlayData& pd, double fromMs, int loops, bool swallowErrors);
     void listen(PlayData& pd);
@@ -163,6 +185,7 @@ private:
     static int uniqueID;
 
     std::shared_ptr<SoundBackEnd> Voxbind;
+    std::shared_ptr<SoundBackEnd::ConnFn> connHandler_;
     bool VoxbindConnected = false;
     bool callbacks = true;
     mApp* mapp = nullptr;
