@@ -1,6 +1,11 @@
 // The art loader: class spaces, instances built on their first frame,
 // timelines, bitmaps and sounds, unloading.
 #include <gtest/gtest.h>
+#include <glib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "ArtTestUtil.h"
 #include "platform/art/ArtMovie.h"
@@ -11,6 +16,7 @@
 
 using namespace arttest;
 using rt::ArtMovie;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -423,15 +429,79 @@ TEST(VectorArt, RasterMemoryIsBounded) {
     EXPECT_FALSE(rt::SvgDocument::parse(reinterpret_cast<const uint8_t*>(sizeless.data()), sizeless.size(), &err));
 }
 
+TEST(VectorArt, DrawingsReadNothingOutsideTheirBytes) {
+    // A red picture on disk, and the same bytes inside the drawing.
+    const fs::path dir = fs::temp_directory_path() / ("art-ext-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path png = dir / "red.png";
+    auto red = rt::PixelBuffer::create(8, 8, true, 0xFFFF0000u);
+    ASSERT_EQ(cairo_surface_write_to_png(red->surface(), png.c_str()), CAIRO_STATUS_SUCCESS);
+    std::ifstream in(png, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    gchar* b64 = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
+    const std::string dataUri = std::string("data:image/png;base64,") + b64;
+    g_free(b64);
+    std::ofstream(dir / "shape.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'>"
+                                        "<rect id='r' width='8' height='8' fill='#FF0000'/></svg>";
+
+    auto drawn = [](const std::string& body) {
+        const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'"
+                                " xmlns:xi='http://www.w3.org/2001/XInclude' width='8' height='8'>" + body + "</svg>";
+        std::string err;
+        auto doc = rt::SvgDocument::parse(reinterpret_cast<const uint8_t*>(svg.data()), svg.size(), &err);
+        if (!doc) return false;
+        auto r = doc->raster(1.0);
+        return r.pixels && (r.pixels->getPixel32(4, 4) >> 24) != 0;
+    };
+    const std::string abs = png.string(), shape = (dir / "shape.svg").string();
+    struct Case {
+        const char* what;
+        std::string body;
+    };
+    const Case outside[] = {
+        {"absolute path", "<image width='8' height='8' href='" + abs + "'/>"},
+        {"file URL", "<image width='8' height='8' xlink:href='file://" + abs + "'/>"},
+        {"relative path", "<image width='8' height='8' href='red.png'/>"},
+        {"used from another file", "<use href='file://" + shape + "#r'/>"},
+        {"XInclude", "<xi:include href='file://" + shape + "' parse='xml'/>"},
+    };
+    LogCapture quiet;
+    for (const Case& c : outside) EXPECT_FALSE(drawn(c.body)) << c.what;
+    const std::string entity = "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY e SYSTEM 'file://" + shape +
+                               "'>]><svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'>&e;</svg>";
+    std::string err;
+    auto doc = rt::SvgDocument::parse(reinterpret_cast<const uint8_t*>(entity.data()), entity.size(), &err);
+    if (doc) {
+        auto r = doc->raster(1.0);
+        EXPECT_FALSE(r.pixels && (r.pixels->getPixel32(4, 4) >> 24) != 0) << "external entity";
+    }
+    // The same picture carried inside the drawing is shown.
+    EXPECT_TRUE(drawn("<image width='8' height='8' href='" + dataUri + "'/>"));
+    fs::remove_all(dir);
+}
+
 TEST_F(ArtMovieTest, ABrokenAssetIsReportedOnceAndDrawsNothing) {
-    // A container whose manifest is sound but whose SVG and picture are junk.
+    // A container whose manifest is sound but whose SVG and pictures are
+    // junk: one of them a real JPEG whose header claims 60000 x 60000 pixels.
     const std::string manifest =
         "<reel version=\"1\" width=\"760\" height=\"540\" fps=\"24\">"
         "<drawing name=\"d\" export=\"1\" src=\"svg/d.svg\"/>"
-        "<bitmap name=\"p\" export=\"1\" src=\"img/p.png\"/></reel>";
+        "<bitmap name=\"p\" export=\"1\" src=\"img/p.png\"/>"
+        "<bitmap name=\"j\" export=\"1\" src=\"img/j.jpg\"/></reel>";
+    std::ifstream tent(sourcePath("art/test/assets/tent.jpg"), std::ios::binary);
+    rt::art::Bytes jpeg((std::istreambuf_iterator<char>(tent)), std::istreambuf_iterator<char>());
+    bool forged = false;
+    for (size_t i = 2; i + 9 < jpeg.size() && !forged; ++i)
+        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {  // start of frame
+            jpeg[i + 5] = jpeg[i + 7] = 0xEA;  // height and width 0xEA60 = 60000
+            jpeg[i + 6] = jpeg[i + 8] = 0x60;
+            forged = true;
+        }
+    ASSERT_TRUE(forged);
     rt::art::Entries e = {{rt::art::kManifestName, rt::art::Bytes(manifest.begin(), manifest.end())},
                           {"svg/d.svg", {'<', 's', 'v', 'g'}},
-                          {"img/p.png", {0x89, 'P', 'N', 'G', 1, 2, 3}}};
+                          {"img/p.png", {0x89, 'P', 'N', 'G', 1, 2, 3}},
+                          {"img/j.jpg", jpeg}};
     rt::art::Bytes zip;
     ASSERT_TRUE(rt::art::writeContainer(e, zip, nullptr));
     LogCapture log;
@@ -449,6 +519,8 @@ TEST_F(ArtMovieTest, ABrokenAssetIsReportedOnceAndDrawsNothing) {
     for (const auto& l : log.lines) svgLines += l.find("symbol \"d\"") != std::string::npos;
     EXPECT_EQ(svgLines, 1);
     EXPECT_TRUE(log.has("Art movie junk.reel: symbol \"p\""));
+    EXPECT_FALSE(m->createBitmapData("j"));
+    EXPECT_TRUE(log.has("Art movie junk.reel: symbol \"j\": JPEG: unsupported size 60000x60000"));
 }
 
 TEST_F(ArtMovieTest, TheProgramsOwnMovie) {
