@@ -42,7 +42,10 @@ private:
     std::string defaultLanguage_;
     std::map<std::string, std::string> tablePaths_;
     bool automaticReplacement_ = true;
+    void prune() const;
+    void pruneWhenGrown();
     mutable std::vector<FieldRegistration> registrations_;
+    std::size_t pruneAt_ = 256;
 };
 
 }  // namespace rt
