@@ -6,21 +6,30 @@
 
 namespace rt {
 
+namespace {
+// A volume or pan that is not a number (or is endless) would fill the
+// output with NaN: such a volume is silence, such a pan the centre.
+double usableVolume(double v) { return std::isfinite(v) ? std::max(0.0, v) : 0.0; }
+double usablePan(double p) { return std::isfinite(p) ? std::clamp(p, -1.0, 1.0) : 0.0; }
+// Far beyond any sound, yet a whole number of frames at any rate.
+constexpr double kLatestStartMs = 1.0e12;
+}  // namespace
+
 double SoundTransform::leftGain() const {
-    const double p = std::clamp(pan, -1.0, 1.0);
-    return std::max(0.0, volume) * (p > 0 ? 1.0 - p : 1.0);
+    const double p = usablePan(pan);
+    return usableVolume(volume) * (p > 0 ? 1.0 - p : 1.0);
 }
 
 double SoundTransform::rightGain() const {
-    const double p = std::clamp(pan, -1.0, 1.0);
-    return std::max(0.0, volume) * (p < 0 ? 1.0 + p : 1.0);
+    const double p = usablePan(pan);
+    return usableVolume(volume) * (p < 0 ? 1.0 + p : 1.0);
 }
 
 Mixer::VoiceId Mixer::add(std::shared_ptr<const PcmData> pcm, double startMs, int64_t plays,
                           SoundTransform transform) {
     if (!pcm || voices_.size() >= static_cast<size_t>(kMaxVoices)) return 0;
     auto v = std::make_unique<Voice>();
-    v->startMs = std::max(0.0, startMs);
+    v->startMs = std::isnan(startMs) ? 0.0 : std::clamp(startMs, 0.0, kLatestStartMs);
     // Whole source frames: sub-sample offsets are inaudible and would keep
     // equal-rate voices off the copy path.
     v->startIndex = static_cast<int64_t>(std::floor(v->startMs * pcm->rate / 1000.0 + 0.5));

@@ -102,6 +102,18 @@ RemoteFileLoader::ItemPtr RemoteFileLoader::createItem(const std::string& id, co
     return item;
 }
 
+void RemoteFileLoader::Impl::checkRequestURL(const ItemPtr& item) const {
+    // The load moves the URL's query into the variables; a query that cannot
+    // be moved (a malformed escape, a variable that is neither text nor a
+    // number) makes the request throw here, before the request has touched
+    // the item, the tables or a batch.
+    if (loaders.count(item->getUniqueId())) return;  // joins the running load as it is
+    if (!item->getVars() && item->getDontChangeURL()) return;
+    if (item->getURL().find('?') == std::string::npos) return;
+    rt::Value vars = item->getVars() && item->getVars()->isObject() ? *item->getVars() : rt::Value::object();
+    URLFixer::fixURL(item->getURL(), vars);
+}
+
 void RemoteFileLoader::Impl::chooseSource(const ItemPtr& item) {
     if (item->getUseCache() && item->getLoadingFromCache() && itemCachedValid(item, std::nullopt)) return;
     item->setLoadingFromCache(false);
@@ -112,6 +124,7 @@ void RemoteFileLoader::queueItem(const ItemPtr& item, FileCallback callback, std
     if (!item) return;
     if (item->getFileType() == kFileTypeNone)
         throw std::invalid_argument("RemoteFileLoader trying to load an unknown file type.");
+    d->checkRequestURL(item);
     item->setCallback(std::move(callback), std::move(param));
     if (!d->batch) d->batch = d->manager->createBatch(false);
     d->chooseSource(item);
@@ -144,6 +157,7 @@ RemoteFileLoader::LoadingObject RemoteFileLoader::getItemNow(const ItemPtr& item
     if (!item) return nullptr;
     if (item->getFileType() == kFileTypeNone)
         throw std::invalid_argument("RemoteFileLoader trying to load an unknow file type.");
+    d->checkRequestURL(item);
     item->setCallback(std::move(callback), std::move(param));
     auto batch = d->manager->createBatch(item->getPriority());
     d->chooseSource(item);
@@ -168,6 +182,7 @@ RemoteFileLoader::LoadingObject RemoteFileLoader::addItem(const std::string& id,
         }
     }
     auto item = createItem(id, url, std::move(vars));
+    d->checkRequestURL(item);
     item->setCallback(std::move(callback), param);
     item->setParam(std::move(param));
     item->setAllowRetry(allowRetry);

@@ -45,6 +45,8 @@ struct RemoteFileLoader::Impl {
 
     // --- requests ---
     void attachApp(mApp* app);
+    // Throws what the load's URL preparation would throw.
+    void checkRequestURL(const ItemPtr& item) const;
     void chooseSource(const ItemPtr& item);
     void loadItem(const std::shared_ptr<AssetLoader>& batch, const ItemPtr& item);
     std::shared_ptr<NimbrelLoader> makeDirectLoader(const ItemPtr& item, const std::string& url,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace rt {
 namespace {
 
@@ -42,6 +44,10 @@ TEST(Mixer, VolumeAndPanOnAKnownSignal) {
         {{-1, 0}, {1, 0}, 0.0f, 0.0f},       // negative volume is silence
         {{1, 3}, {1, 0}, 0.0f, 0.5f},        // pan beyond the range acts as full
         {{1.5, 0}, {1, 0}, 0.75f, 0.75f},
+        {{INFINITY, 0}, {1, 0}, 0.0f, 0.0f},  // volumes that are no number are silence
+        {{NAN, 0}, {1, 0}, 0.0f, 0.0f},
+        {{1, 0}, {INFINITY, 0}, 0.0f, 0.0f},
+        {{1, NAN}, {1, 0}, 0.5f, 0.5f},       // a pan that is no number is the centre
     };
     for (const auto& c : cases) {
         Mixer m;
@@ -115,6 +121,25 @@ TEST(Mixer, LoopsStartOffsetsAndEnds) {
         const double pos = done.empty() ? m.voice(id)->positionMs() : done[0].positionMs;
         EXPECT_NEAR(pos, c.posMs, 0.03) << c.frames << " " << c.startMs << " " << c.plays;
         EXPECT_EQ(m.voiceCount(), c.finished ? 0u : 1u);
+    }
+}
+
+TEST(Mixer, StartsThatAreNoUsableNumberStillEnd) {
+    // From the start for NaN, beyond the end for the endless and the huge:
+    // never a frame index out of range, never a voice that hangs.
+    struct Case {
+        double startMs;
+        bool finished;
+    } cases[] = {{NAN, false}, {-INFINITY, false}, {INFINITY, true}, {1e300, true}};
+    for (const auto& c : cases) {
+        Mixer m;
+        auto id = m.add(constant(16384, 0, 1, 441), c.startMs, 1, {});
+        std::vector<Mixer::Finished> done;
+        auto out = mixFrames(m, 10, &done);
+        EXPECT_EQ(!done.empty(), c.finished) << c.startMs;
+        const double pos = done.empty() ? m.voice(id)->positionMs() : done[0].positionMs;
+        EXPECT_TRUE(std::isfinite(pos)) << c.startMs;
+        EXPECT_NEAR(out[0], c.finished ? 0.0f : 0.5f, 1e-4) << c.startMs;
     }
 }
 

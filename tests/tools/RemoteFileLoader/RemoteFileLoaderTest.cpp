@@ -182,6 +182,28 @@ TEST_F(RemoteTest, TypeZeroIsRefusedByQueueAndGetItemNowButLoadsAsBinaryThroughA
     EXPECT_TRUE(log.contains("RemoteFileLoader unknown file type, defaulting to binary."));
 }
 
+TEST_F(RemoteTest, ARequestWhoseQueryCannotBeReadThrowsAndLeavesNothingBehind) {
+    auto file = writeFile("q.txt", "q");
+    EXPECT_THROW(loader().addItem("q", "", fileUrl(file) + "?a=%zz", std::nullopt, record("escape")),
+                 std::invalid_argument);
+    rt::Value flag = rt::Value::object();
+    flag["on"] = rt::Value(true);
+    EXPECT_THROW(loader().addItem("q", "", fileUrl(file) + "?x=1", flag, record("flag")), std::runtime_error);
+    auto queued = loader().createItem("q", fileUrl(file) + "?a=%zz", std::nullopt);
+    EXPECT_THROW(loader().queueItem(queued, record("queued")), std::invalid_argument);
+    EXPECT_THROW(loader().getItemNow(queued, record("now")), std::invalid_argument);
+    EXPECT_TRUE(queued->callbacks().empty());
+    EXPECT_EQ(loader().getBatch(), 0) << "no batch was started for them";
+
+    // The id is free: a good request later is delivered to its own callback only.
+    loader().addItem("q", "", fileUrl(file), std::nullopt, record("good"));
+    ASSERT_TRUE(pumpUntil([&] { return !calls.empty(); }));
+    pumpTurns(10);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].tag, "good");
+    EXPECT_EQ(text(calls[0].value), "q");
+}
+
 TEST_F(RemoteTest, QueuedItemsWaitForGetBatch) {
     auto file = writeFile("q.txt", "queued");
     auto item = loader().createItem("q", fileUrl(file), std::nullopt);
