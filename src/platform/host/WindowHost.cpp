@@ -20,6 +20,28 @@ constexpr int kLinesPerNotch = 3;
 constexpr double kTapSlop = 12;
 }  // namespace
 
+namespace {
+
+// Whether SDL lists any audio output. On a machine without a sound card,
+// opening ALSA's default device fills stderr with the library's own
+// complaints, so a machine that lists none is not asked to open one.
+bool anyAudioOutput() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return true;  // the open attempt logs why
+    const int outputs = SDL_GetNumAudioDevices(0);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return outputs != 0;  // -1: the driver cannot tell, so try
+}
+
+bool openAudio() {
+    if (!anyAudioOutput()) {
+        Log::line("audio: no audio output on this machine; sound stays silent");
+        return false;
+    }
+    return SoundMixer::openAudioDevice();
+}
+
+}  // namespace
+
 WindowHost::SdlVideo::SdlVideo() {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -70,7 +92,7 @@ WindowHost::WindowHost(Runtime& rt, WindowHostOptions options, std::unique_ptr<F
     rt.setRenderer([this] { present(); });
     // Without a device the mixer says so once in the log and stays on the
     // null output, so the game runs on in silence.
-    if (options_.audio) audioOpen_ = SoundMixer::openAudioDevice();
+    if (options_.audio) audioOpen_ = openAudio();
 }
 
 WindowHost::~WindowHost() {
