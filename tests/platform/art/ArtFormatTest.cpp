@@ -206,6 +206,56 @@ TEST(ArtContainer, DetectsDamagedCompressedData) {
     EXPECT_FALSE(err.empty());
 }
 
+// Replaces every occurrence of `from` in the archive's bytes (entry names
+// stand in the local header and in the central directory).
+Bytes patched(Bytes zip, const std::string& from, const std::string& to) {
+    EXPECT_EQ(from.size(), to.size());
+    int hits = 0;
+    for (size_t i = 0; i + from.size() <= zip.size(); ++i)
+        if (std::equal(from.begin(), from.end(), zip.begin() + static_cast<long>(i))) {
+            std::copy(to.begin(), to.end(), zip.begin() + static_cast<long>(i));
+            ++hits;
+        }
+    EXPECT_EQ(hits, 2) << from;
+    return zip;
+}
+
+TEST(ArtContainer, ArchivesMadeElsewhereAreCheckedEntryByEntry) {
+    // Archives as another tool could write them: names that climb out, the
+    // same name twice, a checksum that does not match intact data.
+    Entries in = {{kManifestName, bytesOf("<reel/>")}, {"xx/evil", bytesOf("x")}, {"img/a.png", bytesOf("aaaa")},
+                  {"img/b.png", bytesOf("bbbb")}, {"ctl", bytesOf("c")}};
+    Bytes zip;
+    ASSERT_TRUE(writeContainer(in, zip, nullptr));
+    Bytes badCrc = zip;
+    // The CRC of the manifest, the first entry: offset 14 of its local
+    // header and offset 16 of its central directory record.
+    size_t central = 0;
+    for (size_t i = zip.size() - 22; i-- > 0;)
+        if (zip[i] == 'P' && zip[i + 1] == 'K' && zip[i + 2] == 1 && zip[i + 3] == 2) central = i;
+    ASSERT_GT(central, 0u);
+    badCrc[14] ^= 0xFF;
+    badCrc[central + 16] ^= 0xFF;
+    struct Case {
+        const char* what;
+        Bytes data;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"climbing name", patched(zip, "xx/evil", "../evil"), "unsafe name \"../evil\""},
+        {"absolute name", patched(zip, "xx/evil", "/x/evil"), "unsafe name"},
+        {"control character", patched(zip, "ctl", "c\x07l"), "unsafe name"},
+        {"same name twice", patched(zip, "img/b.png", "img/a.png"), "already exists"},
+        {"checksum", badCrc, "damaged"},
+    };
+    for (const Case& c : cases) {
+        Entries out;
+        std::string err;
+        EXPECT_FALSE(readContainer(c.data.data(), c.data.size(), Limits{}, out, &err)) << c.what;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
+    }
+}
+
 TEST(ArtContainer, EntryNamesMustStayInside) {
     for (const char* bad : {"", "/abs", "../up", "a/../b", "a//b", "back\\slash", "dir/", "./x", "ctl\x01"})
         EXPECT_FALSE(isSafeEntryName(bad)) << bad;

@@ -104,7 +104,9 @@ bool readContainer(const uint8_t* data, size_t size, const Limits& limits, Entri
     for (zip_int64_t i = 0; i < n; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(za.get(), i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
+        // The name as stored: libzip would otherwise turn control characters
+        // of a name without the UTF-8 flag into printable look-alikes.
+        if (zip_stat_index(za.get(), i, ZIP_FL_ENC_RAW, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
             !(st.valid & ZIP_STAT_SIZE)) {
             setError(error, "unreadable entry " + std::to_string(i));
             return false;
