@@ -267,4 +267,23 @@ TEST_F(StatsPanelsTest, TheNextButtonAlignsToEitherEdge) {
     EXPECT_EQ(b.x(), left);
 }
 
+TEST_F(StatsPanelsTest, OnAMobileDeviceTheButtonSaysNextAndNoFocusButtonsGiveTheFocusAway) {
+    app->isMobile = true;
+    auto o = std::make_shared<StatsPanels>(app.get());
+    o->setNoFocus(true);
+    app->addChild(o);
+    auto box = std::dynamic_pointer_cast<rt::Container>(o->nextPanelButton()->upState());
+    ASSERT_TRUE(box);
+    auto label = std::dynamic_pointer_cast<rt::TextField>(box->getChildAt(0));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), "Next");
+    stage().setFocus(o->nextPanelButton().get());
+    EXPECT_EQ(stage().focus(), nullptr);
+
+    o->setCurPanel(StatsPanels::kPanelButtons);
+    auto& b = *o->buttonPanel()->buttons()[0];
+    stage().setFocus(&b);
+    EXPECT_EQ(stage().focus(), nullptr) << "the button panel takes the overlay's setting";
+}
+
 }  // namespace
