@@ -501,8 +501,15 @@ TEST_F(mAppStartupTest, AnApplicationDestroyedWithoutTeardownLeavesNoListenersBe
         auto app = mApp::launch<RecordingApp>(stage());
         runtime->advance(1);
         app->addContextMenuItem("Item");
+        ASSERT_TRUE(stage().hasEventListener(rt::ev::KEY_DOWN));
         stage().removeChild(app.get());
     }
+    for (const char* type : {rt::ev::RESIZE, rt::ev::DEACTIVATE, rt::ev::KEY_DOWN, rt::ev::KEY_UP,
+                             rt::ev::MOUSE_MOVE, rt::ev::MOUSE_UP, rt::ev::MOUSE_DOWN, rt::ev::MOUSE_LEAVE})
+        EXPECT_FALSE(stage().hasEventListener(type)) << type;
+    EXPECT_FALSE(stage().contextMenu().hasEventListener(rt::ev::MENU_SELECT));
+    for (auto& item : stage().contextMenu().customItems) EXPECT_FALSE(item.onSelect) << item.caption;
+    // Nothing is left that would reach the gone application.
     stage().inputKeyDown(65, 'a');
     stage().inputMouseDown(1, 1);
     stage().setStageSize(300, 200);

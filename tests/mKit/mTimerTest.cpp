@@ -202,10 +202,16 @@ TEST_F(mTimerTest, AOneShotFrameTimerThatThrowsFiresOnlyOnce) {
 
 TEST_F(mTimerTest, AFrameTimerOutlivingItsApplicationCancelsHarmlessly) {
     auto shortLived = std::make_shared<RecordingApp>();
-    auto t = std::make_unique<mTimer>(-1, true, mTimer::SimpleCallback([](double) {}), shortLived.get());
-    shortLived.reset();
+    int calls = 0;
+    auto t = std::make_unique<mTimer>(-1, true, mTimer::SimpleCallback([&](double) { calls++; }),
+                                      shortLived.get());
     runtime->stepFrames(1);
+    ASSERT_EQ(calls, 1);
+    shortLived.reset();
+    runtime->stepFrames(2);
+    EXPECT_EQ(calls, 1) << "the frame events went with the application";
     t->cancel();
+    EXPECT_FALSE(t->isCyclic());
     t.reset();
 }
 
