@@ -3,6 +3,7 @@
 #include "mKit/mApp.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -606,11 +607,19 @@ void mApp::tester(const std::vector<TracePart>& args) {
 
 std::string mApp::maskSecrets(const std::string& text) const {
     std::string out = text;
-    // Values too short to be a real ticket or key would only garble the text.
+    auto alnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
     for (const std::string* secret : {&m_ticket, &m_gameTrustLoginKey}) {
-        if (secret->size() < 4) continue;
+        if (secret->empty()) continue;
+        // A very short value is masked only where it stands as a word of its
+        // own: masking it inside every longer word would garble the text.
+        const bool wordOnly = secret->size() < 4;
         size_t pos = 0;
         while ((pos = out.find(*secret, pos)) != std::string::npos) {
+            const size_t end = pos + secret->size();
+            if (wordOnly && ((pos > 0 && alnum(out[pos - 1])) || (end < out.size() && alnum(out[end])))) {
+                pos = end;
+                continue;
+            }
             out.replace(pos, secret->size(), "********");
             pos += 8;
         }

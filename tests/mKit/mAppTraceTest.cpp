@@ -123,6 +123,24 @@ TEST_F(mAppTraceTest, TicketAndPortalKeyValuesNeverReachAnOutput) {
     stage().removeChild(a.get());
 }
 
+TEST_F(mAppTraceTest, ShortSecretValuesAreMaskedWhereTheyStandAsAWord) {
+    app->m_ticket = "k9";
+    app->m_gameTrustLoginKey = "";
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"ticket=k9 sent", "ticket=******** sent"},
+        {"k9", "********"},
+        {"(k9)", "(********)"},
+        {"k99 ak9 k9x", "k99 ak9 k9x"},  // inside longer words it is left alone
+    };
+    for (auto& c : cases) EXPECT_EQ(app->maskSecrets(c.in), c.out) << c.in;
+    // An empty value masks nothing.
+    app->m_ticket = "";
+    EXPECT_EQ(app->maskSecrets("ticket= sent"), "ticket= sent");
+}
+
 TEST_F(mAppTraceTest, TraceTextGoingToTheOverlayIsEscapedForHtml) {
     app->m_traceLevel = 5;
     app->mTrace(4, "<b>not bold</b> & \"q\"");
