@@ -3,6 +3,7 @@
 // front and its message boxes.
 #include "StatsTestSupport.h"
 
+#include "platform/host/HostScript.h"
 #include "platform/text/TextField.h"
 #include "tools/stats/ButtonPanel.h"
 #include "tools/stats/ShowTrace.h"
@@ -284,6 +285,26 @@ TEST_F(StatsPanelsTest, OnAMobileDeviceTheButtonSaysNextAndNoFocusButtonsGiveThe
     auto& b = *o->buttonPanel()->buttons()[0];
     stage().setFocus(&b);
     EXPECT_EQ(stage().focus(), nullptr) << "the button panel takes the overlay's setting";
+}
+
+TEST_F(StatsPanelsTest, AScriptedSessionOpensTheOverlayAndWalksToTheButtonPanel) {
+    auto run = [&](const std::string& text) {
+        std::string error;
+        auto script = rt::HostScript::parse(text, &error);
+        ASSERT_TRUE(script) << error;
+        ASSERT_TRUE(script->run(*host, &error)) << error;
+    };
+    run("key 83 ctrl shift\n");
+    ASSERT_TRUE(overlay()) << "Ctrl + upper-case S from the script";
+    bool called = false;
+    overlay()->addButton("Deal again", [&](std::optional<int>) { called = true; });
+    run("frames 2\n"
+        "click 30 132\n"  // Next Panel: the monitor
+        "wait 1100\n"
+        "click 30 132\n"  // the button panel
+        "click 40 12\n");  // its first button
+    EXPECT_EQ(overlay()->curPanel(), StatsPanels::kPanelButtons);
+    EXPECT_TRUE(called);
 }
 
 }  // namespace
