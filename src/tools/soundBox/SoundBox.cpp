@@ -797,13 +797,14 @@ void SoundBox::getLength(const std::string& name, NameValueFn fn) {
     auto it = loadMap.find(name);
     if (it != loadMap.end() && backEndCanPlay(*it->second)) {
         // The back end's 0 means no length.
-        Voxbind->getSoundLength(name, [this, fn = std::move(fn)](const std::string& n, double ms) {
+        // The answer may come after this player is gone: it holds nothing of it.
+        Voxbind->getSoundLength(name, [app = mapp, fn = std::move(fn)](const std::string& n, double ms) {
             if (!fn) return;
             try {
                 fn(n, ms == 0 ? -1 : ms);
             } catch (...) {
-                if (!mapp) throw;
-                mapp->handleError(std::current_exception());
+                if (!app) throw;
+                app->handleError(std::current_exception());
             }
         });
         return;
