@@ -202,6 +202,21 @@ TEST_F(CacheTest, TheIndexAndFilesOfOneRunAreReadBackByTheNextProgram) {
     EXPECT_EQ(server.requests().size(), files.size()) << "the second run read every file from the disk";
 }
 
+TEST_F(CacheTest, AnEntryWhoseFileWasDeletedIsDownloadedAgain) {
+    serve("/t.txt", "text");
+    fetch("t", server.url("/t.txt"));
+    restart();
+    ASSERT_TRUE(loader().getLocalPath("t"));
+    std::filesystem::remove(*loader().getLocalPath("t"));
+    auto got = fetch("t", server.url("/t.txt"));
+    EXPECT_EQ(*got.value.asText(), "text");
+    EXPECT_EQ(got.reason, 0);
+    EXPECT_EQ(requestsTo("/t.txt"), 2);
+    EXPECT_TRUE(log.contains("------ File not found in cache t"));
+    EXPECT_FALSE(log.contains("WARNING #LDR"));
+    EXPECT_TRUE(loader().getLocalPath("t")) << "written again";
+}
+
 TEST_F(CacheTest, AnIndexOfAnotherVersionPurgesEverything) {
     serve("/t.txt", "x");
     fetch("t", server.url("/t.txt"));
