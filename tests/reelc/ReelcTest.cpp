@@ -434,6 +434,27 @@ TEST(ReelcList, PrintsSymbolsLabelsAndChildren) {
     EXPECT_TRUE(err.str().empty());
 }
 
+TEST(ReelcList, NamesFromTheFileCannotDriveTheTerminal) {
+    auto zipOf = [](const std::string& body) {
+        const std::string text = "<reel version=\"1\" width=\"760\" height=\"540\" fps=\"24\">" + body + "</reel>";
+        Entries e = {{kManifestName, Bytes(text.begin(), text.end())}, {"svg/a.svg", {'<', 's', 'v', 'g', '/', '>'}}};
+        Bytes zip;
+        EXPECT_TRUE(writeContainer(e, zip, nullptr));
+        return zip;
+    };
+    const Bytes listed = zipOf("<drawing name=\"red&#27;[31m\" export=\"1\" src=\"svg/a.svg\"/>"
+                               "<clip name=\"c\" export=\"1\" frames=\"2\"><label name=\"l&#27;]0;x&#7;\" frame=\"2\"/></clip>");
+    const Bytes broken = zipOf("<clip name=\"c\"><layer name=\"l\"><key frame=\"1\" sym=\"gh&#27;[2Jost\" inst=\"1\"/></layer></clip>");
+    std::ostringstream out, err;
+    EXPECT_EQ(reelc::listMovie(listed.data(), listed.size(), out, err), 0);
+    EXPECT_EQ(reelc::listMovie(broken.data(), broken.size(), out, err), 1);
+    const std::string all = out.str() + err.str();
+    EXPECT_EQ(all.find('\x1b'), std::string::npos) << all;
+    EXPECT_EQ(all.find('\x07'), std::string::npos) << all;
+    EXPECT_NE(all.find("drawing red\\x1b[31m"), std::string::npos) << all;
+    EXPECT_NE(all.find("gh\\x1b[2Jost"), std::string::npos) << all;
+}
+
 TEST(ReelcList, TheToolSaysWhatIsWrongWithABrokenFile) {
     const std::string reelc = std::string(HOGPILE_BINARY_DIR) + "/devtools/reelc/reelc";
     SourceDir dir;
