@@ -262,6 +262,21 @@ TEST_F(ManagerTest, ABatchStartedAfterTheTimeoutWasDroppedGetsOne) {
     EXPECT_FALSE(prefilled->gotAsset);
 }
 
+TEST_F(ManagerTest, ALoaderStartedWhileASpentTimeoutIsHeldGetsAFreshOne) {
+    auto prefilled = makeBatch();  // its loader arms the time-out; nothing runs yet
+    runtime->advance(60100);       // the time-out fires with no batch active: spent, still held
+    EXPECT_TRUE(manager().hasTimeout());
+    EXPECT_FALSE(manager().timeoutArmed());
+    EXPECT_EQ(prefilled->callbacks, 0) << "a batch not yet fetched is not timed out";
+    fetch(prefilled);
+    EXPECT_TRUE(manager().timeoutArmed());
+    EXPECT_EQ(manager().timeoutDeadline(), runtime->now() + 60000);
+    runtime->advance(60100);
+    EXPECT_EQ(prefilled->callbacks, 1);
+    EXPECT_FALSE(prefilled->gotAsset);
+    EXPECT_EQ(prefilled->completions, 1);
+}
+
 TEST_F(ManagerTest, TimeoutRetryIsTheLengthOfTheTimeout) {
     EXPECT_EQ(LoaderManager::timeoutRetry(), 60000u);
     LoaderManager::setTimeoutRetry(1000);
