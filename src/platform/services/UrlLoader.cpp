@@ -218,6 +218,14 @@ static std::string& caFile() {
     return file;
 }
 
+// The largest body a load keeps: a server that sends without end would
+// otherwise fill the memory.
+constexpr std::uint64_t kDefaultMaxBody = 512ull << 20;
+static std::uint64_t& maxBody() {
+    static std::uint64_t n = kDefaultMaxBody;
+    return n;
+}
+
 struct UrlLoader::Transfer {
     std::unique_ptr<CURLM, MultiCleanup> multi;
     std::unique_ptr<CURL, EasyCleanup> easy;
@@ -236,6 +244,8 @@ struct UrlLoader::Transfer {
     bool statusSent = false;
     bool progressSent = false;
     bool done = false;
+    std::uint64_t maxBody = kDefaultMaxBody;
+    bool tooLarge = false;
 
     char error[CURL_ERROR_SIZE] = {0};
 
@@ -245,6 +255,10 @@ struct UrlLoader::Transfer {
 
     static size_t onBody(char* p, size_t size, size_t n, void* self) {
         auto* t = static_cast<Transfer*>(self);
+        if (t->received.size() + size * n > t->maxBody) {
+            t->tooLarge = true;
+            return 0;  // libcurl ends the transfer with a write error
+        }
         t->received.insert(t->received.end(), p, p + size * n);
         return size * n;
     }
@@ -273,6 +287,8 @@ UrlLoader::~UrlLoader() {
 }
 
 void UrlLoader::setCertificateAuthorities(std::string pemFile) { caFile() = std::move(pemFile); }
+
+void UrlLoader::setMaxBodyBytes(std::uint64_t bytes) { maxBody() = bytes ? bytes : kDefaultMaxBody; }
 
 const std::vector<std::uint8_t>& UrlLoader::receivedSoFar() const {
     static const std::vector<std::uint8_t> none;
@@ -306,6 +322,7 @@ void UrlLoader::load(const UrlRequest& request) {
 
     auto t = std::make_unique<Transfer>();
     t->url = trim(request.url);
+    t->maxBody = maxBody();
     const bool post = lower(request.method) == "post";
 
     auto failLater = [this](const char* type, std::string text) {
@@ -523,6 +540,11 @@ void UrlLoader::finish(int curlCode, const std::string& curlMessage) {
     if (c == CURLE_UNSUPPORTED_PROTOCOL) {
         fail(ev::SECURITY_ERROR, "Error #2048: Security sandbox violation: cannot load data from " + url +
                                      " (" + curlMessage + ")");
+        return;
+    }
+    if (t.tooLarge) {
+        fail(ev::IO_ERROR, "Error #2032: Stream Error. URL: " + url + " (the body is larger than " +
+                               std::to_string(t.maxBody) + " bytes)");
         return;
     }
     if (c != CURLE_OK) {

@@ -8,7 +8,8 @@
 //   complete                        (then text(), bytes() or variables())
 //   ioError, securityError          (TextEvent; the text starts with the
 //                                    runtime's error number, "Error #2032: ...")
-// A status of 400 or above ends with ioError after the status event.
+// A status of 400 or above ends with ioError after the status event, and
+// so does a body larger than the cap (setMaxBodyBytes).
 // close() cancels: no event of that load arrives afterwards.
 #include <cstdint>
 #include <functional>
@@ -125,6 +126,9 @@ public:
     // to, for every later load; "" means the system's. A peer that fails
     // verification ends its load with securityError.
     static void setCertificateAuthorities(std::string pemFile);
+    // The largest body a later load keeps (default 512 MiB; 0 restores it).
+    // A larger one ends in ioError rather than filling the memory.
+    static void setMaxBodyBytes(std::uint64_t bytes);
 
     struct Transfer;  // one running load (libcurl handles)
 

@@ -346,6 +346,34 @@ TEST_F(UrlLoaderTest, TruncatedBrokenAndRefusedTransfersEndInIoError) {
     }
 }
 
+TEST_F(UrlLoaderTest, ABodyOverTheCapEndsInIoError) {
+    server.route("/big", [](const HttpRequest&) {
+        HttpResponse r;
+        r.body = std::string(200000, 'b');
+        return r;
+    });
+    UrlLoader::setMaxBodyBytes(100000);
+    UrlLoader loader;
+    Recorder rec(loader);
+    loader.load(server.url("/big"));
+    ASSERT_TRUE(run(loader, rec));
+    UrlLoader::setMaxBodyBytes(0);
+    EXPECT_EQ(rec.count(ev::COMPLETE), 0);
+    ASSERT_EQ(rec.count(ev::IO_ERROR), 1);
+    EXPECT_NE(rec.first(ev::IO_ERROR)->text.find("larger than 100000 bytes"), std::string::npos)
+        << rec.first(ev::IO_ERROR)->text;
+    EXPECT_LE(loader.receivedSoFar().size(), 100000u);
+
+    // Back at the default, the same body loads.
+    UrlLoader again;
+    Recorder whole(again);
+    again.dataFormat = DataFormat::Binary;
+    again.load(server.url("/big"));
+    ASSERT_TRUE(run(again, whole));
+    ASSERT_EQ(whole.count(ev::COMPLETE), 1);
+    EXPECT_EQ(again.bytes().length(), 200000u);
+}
+
 TEST_F(UrlLoaderTest, RedirectsAreFollowed) {
     server.route("/old", [&](const HttpRequest&) {
         HttpResponse r;
