@@ -357,6 +357,34 @@ TEST_F(mButtonTest, ACallbackMayDisposeItsButton) {
     EXPECT_EQ(app->getCapture(), nullptr);
     click(120, 120);
     EXPECT_EQ(clicks, 1);
+
+    // A repeating button whose repeat disposes it and drops the last
+    // reference, from inside the repeat timer's tick.
+    auto clip2 = buttonClip(kAllEight);
+    clip2->setPosition(300, 100);
+    app->display->addChild(clip2);
+    std::weak_ptr<mButton> gone;
+    {
+        auto r = mButton::create(2, clip2, app.get());
+        r->setAutoRepeat(150);
+        r->setCallback([&](mButton* who) {
+            if (++clicks < 3) return;
+            who->dispose();
+            b.reset();
+        });
+        b = r;
+        gone = r;
+    }
+    stage().inputMouseMove(320, 120);
+    stage().inputMouseDown(320, 120);
+    EXPECT_EQ(clicks, 2);
+    runtime.advance(150);
+    EXPECT_EQ(clicks, 3);
+    EXPECT_TRUE(gone.expired());
+    EXPECT_EQ(app->getCapture(), nullptr);
+    runtime.advance(600);
+    stage().inputMouseUp(320, 120);
+    EXPECT_EQ(clicks, 3);
 }
 
 TEST_F(mButtonTest, ADraggableButtonShowsItsPressButLeavesTheCapture) {
