@@ -392,7 +392,7 @@ protected:
     virtual std::shared_ptr<ArtLoader> createArtLoader(
         const std::string& url, std::function<void(std::shared_ptr<rt::DisplayObject>)> done = nullptr,
         std::function<void(int, int)> progress = nullptr);
-    std::shared_ptr<ArtLoader> getArtLoader(const std::string& url);
+    virtual std::shared_ptr<ArtLoader> getArtLoader(const std::string& url);
     // "" when none matches.
     virtual std::string getUrl(const rt::DisplayObject* root);
     virtual void onReelLoaded(std::shared_ptr<rt::DisplayObject> root, const std::string& url = {});
