@@ -186,10 +186,18 @@ void RemoteFileLoader::Impl::openCache() {
             item->setQuiet(true);
             item->setLoadingFromCache(true);
             auto path = cachePath(*item);
-            if (!id.empty() && path && rt::files::exists(*path)) cachedItemData[id] = item;
-            else dropped = true;
+            if (!id.empty() && path && rt::files::exists(*path)) {
+                cachedItemData[id] = item;
+            } else {
+                // A file name the loader never makes is refused outright.
+                if (!id.empty() && !path) rt::debugLine("RemoteFileLoader cache index: entry " + id + " names no cache file");
+                dropped = true;
+            }
         }
     }
+    if (!text.empty() && !parsed) rt::debugLine("RemoteFileLoader cache index does not parse; the cache is cleared");
+    else if (!text.empty() && version != kVersion)
+        rt::debugLine("RemoteFileLoader cache index of version " + std::to_string(version) + "; the cache is cleared");
     if (version != kVersion) owner.purgeAll();
     else if (dropped) saveData();
 }

@@ -180,8 +180,11 @@ TEST_F(CacheTest, TheIndexAndFilesOfOneRunAreReadBackByTheNextProgram) {
     EXPECT_EQ(first.exitCode, 0);
     EXPECT_EQ(first.lines, expected);
     ASSERT_EQ(server.requests().size(), files.size()) << "the first run downloads each file once";
-    for (auto& r : server.requests())
-        if (r.path == "/lang/hp.en.txt") EXPECT_EQ(r.query, "ver=3");
+    for (auto& r : server.requests()) {
+        if (r.path == "/lang/hp.en.txt") {
+            EXPECT_EQ(r.query, "ver=3");
+        }
+    }
 
     // What the first run left: one file per id inside the cache folder, and
     // an index that names every id exactly (the hostile one included).
@@ -227,6 +230,15 @@ TEST_F(CacheTest, AnIndexOfAnotherVersionPurgesEverything) {
     restart();
     EXPECT_TRUE(cacheFiles().empty());
     EXPECT_FALSE(loader().itemIsCached("t"));
+    EXPECT_TRUE(log.contains("RemoteFileLoader cache index of version 1; the cache is cleared"));
+
+    // An index that does not parse is said so, and cleared the same way.
+    fetch("t", server.url("/t.txt"));
+    setIndexText("<appLocalCache ver='2'><cachedItem id='t'");
+    restart();
+    EXPECT_TRUE(cacheFiles().empty());
+    EXPECT_TRUE(log.contains("RemoteFileLoader cache index does not parse; the cache is cleared"));
+    EXPECT_EQ(indexText(), "<appLocalCache ver='2'></appLocalCache>");
 }
 
 TEST_F(CacheTest, HostileIdsStayInsideTheCacheAndCannotBreakTheIndex) {
@@ -265,6 +277,7 @@ TEST_F(CacheTest, AnIndexEntryNamingAFileOutsideTheCacheIsDropped) {
     EXPECT_FALSE(loader().itemIsCached("o"));
     EXPECT_FALSE(loader().getLocalPath("o"));
     EXPECT_TRUE(indexIds().empty()) << "the index was saved without it";
+    EXPECT_TRUE(log.contains("RemoteFileLoader cache index: entry o names no cache file"));
     EXPECT_TRUE(std::filesystem::exists(root / "outside.txt"));
 }
 
