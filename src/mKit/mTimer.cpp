@@ -12,8 +12,16 @@ mTimer::mTimer(double ms, bool rep, Callback callback, mApp* app, std::any p, bo
     : cbFunc(std::move(callback)), param(std::move(p)), to(ms), repeats(rep), update(updateAfterEvent) {
     // The error hook is fixed now: a timer made before the host parameters
     // were read never has one.
-    if (app && app->m_handleErrors)
-        handleErrorFunc = [app](std::exception_ptr e) { app->handleError(e); };
+    if (app && app->m_handleErrors) {
+        // An interval timer may outlive its application: the error then goes
+        // on to the loop unreported instead of to an application that is gone.
+        std::weak_ptr<void> life = static_cast<rt::DisplayObject*>(app)->weak_from_this();
+        const bool owned = !life.expired();
+        handleErrorFunc = [app, life, owned](std::exception_ptr e) {
+            if (owned && life.expired()) std::rethrow_exception(e);
+            app->handleError(e);
+        };
+    }
     if (to == 0 && app && app->ver_majorVersion <= 9) to = -1;
     if (to <= 0 && app) {
         theApp = app;

@@ -167,6 +167,17 @@ TEST_F(mTimerTest, HandleErrorsWrapsTimersMadeWhileItIsOn) {
     EXPECT_EQ(later, 1) << "the loop goes on";
 }
 
+TEST_F(mTimerTest, AnIntervalTimerThatOutlivesItsApplicationThrowsOnToTheLoop) {
+    auto eapp = std::make_shared<ErrorApp>();
+    eapp->m_handleErrors = true;
+    mTimer orphan(10, false, mTimer::SimpleCallback([](double) { throw std::runtime_error("orphan failed"); }),
+                  eapp.get());
+    eapp.reset();
+    runtime->advance(10);
+    EXPECT_TRUE(log.contains("orphan failed")) << "logged at the loop's catch point";
+    EXPECT_FALSE(orphan.isCyclic());
+}
+
 TEST_F(mTimerTest, AFrameTimerThatThrowsDoesNotStopTheFrame) {
     auto eapp = std::make_shared<ErrorApp>();
     eapp->m_handleErrors = true;
