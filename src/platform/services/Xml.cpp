@@ -21,6 +21,22 @@ ParseResult parse(std::string_view text) {
         out.error = "no root element";
         return out;
     }
+    // pugixml itself copes with any depth, but code that walks a document
+    // recursively (and indented printing, whose output grows with the
+    // square of the depth) would not.
+    struct DepthWalker : pugi::xml_tree_walker {
+        bool tooDeep = false;
+        bool for_each(pugi::xml_node&) override {
+            if (depth() < kMaxDepth) return true;
+            tooDeep = true;
+            return false;
+        }
+    } walker;
+    doc->traverse(walker);
+    if (walker.tooDeep) {
+        out.error = "elements nested deeper than " + std::to_string(kMaxDepth) + " levels";
+        return out;
+    }
     out.doc = std::move(doc);
     return out;
 }

@@ -12,6 +12,9 @@
 
 namespace rt::xml {
 
+// Documents whose elements nest deeper than this do not parse either.
+inline constexpr int kMaxDepth = 512;
+
 struct ParseResult {
     std::unique_ptr<pugi::xml_document> doc;  // null when the text does not parse
     std::string error;                        // the parser's message, with the offset
@@ -19,7 +22,8 @@ struct ParseResult {
 };
 
 // Parses a whole document. Leading and trailing white space is allowed; an
-// empty text or one without an element does not parse.
+// empty text, one without an element, or one nested deeper than kMaxDepth
+// does not parse.
 ParseResult parse(std::string_view text);
 
 // The document or nothing; a failure also goes to the log with `what`.

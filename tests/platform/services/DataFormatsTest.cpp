@@ -109,6 +109,21 @@ TEST(XmlTest, TextThatDoesNotParseGivesNoDocument) {
     EXPECT_EQ(xml::toString(*r.doc), "<appLocalCache ver=\"2\"><cachedItem id=\"a&amp;b\" ver=\"3\"/></appLocalCache>");
 }
 
+TEST(XmlTest, DeepNestingDoesNotParse) {
+    auto nested = [](int depth) {
+        std::string t;
+        for (int i = 0; i < depth; ++i) t += "<a>";
+        for (int i = 0; i < depth; ++i) t += "</a>";
+        return t;
+    };
+    auto deep = xml::parse(nested(100000));
+    EXPECT_FALSE(deep);
+    EXPECT_NE(deep.error.find("nested deeper than"), std::string::npos) << deep.error;
+    auto limit = xml::parse(nested(xml::kMaxDepth));
+    ASSERT_TRUE(limit) << limit.error;
+    EXPECT_LT(xml::toString(*limit.doc, true).size(), 1000000u) << "indented printing stays small";
+}
+
 TEST(XmlTest, EntitiesFromOutsideAreNeverExpanded) {
     const char* hostile =
         "<?xml version='1.0'?>"
