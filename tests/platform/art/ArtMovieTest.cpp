@@ -257,6 +257,26 @@ TEST_F(ArtMovieTest, PlayingStopsAtAStopFrameAndCodeChangesSurvive) {
     EXPECT_NEAR(body->scaleY(), 1, 1e-9);
 }
 
+TEST_F(ArtMovieTest, StopFramesNeedNotBeListedInOrder) {
+    // A movie written by another tool, with its stops in no order.
+    const std::string manifest =
+        "<reel version=\"1\" width=\"760\" height=\"540\" fps=\"24\">"
+        "<clip name=\"c\" export=\"1\" frames=\"10\" stops=\"8 3 8\"/></reel>";
+    rt::art::Entries e = {{rt::art::kManifestName, rt::art::Bytes(manifest.begin(), manifest.end())}};
+    rt::art::Bytes zip;
+    ASSERT_TRUE(rt::art::writeContainer(e, zip, nullptr));
+    auto m = load(zip, "stops.reel");
+    ASSERT_TRUE(m);
+    auto clip = m->createClip("c");
+    runtime_.stage().addChild(clip);
+    runtime_.stepFrames(5);
+    EXPECT_EQ(clip->currentFrame(), 3);
+    EXPECT_FALSE(clip->isPlaying());
+    clip->play();
+    runtime_.stepFrames(9);
+    EXPECT_EQ(clip->currentFrame(), 8);
+}
+
 TEST_F(ArtMovieTest, ClassesTellTheirInstancesApartAcrossMovies) {
     const std::string body = "<clip name=\"Shared\" export=\"true\"><place sym=\"box\" name=\"${who}_mc\"/></clip>";
     auto a = load(compileText("<var name=\"who\" value=\"a\"/>" + body), "a.reel");

@@ -185,6 +185,10 @@ void readClip(Reader& r, const pugi::xml_node& n, const Limits& lim, Symbol& s, 
             if (c.stops.size() >= static_cast<size_t>(lim.maxFrames)) { r.fail(n, "too many stops"); break; }
             c.stops.push_back(f);
         }
+        // Kept in order: playback looks them up by bisection, and a file
+        // need not list them sorted.
+        std::sort(c.stops.begin(), c.stops.end());
+        c.stops.erase(std::unique(c.stops.begin(), c.stops.end()), c.stops.end());
     }
     for (pugi::xml_node e : n.children()) {
         if (!r.ok()) return;
