@@ -416,6 +416,14 @@ TEST(ArtValidate, FindsBrokenStructure) {
              m.symbols.back().clip.layers[0].keys[1].inst = 1;
          },
          "changes its symbol"},
+        {"instance on two layers",
+         [](Movie& m) {
+             m.symbols.push_back(clipSymbol("a", {{1, "d"}}));
+             Layer twin = m.symbols.back().clip.layers[0];
+             twin.name = "twin";
+             m.symbols.back().clip.layers.push_back(twin);
+         },
+         "placed by two layers"},
         {"position not finite",
          [](Movie& m) {
              m.symbols.push_back(clipSymbol("a", {{1, "d"}}));

@@ -149,6 +149,7 @@ std::string validate(const Movie& m, const Limits& lim,
             std::set<std::string> layerNames;
             for (const Layer& l : c.layers) layerNames.insert(l.name);
             std::map<int, std::string> instSymbol;
+            std::map<int, const Layer*> instLayer;  // a child lives on one layer
             for (const Layer& l : c.layers) {
                 if (!l.mask.empty()) {
                     if (!layerNames.count(l.mask)) return where(s) + ": layer \"" + l.name + "\" masked by unknown layer \"" + l.mask + "\"";
@@ -168,6 +169,9 @@ std::string validate(const Movie& m, const Limits& lim,
                         auto [it, fresh] = instSymbol.emplace(k.inst, k.symbol);
                         if (!fresh && it->second != k.symbol)
                             return where(s) + ": instance " + std::to_string(k.inst) + " changes its symbol";
+                        auto [on, first] = instLayer.emplace(k.inst, &l);
+                        if (!first && on->second != &l)
+                            return where(s) + ": instance " + std::to_string(k.inst) + " is placed by two layers";
                     }
                 }
             }
