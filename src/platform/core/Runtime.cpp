@@ -25,6 +25,7 @@ void IntervalTimer::start() {
     auto* rt = Runtime::currentOrNull();
     if (!rt) throw std::logic_error("IntervalTimer started without a runtime");
     running_ = true;
+    runtime_ = rt;
     due_ = rt->now() + static_cast<int64_t>(std::ceil(delay_));
     rt->addTimer(this);
 }
@@ -32,7 +33,8 @@ void IntervalTimer::start() {
 void IntervalTimer::stop() {
     if (!running_) return;
     running_ = false;
-    if (auto* rt = Runtime::currentOrNull()) rt->removeTimer(this);
+    if (runtime_) runtime_->removeTimer(this);
+    runtime_ = nullptr;
 }
 
 void IntervalTimer::reset() {
@@ -42,9 +44,7 @@ void IntervalTimer::reset() {
 
 void IntervalTimer::setDelay(double ms) {
     delay_ = std::max(0.0, ms);
-    if (running_) {
-        if (auto* rt = Runtime::currentOrNull()) due_ = rt->now() + static_cast<int64_t>(std::ceil(delay_));
-    }
+    if (running_ && runtime_) due_ = runtime_->now() + static_cast<int64_t>(std::ceil(delay_));
 }
 
 // ---------------------------------------------------------------- runtime
@@ -64,7 +64,10 @@ Runtime::~Runtime() {
     stage_.reset();
     // Timers that outlive this runtime are stopped, so they can be started
     // again on the next one.
-    for (auto* tm : timers_) tm->running_ = false;
+    for (auto* tm : timers_) {
+        tm->running_ = false;
+        tm->runtime_ = nullptr;
+    }
     timers_.clear();
     if (current_ == this) current_ = previous_;
 }

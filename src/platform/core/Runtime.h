@@ -53,6 +53,9 @@ private:
     bool running_ = false;
     int64_t due_ = 0;
     uint64_t serial_ = 0;  // start order, ties fire in start order
+    // The runtime that holds it while it runs: the one current at start(),
+    // which need not be the current one when it stops.
+    Runtime* runtime_ = nullptr;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

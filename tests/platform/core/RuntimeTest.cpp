@@ -100,6 +100,35 @@ TEST(Runtime, TimerStoppedOrDestroyedInsideItsTickIsSafe) {
     EXPECT_EQ(otherTicks, 2);
 }
 
+TEST(Runtime, ATimerLeavesTheRuntimeItRanOnEvenWhenAnotherIsCurrent) {
+    auto first = manualRuntime();
+    int ticks = 0;
+    auto t = std::make_unique<IntervalTimer>(10);
+    t->onTick = [&] { ticks++; };
+    t->start();
+    {
+        auto second = manualRuntime();  // now the current one
+        t->setDelay(20);                // timed on the runtime it runs on
+        first->advance(20);
+        EXPECT_EQ(ticks, 1);
+        t.reset();  // must leave the first runtime's list, not the second's
+        first->advance(100);
+        EXPECT_EQ(ticks, 1);
+    }
+    // A timer that outlives its runtime can stop and start on the next one.
+    IntervalTimer late(10);
+    late.onTick = [&] { ticks++; };
+    {
+        auto gone = manualRuntime();
+        late.start();
+    }
+    EXPECT_FALSE(late.running());
+    late.stop();
+    late.start();
+    first->advance(10);
+    EXPECT_EQ(ticks, 2);
+}
+
 TEST(Runtime, ExceptionInTimerIsLoggedAndLoopGoesOn) {
     auto rt = manualRuntime();
     std::vector<std::string> lines;
