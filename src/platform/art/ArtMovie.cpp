@@ -69,6 +69,8 @@ struct ArtMovieData {
     std::map<size_t, std::shared_ptr<SvgDocument>> svgs;
     std::map<size_t, std::shared_ptr<PixelBuffer>> pictures;
     std::set<size_t> broken;  // assets that failed to decode, reported once
+    art::Limits limits;
+    uint64_t pictureBytes = 0;  // decoded so far, against limits.maxPictureBytes
     std::vector<std::weak_ptr<MovieClip>> clips;
     size_t prunedAt = 64;
     std::vector<std::pair<std::weak_ptr<void>, std::function<void()>>> stopHooks;
@@ -263,6 +265,15 @@ std::shared_ptr<PixelBuffer> ArtMovieData::picture(size_t index) {
     auto a = assets.find(s.asset.src);
     std::string err = "missing asset";
     if (a != assets.end()) pic = decodePicture(a->second.data(), a->second.size(), &err);
+    if (pic) {
+        const uint64_t bytes = 4ull * static_cast<uint64_t>(pic->width()) * static_cast<uint64_t>(pic->height());
+        if (pictureBytes + bytes > limits.maxPictureBytes) {
+            pic = nullptr;
+            err = "its " + std::to_string(bytes) + " decoded bytes would pass the movie's budget for pictures";
+        } else {
+            pictureBytes += bytes;
+        }
+    }
     if (!pic) reportBroken(index, err.empty() ? "broken picture" : err);
     pictures[index] = pic;
     return pic;
@@ -342,6 +353,7 @@ std::shared_ptr<ArtMovie> ArtMovie::load(const uint8_t* data, size_t size, const
     d->label = label;
     d->movie = std::move(lm.movie);
     d->assets = std::move(lm.assets);
+    d->limits = limits;
     return std::shared_ptr<ArtMovie>(new ArtMovie(std::move(d)));
 }
 
@@ -453,6 +465,7 @@ void ArtMovie::unload() {
     d.assets.clear();
     d.svgs.clear();
     d.pictures.clear();
+    d.pictureBytes = 0;
 }
 
 bool ArtMovie::isLoaded() const { return data_->loaded; }

@@ -385,6 +385,22 @@ TEST_F(ArtMovieTest, BitmapClassesAndSounds) {
     EXPECT_EQ(photo->bitmapData()->width(), 32);
 }
 
+TEST_F(ArtMovieTest, DecodedPicturesStayWithinTheMoviesBudget) {
+    auto spark = load(*standard_)->createBitmapData("prtSpark");
+    ASSERT_TRUE(spark);
+    rt::art::Limits limits;
+    limits.maxPictureBytes = 4ull * spark->width() * spark->height();  // room for the spark alone
+    LogCapture log;
+    std::string err;
+    auto m = ArtMovie::load(standard_->data(), standard_->size(), "budget.reel", &err, limits);
+    ASSERT_TRUE(m) << err;
+    EXPECT_TRUE(m->createBitmapData("prtSpark"));
+    EXPECT_FALSE(m->createBitmapData("prtStreak"));
+    EXPECT_TRUE(log.has("Art movie budget.reel: symbol \"prtStreak\": its "));
+    EXPECT_TRUE(log.has("budget for pictures"));
+    EXPECT_TRUE(m->createBitmapData("prtSpark")) << "a picture already decoded stays";
+}
+
 TEST_F(ArtMovieTest, DrawingsRasteriseOncePerScaleAndHitWherePainted) {
     auto m = load(*standard_);
     auto s1 = std::dynamic_pointer_cast<rt::VectorArt>(m->create("star"));

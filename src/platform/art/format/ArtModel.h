@@ -29,6 +29,10 @@ struct Limits {
     double maxInstanceTree = 100000;            // display objects one symbol may build at once
     double maxCoordinate = 1.0e6;               // |x|, |y|, widths, heights
     double maxScale = 1.0e4;
+    // Decoded pictures of one movie together (4 bytes a pixel): a small
+    // compressed picture may claim a large size, so the budget is kept on
+    // what decoding makes, not on the file.
+    uint64_t maxPictureBytes = 1ull << 30;
 };
 
 enum class SymbolKind { Clip, Drawing, Text, Bitmap, Sound };
