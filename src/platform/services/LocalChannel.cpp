@@ -245,9 +245,12 @@ void LocalChannel::connect(const std::string& name) {
             ::close(fd);
             throw LocalChannelError("LocalChannel.connect: " + why);
         }
-        // Either a live listener or the socket file of one that died.
-        int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const bool live = probe >= 0 && ::connect(probe, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        // Either a live listener or the socket file of one that died. The
+        // probe does not wait: a listener whose queue is full is alive, and
+        // waiting for it to take the call could hold the loop for good.
+        int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        const bool live = probe >= 0 && (::connect(probe, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 ||
+                                         errno == EAGAIN || errno == EINPROGRESS);
         if (probe >= 0) ::close(probe);
         if (live) {
             ::close(fd);

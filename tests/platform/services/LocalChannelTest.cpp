@@ -162,6 +162,26 @@ TEST_F(LocalChannelTest, NamesAreHeldByOneListenerAtATime) {
     ASSERT_TRUE(fs::exists(stale));
     LocalChannel c;
     EXPECT_NO_THROW(c.connect("stale"));
+
+    // A live listener that takes no calls, its queue full: the name is in
+    // use, and finding that out does not wait for it.
+    const fs::path busy = folder / "busy.sock";
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", busy.c_str());
+    int held = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(::bind(held, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(held, 0), 0);
+    std::vector<int> callers;
+    for (int i = 0; i < 64; ++i) {
+        int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        const bool queued = ::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        callers.push_back(s);
+        if (!queued) break;  // the queue is full
+    }
+    LocalChannel d;
+    EXPECT_THROW(d.connect("busy"), LocalChannelError);
+    EXPECT_TRUE(fs::exists(busy)) << "a live listener's socket stays";
+    for (int s : callers) ::close(s);
+    ::close(held);
 }
 
 TEST_F(LocalChannelTest, SenderDomainsAreCheckedAndOddCallsRefused) {
