@@ -13,6 +13,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SimpleButton.h"
+#include "platform/text/HtmlText.h"
 #include "platform/text/TextField.h"
 #include "platform/media/SoundSystem.h"
 #include "platform/services/HostParameters.h"
@@ -637,21 +638,7 @@ void mApp::doTrace(const std::string& raw) {
     if (m_statsPanels) appendOverlayTrace(htmlEscape(text));
 }
 
-std::string mApp::htmlEscape(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
+std::string mApp::htmlEscape(const std::string& text) { return rt::htmlEscape(text); }
 
 void mApp::appendOverlayTrace(const std::string& html) {
     if (m_statsPanels && statsPanelsFactory().addTrace) statsPanelsFactory().addTrace(*m_statsPanels, html);

@@ -19,7 +19,7 @@ namespace {
 // what it shows.
 std::string unescapeTrace(const std::string& html) {
     static const std::pair<const char*, char> entities[] = {
-        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#39;", '\''}};
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}, {"&#39;", '\''}};
     std::string out;
     out.reserve(html.size());
     for (size_t i = 0; i < html.size();) {
