@@ -43,8 +43,8 @@ DisplayObject::DisplayObject() { ownVersion_ = subtreeVersion_ = nextDisplayVers
 DisplayObject::~DisplayObject() {
     // The mask goes back to being an ordinary object.
     if (auto m = mask_.lock(); m && m.get() != this) { m->maskOwners_--; m->touch(); }
-    if (auto* rt = Runtime::currentOrNull())
-        for (auto& t : broadcastTypes_) rt->unregisterBroadcast(t, this);
+    if (auto rt = broadcastRuntime_.lock())
+        for (auto& t : broadcastTypes_) (*rt)->unregisterBroadcast(t, this);
 }
 
 std::string DisplayObject::className() const {
@@ -320,14 +320,21 @@ void DisplayObject::onListenerAdded(const std::string& type) {
     if (!isBroadcastType(type)) return;
     if (std::find(broadcastTypes_.begin(), broadcastTypes_.end(), type) == broadcastTypes_.end())
         broadcastTypes_.push_back(type);
-    if (auto* rt = Runtime::currentOrNull()) rt->registerBroadcast(type, this);
+    // The object joins the current runtime's lists and later leaves that
+    // runtime's, even when another one has become current meanwhile.
+    auto* rt = Runtime::currentOrNull();
+    if (!rt) return;
+    if (auto old = broadcastRuntime_.lock(); old && *old != rt)
+        for (auto& t : broadcastTypes_) (*old)->unregisterBroadcast(t, this);
+    broadcastRuntime_ = rt->handle();
+    for (auto& t : broadcastTypes_) rt->registerBroadcast(t, this);
 }
 
 void DisplayObject::onListenerRemoved(const std::string& type) {
     if (!isBroadcastType(type) || hasEventListener(type)) return;
     broadcastTypes_.erase(std::remove(broadcastTypes_.begin(), broadcastTypes_.end(), type),
                           broadcastTypes_.end());
-    if (auto* rt = Runtime::currentOrNull()) rt->unregisterBroadcast(type, this);
+    if (auto rt = broadcastRuntime_.lock()) (*rt)->unregisterBroadcast(type, this);
 }
 
 void DisplayObject::notifyAddedToStage() {

@@ -19,6 +19,7 @@ namespace rt {
 class Container;
 class Stage;
 class InteractiveObject;
+class Runtime;
 
 // What content drawing gets: a cairo context whose matrix maps the object's
 // local coordinates to device pixels.
@@ -172,6 +173,8 @@ private:
     uint64_t contentVersion_ = 0;
     mutable std::shared_ptr<void> renderCache_;
     std::vector<std::string> broadcastTypes_;
+    // The runtime whose broadcast lists hold this object (see Runtime::handle).
+    std::weak_ptr<Runtime*> broadcastRuntime_;
 };
 
 using DisplayObjectPtr = std::shared_ptr<DisplayObject>;

@@ -51,8 +51,9 @@ void IntervalTimer::setDelay(double ms) {
 
 Runtime::Runtime(std::unique_ptr<Clock> clock)
     : clock_(clock ? std::move(clock) : std::make_unique<SystemClock>()) {
-    previous_ = current_;
+    live().push_back(this);
     current_ = this;
+    self_ = std::make_shared<Runtime*>(this);
     stage_ = std::make_shared<Stage>(*this);
     nextFrameAt_ = static_cast<double>(now());
 }
@@ -69,7 +70,15 @@ Runtime::~Runtime() {
         tm->runtime_ = nullptr;
     }
     timers_.clear();
-    if (current_ == this) current_ = previous_;
+    self_.reset();
+    auto& all = live();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    current_ = all.empty() ? nullptr : all.back();
+}
+
+std::vector<Runtime*>& Runtime::live() {
+    static std::vector<Runtime*> runtimes;
+    return runtimes;
 }
 
 Runtime& Runtime::current() {
@@ -92,9 +101,8 @@ void Runtime::setFrameRate(double fps) {
 Registration Runtime::addPoller(std::function<void()> poll) {
     uint64_t id = ++pollerSerial_;
     pollers_[id] = std::move(poll);
-    Runtime* self = this;
-    return Registration([self, id] {
-        if (Runtime::currentOrNull() == self) self->pollers_.erase(id);
+    return Registration([owner = std::weak_ptr<Runtime*>(self_), id] {
+        if (auto rt = owner.lock()) (*rt)->pollers_.erase(id);
     });
 }
 

@@ -83,9 +83,12 @@ public:
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
-    // The runtime of this process (the last one constructed and alive).
+    // The runtime of this process (the last one constructed that is still alive).
     static Runtime& current();
     static Runtime* currentOrNull();
+    // A weak handle on this runtime that empties when it goes: for objects
+    // that must later leave this runtime's lists whichever one is current.
+    std::weak_ptr<Runtime*> handle() const { return self_; }
 
     // Milliseconds since this runtime started.
     int64_t now() const { return clock_->nowMs(); }
@@ -146,8 +149,13 @@ private:
     void runPosted();
     void frame();
 
+    // Live runtimes in construction order; the last is current, so one that
+    // goes out of order never leaves a dangling current runtime behind.
+    static std::vector<Runtime*>& live();
     static Runtime* current_;
-    Runtime* previous_ = nullptr;
+    // Pollers' registrations hold this weakly: dropping one after the
+    // runtime is gone (or while another is current) finds the right list.
+    std::shared_ptr<Runtime*> self_;
     std::unique_ptr<Clock> clock_;
     std::shared_ptr<Stage> stage_;
     double frameRate_ = 30.0;

@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/MovieClip.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/Sprite.h"
 #include "platform/core/Stage.h"
 
 using namespace rt;
@@ -127,6 +128,67 @@ TEST(Runtime, ATimerLeavesTheRuntimeItRanOnEvenWhenAnotherIsCurrent) {
     late.start();
     first->advance(10);
     EXPECT_EQ(ticks, 2);
+}
+
+TEST(Runtime, RuntimesMayEndInAnyOrder) {
+    auto first = manualRuntime();
+    auto second = manualRuntime();
+    auto third = manualRuntime();
+    EXPECT_EQ(Runtime::currentOrNull(), third.get());
+    second.reset();  // out of order: the last one stays current
+    EXPECT_EQ(Runtime::currentOrNull(), third.get());
+    third.reset();  // back to the one still alive, never to the one gone
+    EXPECT_EQ(Runtime::currentOrNull(), first.get());
+    first.reset();
+    EXPECT_EQ(Runtime::currentOrNull(), nullptr);
+}
+
+TEST(Runtime, APollerLeavesItsOwnRuntimeWhicheverIsCurrent) {
+    auto first = manualRuntime();
+    int polls = 0;
+    Registration poller = first->addPoller([&] { polls++; });
+    first->runOnce();
+    EXPECT_EQ(polls, 1);
+    {
+        auto second = manualRuntime();
+        poller.release();  // while the other runtime is current
+        first->runOnce();
+        EXPECT_EQ(polls, 1);
+        // Dropped after its runtime is gone: nothing to do, nothing touched.
+        Registration orphan = second->addPoller([&] { polls += 100; });
+        second.reset();
+        orphan.release();
+    }
+    first->runOnce();
+    EXPECT_EQ(polls, 1);
+}
+
+TEST(Runtime, AFrameListenerLeavesTheRuntimeItJoinedWhicheverIsCurrent) {
+    auto first = manualRuntime();
+    int frames = 0;
+    auto obj = std::make_shared<Sprite>();
+    auto id = obj->addEventListener(ev::ENTER_FRAME, [&](Event&) { frames++; });
+    first->stepFrames(1);
+    EXPECT_EQ(frames, 1);
+    {
+        auto second = manualRuntime();
+        obj->removeEventListener(id);  // leaves the first runtime's broadcast
+        first->stepFrames(1);
+        EXPECT_EQ(frames, 1);
+        obj->addEventListener(ev::ENTER_FRAME, [&](Event&) { frames += 10; });  // joins the second
+        second->stepFrames(1);
+        EXPECT_EQ(frames, 11);
+    }
+    obj->addEventListener(ev::EXIT_FRAME, [&](Event&) { frames += 100; });  // back on the first
+    first->stepFrames(1);
+    EXPECT_EQ(frames, 121);
+    {
+        auto third = manualRuntime();
+        obj.reset();  // destroyed while another runtime is current
+        first->stepFrames(1);
+    }
+    first->stepFrames(1);
+    EXPECT_EQ(frames, 121);
 }
 
 TEST(Runtime, ExceptionInTimerIsLoggedAndLoopGoesOn) {
