@@ -6,6 +6,8 @@ function(hogpile_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # What the tests share (support/...).
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     HOGPILE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     HOGPILE_BINARY_DIR="${PROJECT_BINARY_DIR}")

@@ -15,6 +15,7 @@
 #include "logAs/LogAs.h"
 #include "platform/core/Capabilities.h"
 #include "platform/core/Log.h"
+#include "support/LogCapture.h"
 #include "platform/core/Runtime.h"
 #include "platform/services/AppFolders.h"
 #include "platform/services/HostParameters.h"
@@ -22,28 +23,7 @@
 
 namespace restest {
 
-class LogCapture {
-public:
-    LogCapture() {
-        previous_ = rt::Log::setSink([this](std::string_view l) { lines.emplace_back(l); });
-        rt::Log::setEchoToStderr(false);
-    }
-    ~LogCapture() {
-        rt::Log::setSink(previous_);
-        rt::Log::setEchoToStderr(true);
-    }
-    bool contains(const std::string& part) const { return count(part) > 0; }
-    int count(const std::string& part) const {
-        int n = 0;
-        for (auto& l : lines)
-            if (l.find(part) != std::string::npos) n++;
-        return n;
-    }
-    std::vector<std::string> lines;
-
-private:
-    rt::Log::Sink previous_;
-};
+using LogCapture = testsupport::LogCapture;
 
 inline void resetSingletons() {
     RemoteFileLoader::resetForTesting();

@@ -4,6 +4,7 @@
 
 #include "logAs/LogAs.h"
 #include "platform/core/Log.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -12,17 +13,13 @@ protected:
     LogAsTest() {
         LogAs::resetForTesting();
         LogAs::setStackTraceProvider(nullptr);
-        previous = rt::Log::setSink([this](std::string_view l) { lines.emplace_back(l); });
-        rt::Log::setEchoToStderr(false);
     }
     ~LogAsTest() override {
-        rt::Log::setSink(previous);
-        rt::Log::setEchoToStderr(true);
         LogAs::setStackTraceProvider(nullptr);
         LogAs::resetForTesting();
     }
-    std::vector<std::string> lines;
-    rt::Log::Sink previous;
+    testsupport::LogCapture capture;
+    std::vector<std::string>& lines = capture.lines;
 };
 
 TEST_F(LogAsTest, TheLevelIsZeroUntilFirstUseThenPrint) {

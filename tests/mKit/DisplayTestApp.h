@@ -15,6 +15,7 @@
 #include "platform/core/Capabilities.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
+#include "support/LogCapture.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Stage.h"
 #include "platform/services/HostParameters.h"
@@ -63,19 +64,15 @@ protected:
     DesktopDevice device;
     rt::Runtime runtime{std::make_unique<rt::ManualClock>()};
     std::shared_ptr<RecordingApp> app;
-    std::vector<std::string> log;
-    rt::Log::Sink oldSink;
+    testsupport::LogCapture logCapture;
+    std::vector<std::string>& log = logCapture.lines;
 
     void SetUp() override {
-        oldSink = rt::Log::setSink([this](std::string_view l) { log.emplace_back(l); });
-        rt::Log::setEchoToStderr(false);
         app = mApp::launch<RecordingApp>(runtime.stage());
         runtime.advance(50);
         ASSERT_TRUE(app->display) << "the application did not run its start-up";
     }
     void TearDown() override {
-        rt::Log::setSink(oldSink);
-        rt::Log::setEchoToStderr(true);
     }
 
     rt::Stage& stage() { return runtime.stage(); }

@@ -11,6 +11,7 @@
 #include "mKit/mApp.h"
 #include "platform/core/Capabilities.h"
 #include "platform/core/Log.h"
+#include "support/LogCapture.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Stage.h"
 #include "platform/services/HostParameters.h"
@@ -18,32 +19,7 @@
 
 namespace mkittest {
 
-class LogCapture {
-public:
-    LogCapture() {
-        previous_ = rt::Log::setSink([this](std::string_view l) { lines.emplace_back(l); });
-        rt::Log::setEchoToStderr(false);
-    }
-    ~LogCapture() {
-        rt::Log::setSink(previous_);
-        rt::Log::setEchoToStderr(true);
-    }
-    bool contains(const std::string& part) const {
-        for (auto& l : lines)
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
-    int count(const std::string& part) const {
-        int n = 0;
-        for (auto& l : lines)
-            if (l.find(part) != std::string::npos) n++;
-        return n;
-    }
-    std::vector<std::string> lines;
-
-private:
-    rt::Log::Sink previous_;
-};
+using LogCapture = testsupport::LogCapture;
 
 class FrameworkTest : public ::testing::Test {
 protected:

@@ -21,6 +21,7 @@
 #include "mKit/mApp.h"
 #include "platform/core/Capabilities.h"
 #include "platform/core/Log.h"
+#include "support/LogCapture.h"
 #include "platform/core/Runtime.h"
 #include "platform/services/AppFolders.h"
 #include "platform/services/HostParameters.h"
@@ -29,31 +30,7 @@
 
 namespace restest {
 
-class LogCapture {
-public:
-    LogCapture() {
-        previous_ = rt::Log::setSink([this](std::string_view l) { lines.emplace_back(l); });
-        rt::Log::setEchoToStderr(false);
-    }
-    ~LogCapture() {
-        rt::Log::setSink(previous_);
-        rt::Log::setEchoToStderr(true);
-    }
-    int count(const std::string& part) const {
-        int n = 0;
-        for (auto& l : lines) n += l.find(part) != std::string::npos;
-        return n;
-    }
-    int exactly(const std::string& line) const {
-        int n = 0;
-        for (auto& l : lines) n += l == line;
-        return n;
-    }
-    std::vector<std::string> lines;
-
-private:
-    rt::Log::Sink previous_;
-};
+using LogCapture = testsupport::LogCapture;
 
 inline std::string readBytes(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);

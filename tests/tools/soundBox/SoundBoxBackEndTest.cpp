@@ -13,6 +13,7 @@
 
 #include "TestBackEnd.h"
 #include "platform/core/Log.h"
+#include "support/LogCapture.h"
 #include "platform/core/Runtime.h"
 #include "platform/media/Sound.h"
 #include "platform/media/SoundSystem.h"
@@ -53,8 +54,6 @@ using LoadCall = std::tuple<std::string, bool, bool>;
 class SoundBoxBackEndTest : public ::testing::Test {
 protected:
     SoundBoxBackEndTest() {
-        previousSink_ = rt::Log::setSink([this](std::string_view l) { log.emplace_back(l); });
-        rt::Log::setEchoToStderr(false);
         rt::SoundMixer::setSoundTransform({});
         runtime.setFrameRate(1000);
         // Platform downloads wait here until the test delivers them.
@@ -66,8 +65,6 @@ protected:
     ~SoundBoxBackEndTest() override {
         rt::Sound::setFetcher(nullptr);
         rt::SoundMixer::setSoundTransform({});
-        rt::Log::setSink(previousSink_);
-        rt::Log::setEchoToStderr(true);
     }
 
     static std::shared_ptr<rt::Sound> pcm(double ms) {
@@ -104,7 +101,8 @@ protected:
         std::string url;
         std::shared_ptr<rt::Sound> into;
     };
-    std::vector<std::string> log;
+    testsupport::LogCapture logCapture;
+    std::vector<std::string>& log = logCapture.lines;
     rt::Runtime runtime{std::make_unique<rt::ManualClock>()};
     std::shared_ptr<TestBackEnd> back = std::make_shared<TestBackEnd>();
     SoundBox box{nullptr};
@@ -112,7 +110,6 @@ protected:
     std::vector<LoadCall> loads;
 
 private:
-    rt::Log::Sink previousSink_;
     size_t seen_ = 0;
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "support/LogCapture.h"
 #include "platform/core/Runtime.h"
 #include "platform/media/Sound.h"
 #include "platform/media/SoundSystem.h"
@@ -18,26 +19,6 @@
 
 namespace {
 
-class Log {
-public:
-    Log() {
-        previous_ = rt::Log::setSink([this](std::string_view l) { lines.emplace_back(l); });
-        rt::Log::setEchoToStderr(false);
-    }
-    ~Log() {
-        rt::Log::setSink(previous_);
-        rt::Log::setEchoToStderr(true);
-    }
-    int count(const std::string& line) const {
-        int n = 0;
-        for (auto& l : lines) n += l == line;
-        return n;
-    }
-    std::vector<std::string> lines;
-
-private:
-    rt::Log::Sink previous_;
-};
 
 class SoundBoxTest : public ::testing::Test {
 protected:
@@ -61,7 +42,7 @@ protected:
         return got;
     }
 
-    Log log;
+    testsupport::LogCapture log;
     rt::Runtime runtime{std::make_unique<rt::ManualClock>()};
     SoundBox box{nullptr};
 };
@@ -117,7 +98,7 @@ TEST_F(SoundBoxTest, AFailedImmediateStartReturnsMinusOneAndStillTakesAnId) {
 
     const int before = box.play("ok", -1);
     EXPECT_EQ(box.play("broken", -1), -1);
-    EXPECT_EQ(log.count("play: no SoundChannel: broken"), 1);
+    EXPECT_EQ(log.exactly("play: no SoundChannel: broken"), 1);
     const int after = box.play("ok", -1);
     EXPECT_EQ(after, before + 2) << "the failed play used an id";
 
@@ -127,7 +108,7 @@ TEST_F(SoundBoxTest, AFailedImmediateStartReturnsMinusOneAndStillTakesAnId) {
     const int delayed = box.play("broken", 10, [&](int i) { done.push_back(i); });
     ASSERT_GT(delayed, 0);
     runtime.advance(10);
-    EXPECT_EQ(log.count("onPlayTimer: no SoundChannel: broken"), 1);
+    EXPECT_EQ(log.exactly("onPlayTimer: no SoundChannel: broken"), 1);
     EXPECT_EQ(done, std::vector<int>{delayed});
 }
 
@@ -146,7 +127,7 @@ TEST_F(SoundBoxTest, RefusedPlays) {
     for (auto& c : cases) {
         const size_t linesBefore = log.lines.size();
         EXPECT_EQ(c.play(), -1) << c.what;
-        if (c.line) EXPECT_EQ(log.count(c.line), 1) << c.what;
+        if (c.line) EXPECT_EQ(log.exactly(c.line), 1) << c.what;
         else EXPECT_EQ(log.lines.size(), linesBefore) << c.what << ": no line";
     }
     box.setEnabled(true);
@@ -193,12 +174,12 @@ TEST_F(SoundBoxTest, StopAndItsTraces) {
 
     box.stop(id);
     box.stop(-1);
-    EXPECT_EQ(log.count("stop: no such id: " + std::to_string(id)), 1);
-    EXPECT_EQ(log.count("stop: no such id: -1"), 1);
+    EXPECT_EQ(log.exactly("stop: no such id: " + std::to_string(id)), 1);
+    EXPECT_EQ(log.exactly("stop: no such id: -1"), 1);
     box.pause(-1);
-    EXPECT_EQ(log.count("pause: no such id: -1"), 1);
+    EXPECT_EQ(log.exactly("pause: no such id: -1"), 1);
     box.resume(-1);  // nothing, not even a line
-    EXPECT_EQ(log.count("resume: no such id: -1"), 0);
+    EXPECT_EQ(log.exactly("resume: no such id: -1"), 0);
 }
 
 TEST_F(SoundBoxTest, PauseAndResumeAroundTheDelay) {
@@ -337,7 +318,7 @@ TEST_F(SoundBoxTest, RegisteringSounds) {
     box.loadSound("s", first);
     EXPECT_TRUE(log.lines.empty()) << "the same object again is silent";
     box.loadSound("s", second);
-    EXPECT_EQ(log.count("loadSound: must unload sound first:s"), 1);
+    EXPECT_EQ(log.exactly("loadSound: must unload sound first:s"), 1);
     box.loadSound("none", nullptr);
     EXPECT_FALSE(box.isLoaded("none"));
 
@@ -358,8 +339,8 @@ TEST_F(SoundBoxTest, RegisteringSounds) {
     EXPECT_EQ(name, "ghost");
     EXPECT_EQ(missing, -1);
     EXPECT_EQ(missingLoaded, -1);
-    EXPECT_EQ(log.count("getLength: no data: ghost"), 1);
-    EXPECT_EQ(log.count("getLoaded: no data: ghost"), 1);
+    EXPECT_EQ(log.exactly("getLength: no data: ghost"), 1);
+    EXPECT_EQ(log.exactly("getLoaded: no data: ghost"), 1);
 
     double latency = 0;
     box.getLatency([&](double ms) { latency = ms; });
@@ -374,7 +355,7 @@ TEST_F(SoundBoxTest, UnloadingStopsInstancesAndKeepsTheNamedOnes) {
     const int a = box.play("a", -1, count), b = box.play("b", -1, count), c = box.play("c", -1, count);
     const int d = box.play("d", 100, count);
     const int reel = box.playReel(level(1000), -1, count);
-    EXPECT_EQ(log.count("playReel: freeid:" + std::to_string(reel)), 1);
+    EXPECT_EQ(log.exactly("playReel: freeid:" + std::to_string(reel)), 1);
     EXPECT_EQ(playing(), 4);
 
     box.unloadAllSounds({"a", "b"});
@@ -393,7 +374,7 @@ TEST_F(SoundBoxTest, UnloadingStopsInstancesAndKeepsTheNamedOnes) {
     EXPECT_EQ(playing(), 1);
     EXPECT_FALSE(box.isLoaded("a"));
     box.unload("a");
-    EXPECT_EQ(log.count("unload: not found: a"), 1);
+    EXPECT_EQ(log.exactly("unload: not found: a"), 1);
     EXPECT_GT(position(box, b), 0);
     EXPECT_EQ(completions, 0);
     (void)d;
@@ -467,7 +448,7 @@ TEST_F(SoundBoxTest, APlayerGoneBeforeItsTimersCallsNothing) {
 
 TEST_F(SoundBoxTest, LoadSoundReelCreatesOnlyWithAMovie) {
     EXPECT_EQ(SoundBox::loadSoundReel("sndClick"), nullptr);
-    EXPECT_EQ(log.count("loadSoundReel: bad exportname: sndClick"), 1);
+    EXPECT_EQ(log.exactly("loadSoundReel: bad exportname: sndClick"), 1);
 }
 
 TEST_F(SoundBoxTest, PlayIdsGrowAcrossPlayers) {

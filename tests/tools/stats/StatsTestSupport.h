@@ -15,6 +15,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/DisplayObject.h"
 #include "platform/core/Log.h"
+#include "support/LogCapture.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SimpleButton.h"
 #include "platform/core/Sprite.h"
@@ -43,8 +44,6 @@ protected:
     }
 
     void SetUp() override {
-        oldSink = rt::Log::setSink([this](std::string_view l) { log.emplace_back(l); });
-        rt::Log::setEchoToStderr(false);
         StatsPanels::installAsAppOverlay();
         host = std::make_unique<rt::HeadlessHost>(runtime);
         app = mApp::launch<OverlayApp>(runtime.stage());
@@ -62,8 +61,6 @@ protected:
     }
     void TearDown() override {
         app.reset();
-        rt::Log::setSink(oldSink);
-        rt::Log::setEchoToStderr(true);
     }
 
     rt::Stage& stage() { return runtime.stage(); }
@@ -90,12 +87,12 @@ protected:
     }
 
     static constexpr uint32_t kBackdrop = 0x3C6E47;
+    testsupport::LogCapture logCapture;
     rt::Runtime runtime{std::make_unique<rt::ManualClock>()};
     std::unique_ptr<rt::HeadlessHost> host;
     std::shared_ptr<OverlayApp> app;
     std::shared_ptr<rt::Sprite> backdrop;
-    std::vector<std::string> log;
-    rt::Log::Sink oldSink;
+    std::vector<std::string>& log = logCapture.lines;
 };
 
 }  // namespace statstest
