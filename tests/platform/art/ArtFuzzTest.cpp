@@ -204,7 +204,7 @@ TEST(ArtFuzz, HostileManifestsAreRefusedWithAReason) {
         auto m = ArtMovie::load(c.data.data(), c.data.size(), "hostile.reel", &err);
         EXPECT_FALSE(m) << c.what;
         EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
-        EXPECT_TRUE(log.has("Art movie hostile.reel: " + err)) << c.what;
+        EXPECT_TRUE(log.contains("Art movie hostile.reel: " + err)) << c.what;
     }
 }
 
@@ -220,6 +220,6 @@ TEST(ArtFuzz, GarbageAndTruncationFailCleanly) {
     const std::string text = "this is not an art movie at all, just words";
     std::string err;
     EXPECT_FALSE(ArtMovie::load(reinterpret_cast<const uint8_t*>(text.data()), text.size(), "words.reel", &err));
-    EXPECT_TRUE(log.has("Art movie words.reel: not a valid zip container"));
+    EXPECT_TRUE(log.contains("Art movie words.reel: not a valid zip container"));
     EXPECT_FALSE(ArtMovie::load(nullptr, 0, "null.reel", &err));
 }

@@ -396,8 +396,8 @@ TEST_F(ArtMovieTest, DecodedPicturesStayWithinTheMoviesBudget) {
     ASSERT_TRUE(m) << err;
     EXPECT_TRUE(m->createBitmapData("prtSpark"));
     EXPECT_FALSE(m->createBitmapData("prtStreak"));
-    EXPECT_TRUE(log.has("Art movie budget.reel: symbol \"prtStreak\": its "));
-    EXPECT_TRUE(log.has("budget for pictures"));
+    EXPECT_TRUE(log.contains("Art movie budget.reel: symbol \"prtStreak\": its "));
+    EXPECT_TRUE(log.contains("budget for pictures"));
     EXPECT_TRUE(m->createBitmapData("prtSpark")) << "a picture already decoded stays";
 }
 
@@ -554,9 +554,9 @@ TEST_F(ArtMovieTest, ABrokenAssetIsReportedOnceAndDrawsNothing) {
     int svgLines = 0;
     for (const auto& l : log.lines) svgLines += l.find("symbol \"d\"") != std::string::npos;
     EXPECT_EQ(svgLines, 1);
-    EXPECT_TRUE(log.has("Art movie junk.reel: symbol \"p\""));
+    EXPECT_TRUE(log.contains("Art movie junk.reel: symbol \"p\""));
     EXPECT_FALSE(m->createBitmapData("j"));
-    EXPECT_TRUE(log.has("Art movie junk.reel: symbol \"j\": JPEG: unsupported size 60000x60000"));
+    EXPECT_TRUE(log.contains("Art movie junk.reel: symbol \"j\": JPEG: unsupported size 60000x60000"));
 }
 
 TEST_F(ArtMovieTest, TheProgramsOwnMovie) {

@@ -11,6 +11,7 @@
 #include "Compiler.h"
 #include "platform/art/format/Container.h"
 #include "platform/core/Log.h"
+#include "support/LogCapture.h"
 
 namespace arttest {
 
@@ -40,26 +41,6 @@ inline rt::art::Bytes compileText(const std::string& body) {
     return out;
 }
 
-// Captures log lines for the life of the object.
-class LogCapture {
-public:
-    LogCapture() {
-        old_ = rt::Log::setSink([this](std::string_view l) { lines.emplace_back(l); });
-        rt::Log::setEchoToStderr(false);
-    }
-    ~LogCapture() {
-        rt::Log::setSink(old_);
-        rt::Log::setEchoToStderr(true);
-    }
-    bool has(const std::string& piece) const {
-        for (const auto& l : lines)
-            if (l.find(piece) != std::string::npos) return true;
-        return false;
-    }
-    std::vector<std::string> lines;
-
-private:
-    rt::Log::Sink old_;
-};
+using LogCapture = testsupport::LogCapture;
 
 }  // namespace arttest

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "support/LogCapture.h"
 
 namespace rt::testing {
 
@@ -86,23 +87,6 @@ inline std::vector<float> noise(double ms, int rate, int channels, float amp = 0
     return out;
 }
 
-// Collects log lines for as long as it lives.
-struct LogCatcher {
-    std::vector<std::string> lines;
-    Log::Sink previous;
-    LogCatcher() {
-        previous = Log::setSink([this](std::string_view l) { lines.emplace_back(l); });
-        Log::setEchoToStderr(false);
-    }
-    ~LogCatcher() {
-        Log::setSink(std::move(previous));
-        Log::setEchoToStderr(true);
-    }
-    int count(const std::string& part) const {
-        int n = 0;
-        for (auto& l : lines) n += l.find(part) != std::string::npos;
-        return n;
-    }
-};
+using LogCatcher = testsupport::LogCapture;
 
 }  // namespace rt::testing
