@@ -618,8 +618,8 @@ void buildDemoStage(rt::Runtime& runtime, const rt::HostOptions& options) {
     // The state lives as long as the frame listener that drives it.
     stage.addEventListener(rt::ev::ENTER_FRAME, [state](rt::Event&) { animate(*state); });
 
-    // On a touch device the greeting says so.
-    if (options.profile != rt::DeviceProfile::Desktop && s.greeting)
+    // On a touch device the key panel says why no keys arrive.
+    if (options.profile != rt::DeviceProfile::Desktop && s.keyLabel)
         setLabelText(s.keyLabel.get(), "Key: none (touch device)");
 }
 
