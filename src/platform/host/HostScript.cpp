@@ -24,6 +24,11 @@ struct Verb {
     int optional = 0;  // further numbers that may follow
 };
 
+constexpr int kMaxWaitMs = 24 * 60 * 60 * 1000;
+constexpr int kMaxFrames = 1000000;
+constexpr int kMaxDragSteps = 10000;
+constexpr int kMaxWheelDelta = 1000;
+
 constexpr Verb kVerbs[] = {
     {"wait", Op::Wait, 1},          {"frames", Op::Frames, 1},   {"move", Op::Move, 2},
     {"down", Op::Down, 2},          {"up", Op::Up, 2},           {"click", Op::Click, 2},
@@ -122,23 +127,30 @@ std::string parseLine(const std::string& line, ScriptCommand& cmd) {
         if (!number(w[i], v)) return "'" + w[i] + "' is not a number";
         cmd.numbers.push_back(v);
     }
+    // Counts have ceilings: past them a number would not fit the integer it
+    // becomes, and a script that long is a typing slip rather than a plan.
+    auto whole = [](double v, double lo, double hi) { return v >= lo && v <= hi && v == std::floor(v); };
     switch (verb->op) {
         case Op::Wait:
-            if (cmd.numbers[0] < 0) return "wait wants 0 or more milliseconds";
+            if (cmd.numbers[0] < 0 || cmd.numbers[0] > kMaxWaitMs)
+                return "wait wants 0 or more milliseconds, at most " + std::to_string(kMaxWaitMs) + " (a day)";
             break;
         case Op::Frames:
-            if (cmd.numbers[0] < 0 || cmd.numbers[0] != std::floor(cmd.numbers[0])) return "frames wants a whole count";
+            if (!whole(cmd.numbers[0], 0, kMaxFrames))
+                return "frames wants a whole count from 0 to " + std::to_string(kMaxFrames);
             break;
         case Op::Drag:
-            if (cmd.numbers.size() == 5 && (cmd.numbers[4] < 1 || cmd.numbers[4] != std::floor(cmd.numbers[4])))
-                return "drag steps must be a whole number of 1 or more";
+            if (cmd.numbers.size() == 5 && !whole(cmd.numbers[4], 1, kMaxDragSteps))
+                return "drag steps must be a whole number from 1 to " + std::to_string(kMaxDragSteps);
             break;
         case Op::Resize:
             for (double d : cmd.numbers)
                 if (d < 1 || d > PixelBuffer::kMaxSide || d != std::floor(d)) return "resize wants whole sizes from 1 to 8192";
             break;
         case Op::Wheel:
-            if (cmd.numbers[2] != std::floor(cmd.numbers[2])) return "wheel delta must be whole";
+            if (!whole(cmd.numbers[2], -kMaxWheelDelta, kMaxWheelDelta))
+                return "wheel delta must be a whole number from -" + std::to_string(kMaxWheelDelta) + " to " +
+                       std::to_string(kMaxWheelDelta);
             break;
         default: break;
     }

@@ -21,6 +21,9 @@
 //   rotate default|upsideDown|rotatedLeft|rotatedRight   the device turns
 //   activate / deactivate    the window gains or loses the focus
 //   close                    the window closes (the exit event); the script ends
+//
+// Counts have ceilings (a wait of a day, 1000000 frames, 10000 drag steps,
+// wheel deltas of 1000 either way); a line past them is a parse error.
 #include <optional>
 #include <string>
 #include <vector>

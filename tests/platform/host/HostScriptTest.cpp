@@ -78,6 +78,12 @@ TEST(HostScript, BadLinesAreNamed) {
         {"move 1 nan", "t.txt:1: 'nan' is not a number"},
         {"wait -1", "t.txt:1: wait wants 0 or more"},
         {"frames 2.5", "t.txt:1: frames wants a whole count"},
+        // Counts past their ceilings would overflow the integers they become.
+        {"frames 1e10", "t.txt:1: frames wants a whole count from 0 to 1000000"},
+        {"wait 1e300", "t.txt:1: wait wants 0 or more milliseconds, at most 86400000"},
+        {"drag 1 2 3 4 1e12", "t.txt:1: drag steps must be a whole number from 1 to 10000"},
+        {"wheel 1 2 1e12", "t.txt:1: wheel delta must be a whole number from -1000 to 1000"},
+        {"wheel 1 2 -3.5", "t.txt:1: wheel delta must be a whole number"},
         {"resize 0 100", "t.txt:1: resize wants whole sizes"},
         {"resize 100 90000", "t.txt:1: resize wants whole sizes"},
         {"key", "t.txt:1: key needs a key name or code"},
@@ -96,6 +102,11 @@ TEST(HostScript, BadLinesAreNamed) {
         EXPECT_FALSE(HostScript::parse(c.text, &error, "t.txt")) << c.text;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " -> " << error;
     }
+    // The ceilings themselves are good counts.
+    std::string error;
+    EXPECT_TRUE(HostScript::parse("wait 86400000\nframes 1000000\ndrag 1 2 3 4 10000\nwheel 1 2 -1000\n", &error,
+                                  "t.txt"))
+        << error;
 }
 
 TEST(HostScript, MissingFileIsAnError) {
