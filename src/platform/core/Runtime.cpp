@@ -15,8 +15,17 @@ Runtime* Runtime::current_ = nullptr;
 
 // ---------------------------------------------------------------- timers
 
+namespace {
+// Delays are whole milliseconds on a 64-bit clock; the longest one taken is
+// the largest 32-bit count (almost 25 days). Negative and NaN delays are 0.
+double clampedDelay(double ms) {
+    constexpr double kLongest = 2147483647.0;
+    return ms > 0 ? std::min(ms, kLongest) : 0.0;
+}
+}  // namespace
+
 IntervalTimer::IntervalTimer(double delayMs, int repeatCount)
-    : delay_(std::max(0.0, delayMs)), repeatCount_(std::max(0, repeatCount)) {}
+    : delay_(clampedDelay(delayMs)), repeatCount_(std::max(0, repeatCount)) {}
 
 IntervalTimer::~IntervalTimer() { stop(); }
 
@@ -43,7 +52,7 @@ void IntervalTimer::reset() {
 }
 
 void IntervalTimer::setDelay(double ms) {
-    delay_ = std::max(0.0, ms);
+    delay_ = clampedDelay(ms);
     if (running_ && runtime_) due_ = runtime_->now() + static_cast<int64_t>(std::ceil(delay_));
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,28 @@ TEST(Runtime, RedrawRequestedByATimerRendersAtOnceWithoutAFrame) {
     rt->advance(50);  // the next frame renders once, as always
     EXPECT_EQ(rt->frameCount(), frames + 1);
     EXPECT_EQ(renders, 2);
+}
+
+TEST(Runtime, TimerDelaysOutOfRangeAreClamped) {
+    auto rt = manualRuntime();
+    int ticks = 0;
+    IntervalTimer endless(std::numeric_limits<double>::infinity());
+    endless.onTick = [&] { ticks++; };
+    endless.start();
+    IntervalTimer huge(10);
+    huge.onTick = [&] { ticks++; };
+    huge.setDelay(1e300);
+    huge.start();
+    EXPECT_EQ(endless.delay(), 2147483647.0);
+    rt->advance(100000);
+    EXPECT_EQ(ticks, 0);
+    // NaN and negative delays are no delay: the timer fires every loop turn.
+    IntervalTimer none(std::nan(""), 3);
+    none.onTick = [&] { ticks++; };
+    none.start();
+    EXPECT_EQ(none.delay(), 0.0);
+    rt->advance(5);
+    EXPECT_EQ(ticks, 3);
 }
 
 TEST(Runtime, TimerStoppedOrDestroyedInsideItsTickIsSafe) {
