@@ -4,6 +4,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <limits>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -87,7 +88,16 @@ constexpr double kGutter = 2;
 constexpr double kScale = PANGO_SCALE;
 
 double fromPango(int v) { return v / kScale; }
-int toPango(double v) { return static_cast<int>(std::lround(v * kScale)); }
+// Layout units are ints of 1/1024 pixel: a size past about a million pixels
+// saturates (half the int range, so sums of two stay in range) rather than
+// wrapping round to a negative width.
+int toPango(double v) {
+    constexpr double kLimit = std::numeric_limits<int>::max() / 2;
+    const double units = v * kScale;
+    if (!(units > -kLimit)) return -static_cast<int>(kLimit);
+    if (units > kLimit) return static_cast<int>(kLimit);
+    return static_cast<int>(std::lround(units));
+}
 
 std::unique_ptr<PangoFontDescription, FontDescFree> fontDescription(const CharFormat& f) {
     std::unique_ptr<PangoFontDescription, FontDescFree> d(pango_font_description_new());

@@ -289,6 +289,10 @@ TEST(TextFieldMetrics, WrapGrowsLinesAsWidthShrinks) {
     EXPECT_GE(previous, 8);
     tf->setWidth(600);
     EXPECT_EQ(tf->numLines(), 1);
+    // A box far wider than any layout unit holds is simply wide.
+    tf->setWidth(3e6);
+    EXPECT_EQ(tf->numLines(), 1);
+    tf->setWidth(600);
     // Without wrapping the width never breaks a line.
     tf->setWordWrap(false);
     tf->setWidth(40);
