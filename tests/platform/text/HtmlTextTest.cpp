@@ -45,6 +45,9 @@ struct TextCase {
     bool problems = false;  // whether the reader should report something
 };
 
+// Named in test listings by the case's name, not by its raw bytes.
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
 class HtmlTextCases : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(HtmlTextCases, ReadsToText) {
