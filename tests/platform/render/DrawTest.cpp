@@ -29,6 +29,41 @@ TEST(DrawDisplayObject, MatrixPlacesLocalCoordinatesAndOwnTransformIsIgnored) {
     EXPECT_EQ(dst->getPixel32(10, 5), 0u);
 }
 
+TEST(DrawDisplayObject, BitmapFillsTileOrStopAtThePicturesEdge) {
+    auto tile = PixelBuffer::create(2, 2, true, 0);
+    tile->setPixel32(0, 0, 0xFFFF0000);
+    tile->setPixel32(1, 0, 0xFF00FF00);
+    tile->setPixel32(0, 1, 0xFF0000FF);
+    tile->setPixel32(1, 1, 0xFFFFFFFF);
+    for (bool repeat : {true, false}) {
+        SCOPED_TRACE(repeat ? "repeat" : "once");
+        auto shape = std::make_shared<Shape>();
+        shape->graphics().lineStyle(0);
+        shape->graphics().beginBitmapFill(tile, Matrix::translation(1, 1) * Matrix::scaling(5, 5), repeat);
+        shape->graphics().drawRect(0, 0, 22, 22);
+        shape->graphics().endFill();
+        auto dst = PixelBuffer::create(22, 22, true, 0);
+        drawDisplayObject(*dst, *shape, Matrix{});
+        // The fill's matrix places the picture: 5 pixels a texel, from (1, 1).
+        EXPECT_EQ(dst->getPixel32(3, 3), 0xFFFF0000u);
+        EXPECT_EQ(dst->getPixel32(8, 3), 0xFF00FF00u);
+        EXPECT_EQ(dst->getPixel32(3, 8), 0xFF0000FFu);
+        EXPECT_EQ(dst->getPixel32(8, 8), 0xFFFFFFFFu);
+        // Beyond the picture: the next tile, or nothing at all.
+        EXPECT_EQ(dst->getPixel32(13, 3), repeat ? 0xFFFF0000u : 0u);
+        EXPECT_EQ(dst->getPixel32(18, 18), repeat ? 0xFFFFFFFFu : 0u);
+        EXPECT_EQ(dst->getPixel32(0, 0), repeat ? 0xFFFFFFFFu : 0u);
+    }
+    // A fill without a picture draws nothing.
+    auto empty = std::make_shared<Shape>();
+    empty->graphics().beginBitmapFill(nullptr);
+    empty->graphics().drawRect(0, 0, 10, 10);
+    empty->graphics().endFill();
+    auto dst = PixelBuffer::create(10, 10, true, 0);
+    drawDisplayObject(*dst, *empty, Matrix{});
+    EXPECT_EQ(dst->getPixel32(5, 5), 0u);
+}
+
 TEST(DrawDisplayObject, ColourTransformValues) {
     struct Case {
         ColorTransform ct;
