@@ -11,6 +11,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/Sprite.h"
 #include "platform/core/Stage.h"
+#include "support/LogCapture.h"
 
 using namespace rt;
 
@@ -217,9 +218,8 @@ TEST(Runtime, AFrameListenerLeavesTheRuntimeItJoinedWhicheverIsCurrent) {
 
 TEST(Runtime, ExceptionInTimerIsLoggedAndLoopGoesOn) {
     auto rt = manualRuntime();
-    std::vector<std::string> lines;
-    Log::setEchoToStderr(false);
-    auto old = Log::setSink([&](std::string_view l) { lines.emplace_back(l); });
+    testsupport::LogCapture log;
+    const auto& lines = log.lines;
     IntervalTimer t(10);
     int after = 0;
     t.onTick = [&] { throw std::runtime_error("boom"); };
@@ -228,8 +228,6 @@ TEST(Runtime, ExceptionInTimerIsLoggedAndLoopGoesOn) {
     t.start();
     t2.start();
     rt->advance(30);
-    Log::setSink(old);
-    Log::setEchoToStderr(true);
     EXPECT_EQ(after, 3);
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines[0].find("boom"), std::string::npos);

@@ -10,6 +10,7 @@
 #include "platform/core/Bitmap.h"
 #include "platform/core/Log.h"
 #include "platform/render/Renderer.h"
+#include "support/LogCapture.h"
 
 namespace rt {
 namespace {
@@ -189,14 +190,11 @@ TEST(DrawDisplayObject, FiltersOfTheObjectApply) {
 }
 
 TEST(DrawDisplayObject, SingularMatrixDrawsNothingAndSaysSo) {
-    std::vector<std::string> lines;
-    auto old = Log::setSink([&](std::string_view l) { lines.emplace_back(l); });
-    Log::setEchoToStderr(false);
+    testsupport::LogCapture log;
+    const auto& lines = log.lines;
     auto shape = rectShape(0, 0, 10, 10, 0xFF0000);
     auto dst = PixelBuffer::create(10, 10, true, 0);
     drawDisplayObject(*dst, *shape, Matrix::scaling(0, 1));
-    Log::setSink(old);
-    Log::setEchoToStderr(true);
     EXPECT_EQ(dst->getPixel32(5, 5), 0u);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("cannot be inverted"), std::string::npos);

@@ -11,6 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/pixels/PixelCompare.h"
 #include "platform/render/Renderer.h"
+#include "support/LogCapture.h"
 
 namespace rt {
 namespace {
@@ -309,9 +310,7 @@ TEST_F(Frames, CacheAsBitmapKeepsItsPicture) {
 }
 
 TEST_F(Frames, MaskCyclesAndMasksHoldingTheirObjectDrawWithoutEndlessRecursion) {
-    std::vector<std::string> lines;
-    auto old = Log::setSink([&](std::string_view l) { lines.emplace_back(l); });
-    Log::setEchoToStderr(false);
+    testsupport::LogCapture log;
     // a and b mask each other; c is masked by a.
     auto a = rectShape(10, 10, 20, 20, 0);
     auto b = rectShape(15, 15, 20, 20, 0);
@@ -333,17 +332,13 @@ TEST_F(Frames, MaskCyclesAndMasksHoldingTheirObjectDrawWithoutEndlessRecursion) 
     frame();
     s->setX(161);
     frame();
-    Log::setSink(old);
-    Log::setEchoToStderr(true);
     EXPECT_EQ(target->getPixel32(12, 12), 0xFFFF0000u);   // c inside a
     EXPECT_EQ(target->getPixel32(32, 32), 0xFFFFFFFFu);   // inside b only: not a's shape
     EXPECT_EQ(target->getPixel32(105, 45), 0xFF00FF00u);  // d inside h
     EXPECT_EQ(target->getPixel32(115, 15), 0xFF00FF00u);  // d inside h's child k
     EXPECT_EQ(target->getPixel32(115, 45), 0xFFFFFFFFu);
     EXPECT_EQ(target->getPixel32(170, 70), 0xFF0000FFu);  // s drawn, unmasked
-    int complaints = 0;
-    for (auto& l : lines) complaints += l.find("the mask is ignored") != std::string::npos;
-    EXPECT_EQ(complaints, 1) << "s, once, not every frame";
+    EXPECT_EQ(log.count("the mask is ignored"), 1) << "s, once, not every frame";
 }
 
 TEST_F(Frames, MaskPlacementCountsScrollOffsets) {

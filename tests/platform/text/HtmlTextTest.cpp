@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/text/HtmlText.h"
 #include "platform/text/Utf8.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -309,20 +310,17 @@ TEST(StyleSheet, CondensedBlocksOnePerLine) {
 }
 
 TEST(StyleSheet, BadRulesAreLoggedAndTheRestKept) {
-    std::vector<std::string> lines;
-    auto old = rt::Log::setSink([&](std::string_view l) { lines.emplace_back(l); });
-    rt::Log::setEchoToStderr(false);
+    testsupport::LogCapture log;
     rt::StyleSheet sheet;
     EXPECT_FALSE(sheet.parseCSS("p { font-size: big; color: #0000FF; wobble: 3 } { color: red } .x { color: #111111"));
-    rt::Log::setSink(old);
-    rt::Log::setEchoToStderr(true);
+    const size_t complaints = log.lines.size();
     const rt::TextStyle* p = sheet.getStyle("P");
     ASSERT_NE(p, nullptr);
     EXPECT_FALSE(p->format.size.has_value());
     EXPECT_EQ(p->format.color, 0x0000FFu);
     ASSERT_NE(sheet.getStyle(".x"), nullptr);
     EXPECT_EQ(sheet.getStyle(".x")->format.color, 0x111111u);
-    EXPECT_GE(lines.size(), 4u);  // size, unknown property, no selector, no closing brace
+    EXPECT_GE(complaints, 4u);  // size, unknown property, no selector, no closing brace
     uint64_t v = sheet.version();
     sheet.clear();
     EXPECT_NE(sheet.version(), v);

@@ -8,6 +8,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/text/TextField.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -29,19 +30,7 @@ TextFormat bold() {
     return f;
 }
 
-// Captures log lines for the life of the object.
-struct LogCapture {
-    std::vector<std::string> lines;
-    rt::Log::Sink old;
-    LogCapture() {
-        old = rt::Log::setSink([this](std::string_view l) { lines.emplace_back(l); });
-        rt::Log::setEchoToStderr(false);
-    }
-    ~LogCapture() {
-        rt::Log::setSink(old);
-        rt::Log::setEchoToStderr(true);
-    }
-};
+using LogCapture = testsupport::LogCapture;
 
 // ---------------------------------------------------------------- formats
 
