@@ -326,13 +326,7 @@ void mApp::set_m_fileLoader(std::shared_ptr<RemoteFileLoader> loader) { fileLoad
 
 void mApp::setFileLoaderFactory(FileLoaderFactory factory) { fileLoaderFactory() = std::move(factory); }
 
-bool mApp::fileLoaderFailureInjection() const {
-#ifdef HOGPILE_FAILURE_INJECTION
-    return m_console;
-#else
-    return false;
-#endif
-}
+bool mApp::fileLoaderFailureInjection() const { return m_console; }
 
 // ---------------------------------------------------------------- tracking
 

@@ -559,14 +559,16 @@ TEST_F(mAppStartupTest, FileLoaderIsMadeOnFirstReadAndReplaced) {
     mApp::setFileLoaderFactory(nullptr);
 }
 
-TEST_F(mAppStartupTest, DebugConsoleDoesNotSwitchOnFailureInjectionInANormalBuild) {
+TEST_F(mAppStartupTest, DebugConsoleSwitchesOnTheFileLoadersFailureInjection) {
     rt::HostParameters p;
     p.set("debugConsole", "true");
     rt::HostParameters::setCurrent(p);
     auto app = mApp::launch<RecordingApp>(stage());
     runtime->advance(1);
     EXPECT_TRUE(app->m_console);
-    EXPECT_FALSE(app->fileLoaderFailureInjection());
+    EXPECT_TRUE(app->fileLoaderFailureInjection());
+    rt::HostParameters::setCurrent({});
+    EXPECT_FALSE(mApp::launch<RecordingApp>(stage())->fileLoaderFailureInjection());
 }
 
 }  // namespace

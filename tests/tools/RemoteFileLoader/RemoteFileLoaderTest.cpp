@@ -241,16 +241,39 @@ TEST_F(RemoteTest, CancellingABatchAbandonsItsLoads) {
     EXPECT_TRUE(LoaderManager::getManager(nullptr).activeBatches().empty());
 }
 
-TEST_F(RemoteTest, DebugConsoleDoesNotSwitchOnFailureInjection) {
-    app = makeApp();
-    app->m_console = true;  // host parameter "debugConsole"
-    auto file = writeFile("f.txt", "fine");
-    loader().failPrefix("");
-    loader().failContains("f");
-    loader().addItem("f", "", fileUrl(file), std::nullopt, record("f"));
-    ASSERT_TRUE(pumpUntil([&] { return !calls.empty(); }));
-    EXPECT_EQ(text(calls[0].value), "fine");
-    EXPECT_FALSE(log.contains("debug failing"));
+TEST_F(RemoteTest, FailurePatternsTakeEffectOnlyUnderTheDebugConsole) {
+    // Each pattern is a regular expression judged by where its first match
+    // in the id begins.
+    struct Case {
+        const char* what;
+        bool console;  // host parameter "debugConsole"
+        const char *prefix, *suffix, *contains;
+        bool fails;
+    } cases[] = {
+        {"without the console no pattern is kept", false, "", "", "card", false},
+        {"a prefix matching at the start", true, "card", nullptr, nullptr, true},
+        {"a prefix matching later", true, "7", nullptr, nullptr, false},
+        {"a suffix matching at the end", true, nullptr, "_7", nullptr, true},
+        {"a suffix matching earlier", true, nullptr, "card", nullptr, false},
+        {"contains, anywhere", true, nullptr, nullptr, "d_", true},
+        {"a regular expression", true, "c.r", nullptr, nullptr, true},
+        {"a broken expression matches nothing", true, "(", nullptr, nullptr, false},
+    };
+    auto file = writeFile("card.txt", "fine");
+    for (const auto& c : cases) {
+        restest::resetSingletons();
+        calls.clear();
+        log.lines.clear();
+        app = makeApp();
+        app->m_console = c.console;
+        if (c.prefix) loader().failPrefix(c.prefix);
+        if (c.suffix) loader().failSuffix(c.suffix);
+        if (c.contains) loader().failContains(c.contains);
+        loader().addItem("card_7", "", fileUrl(file), std::nullopt, record("c"));
+        ASSERT_TRUE(pumpUntil([&] { return !calls.empty(); })) << c.what;
+        EXPECT_EQ(calls[0].value.isNull(), c.fails) << c.what;
+        EXPECT_EQ(log.contains("RemoteFileLoader debug failing card_7"), c.fails) << c.what;
+    }
 }
 
 TEST_F(RemoteTest, AVersionGivenToAddItemBecomesVarsVer) {
