@@ -122,7 +122,7 @@ TEST_F(RemoteTest, ExtensionsGiveTypesAndFileNamesStayInsideTheCache) {
         EXPECT_EQ(item->getExt(), c.ext) << c.url;
         EXPECT_EQ(item->getFileName().find('/'), std::string::npos) << c.url;
     }
-    // Names the spec's rule would make: pic and pic.png share, PIC.PNG differs.
+    // The plain naming rule: pic and pic.png share a name, PIC.PNG does not.
     EXPECT_EQ(RemoteFileLoader::cacheFileName("pic", "png"), RemoteFileLoader::cacheFileName("pic.png", "png"));
     EXPECT_NE(RemoteFileLoader::cacheFileName("PIC.PNG", "png"), RemoteFileLoader::cacheFileName("pic.png", "png"));
     for (const std::string& evil : std::vector<std::string>{"../../outside", "/etc/passwd", "..", "a/../../b", "c:\\x", std::string("n\0ul", 4)}) {
