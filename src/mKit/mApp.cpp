@@ -629,13 +629,13 @@ void mApp::doTrace(const std::string& raw) {
         callExternal("mConsole", "mSendConsole", {rt::Value(text)});
     }
     rt::Log::line(text);
-    if (m_statsPanels) appendOverlayTrace(htmlEscape(text));
+    if (m_statsPanels) appendOverlayTrace(text);
 }
 
 std::string mApp::htmlEscape(const std::string& text) { return rt::htmlEscape(text); }
 
-void mApp::appendOverlayTrace(const std::string& html) {
-    if (m_statsPanels && statsPanelsFactory().addTrace) statsPanelsFactory().addTrace(*m_statsPanels, html);
+void mApp::appendOverlayTrace(const std::string& line) {
+    if (m_statsPanels && statsPanelsFactory().addTrace) statsPanelsFactory().addTrace(*m_statsPanels, line);
 }
 
 // ---------------------------------------------------------------- error wrapping

@@ -218,10 +218,10 @@ public:
     // one and no overlay yet) and adds it above the root layer.
     virtual void createStatsPanels();
     // The overlay module registers how to make the overlay and how to hand
-    // it a finished trace line (escaped for html).
+    // it a finished trace line (plain text: the overlay escapes what it shows).
     struct StatsPanelsFactory {
         std::function<std::shared_ptr<rt::DisplayObject>(mApp&)> create;
-        std::function<void(rt::DisplayObject& overlay, const std::string& html)> addTrace;
+        std::function<void(rt::DisplayObject& overlay, const std::string& line)> addTrace;
     };
     static void setStatsPanelsFactory(StatsPanelsFactory factory);
     static const StatsPanelsFactory& statsPanelsFactory();
@@ -400,8 +400,8 @@ protected:
     // Debug overlay: shows or hides it (Ctrl+S while tracing). Does nothing
     // until an overlay exists to create.
     virtual void toggleDebugOverlay();
-    // A finished trace, escaped for html, for the overlay's trace list.
-    virtual void appendOverlayTrace(const std::string& html);
+    // A finished trace line, as plain text, for the overlay's trace list.
+    virtual void appendOverlayTrace(const std::string& line);
     // Text made safe to put into html text.
     static std::string htmlEscape(const std::string& text);
     // A trace text with the login ticket and portal key values masked.

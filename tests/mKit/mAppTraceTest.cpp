@@ -141,14 +141,16 @@ TEST_F(mAppTraceTest, ShortSecretValuesAreMaskedWhereTheyStandAsAWord) {
     EXPECT_EQ(app->maskSecrets("ticket= sent"), "ticket= sent");
 }
 
-TEST_F(mAppTraceTest, TraceTextGoingToTheOverlayIsEscapedForHtml) {
+// The overlay gets the line as the plain text it was; its viewer escapes
+// what it shows (the overlay's own tests trace markup through to the viewer).
+TEST_F(mAppTraceTest, TraceTextGoesToTheOverlayAsPlainTextWhileOneIsShown) {
     app->m_traceLevel = 5;
     app->mTrace(4, "<b>not bold</b> & \"q\"");
     EXPECT_TRUE(app->overlay.empty()) << "no overlay shown";
     app->m_statsPanels = std::make_shared<rt::Sprite>();
     app->mTrace(4, "<b>not bold</b> & \"q\"");
     ASSERT_EQ(app->overlay.size(), 1u);
-    EXPECT_EQ(app->overlay[0], "INFO &lt;b&gt;not bold&lt;/b&gt; &amp; &quot;q&quot; ");
+    EXPECT_EQ(app->overlay[0], "INFO <b>not bold</b> & \"q\" ");
     EXPECT_EQ(log.lines.back(), "INFO <b>not bold</b> & \"q\" ") << "the debug log keeps the plain text";
 }
 

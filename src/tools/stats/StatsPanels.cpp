@@ -12,41 +12,12 @@
 #include "tools/stats/ShowTrace.h"
 #include "tools/stats/Stats.h"
 
-namespace {
-
-// The application hands the overlay its trace lines made safe for html;
-// the log keeps them as the plain text they were, and the viewer escapes
-// what it shows.
-std::string unescapeTrace(const std::string& html) {
-    static const std::pair<const char*, char> entities[] = {
-        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}, {"&#39;", '\''}};
-    std::string out;
-    out.reserve(html.size());
-    for (size_t i = 0; i < html.size();) {
-        bool done = false;
-        if (html[i] == '&') {
-            for (const auto& [e, c] : entities) {
-                const size_t n = std::char_traits<char>::length(e);
-                if (html.compare(i, n, e) == 0) {
-                    out += c;
-                    i += n;
-                    done = true;
-                    break;
-                }
-            }
-        }
-        if (!done) out += html[i++];
-    }
-    return out;
-}
-
-}  // namespace
-
 void StatsPanels::installAsAppOverlay() {
     mApp::setStatsPanelsFactory(
         {[](mApp& app) -> std::shared_ptr<rt::DisplayObject> { return std::make_shared<StatsPanels>(&app); },
-         [](rt::DisplayObject& overlay, const std::string& html) {
-             if (auto* p = dynamic_cast<StatsPanels*>(&overlay)) p->addTrace(unescapeTrace(html));
+         // The log keeps the plain line; the viewer escapes what it shows.
+         [](rt::DisplayObject& overlay, const std::string& line) {
+             if (auto* p = dynamic_cast<StatsPanels*>(&overlay)) p->addTrace(line);
          }});
 }
 
