@@ -199,32 +199,27 @@ struct Compiler::Impl {
         v = scaled ? d * ed.scale : d;
         return true;
     }
-    bool integer(const pugi::xml_node& n, const Env& env, const char* name, int& v) {
+    // Reads an attribute through `parse`; a value it refuses is reported as
+    // "bad <what> in name=\"value\"" followed by `hint`.
+    template <class T, class Parse>
+    bool parsed(const pugi::xml_node& n, const Env& env, const char* name, T& v, Parse parse, const char* what,
+                const char* hint = "") {
         auto s = attr(n, env, name);
         if (!s) return false;
-        if (!parseInt(*s, v)) {
-            error(n, std::string("bad whole number in ") + name + "=\"" + *s + "\"");
+        if (!parse(*s, v)) {
+            error(n, std::string("bad ") + what + " in " + name + "=\"" + *s + "\"" + hint);
             return false;
         }
         return true;
+    }
+    bool integer(const pugi::xml_node& n, const Env& env, const char* name, int& v) {
+        return parsed(n, env, name, v, parseInt, "whole number");
     }
     bool flag(const pugi::xml_node& n, const Env& env, const char* name, bool& v) {
-        auto s = attr(n, env, name);
-        if (!s) return false;
-        if (!parseBool(*s, v)) {
-            error(n, std::string("bad flag in ") + name + "=\"" + *s + "\" (true or false)");
-            return false;
-        }
-        return true;
+        return parsed(n, env, name, v, parseBool, "flag", " (true or false)");
     }
     bool color(const pugi::xml_node& n, const Env& env, const char* name, uint32_t& v) {
-        auto s = attr(n, env, name);
-        if (!s) return false;
-        if (!parseColor(*s, v)) {
-            error(n, std::string("bad colour in ") + name + "=\"" + *s + "\"");
-            return false;
-        }
-        return true;
+        return parsed(n, env, name, v, parseColor, "colour");
     }
 
     bool inEdition(const pugi::xml_node& n) {
