@@ -79,12 +79,13 @@ public:
         for (size_t i = 0; i < size; ++i)
             if (text[i] == '\n') newlines_.push_back(i);
     }
-    int line(const pugi::xml_node& n) const {
-        ptrdiff_t off = n.offset_debug();
+    // The line of a byte offset (0 for none).
+    int lineAt(ptrdiff_t off) const {
         if (off < 0) return 0;
         auto it = std::lower_bound(newlines_.begin(), newlines_.end(), static_cast<size_t>(off));
         return static_cast<int>(it - newlines_.begin()) + 1;
     }
+    int line(const pugi::xml_node& n) const { return lineAt(n.offset_debug()); }
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
     void fail(const pugi::xml_node& n, const std::string& what) {
@@ -94,28 +95,19 @@ public:
     void str(const pugi::xml_node& n, const char* attr, std::string& v) {
         if (auto a = n.attribute(attr)) v = a.value();
     }
-    void num(const pugi::xml_node& n, const char* attr, double& v) {
-        auto a = n.attribute(attr);
-        if (!a) return;
-        if (!parseNumber(a.value(), v)) fail(n, std::string("bad number in ") + attr + "=\"" + a.value() + "\"");
-    }
-    void integer(const pugi::xml_node& n, const char* attr, int& v) {
-        auto a = n.attribute(attr);
-        if (!a) return;
-        if (!parseInt(a.value(), v)) fail(n, std::string("bad whole number in ") + attr + "=\"" + a.value() + "\"");
-    }
-    void boolean(const pugi::xml_node& n, const char* attr, bool& v) {
-        auto a = n.attribute(attr);
-        if (!a) return;
-        if (!parseBool(a.value(), v)) fail(n, std::string("bad flag in ") + attr + "=\"" + a.value() + "\"");
-    }
-    void color(const pugi::xml_node& n, const char* attr, uint32_t& v) {
-        auto a = n.attribute(attr);
-        if (!a) return;
-        if (!parseColor(a.value(), v)) fail(n, std::string("bad colour in ") + attr + "=\"" + a.value() + "\"");
-    }
+    void num(const pugi::xml_node& n, const char* attr, double& v) { parsed(n, attr, v, parseNumber, "number"); }
+    void integer(const pugi::xml_node& n, const char* attr, int& v) { parsed(n, attr, v, parseInt, "whole number"); }
+    void boolean(const pugi::xml_node& n, const char* attr, bool& v) { parsed(n, attr, v, parseBool, "flag"); }
+    void color(const pugi::xml_node& n, const char* attr, uint32_t& v) { parsed(n, attr, v, parseColor, "colour"); }
 
 private:
+    // An attribute that is there must parse; the value stays otherwise.
+    template <class T, class Parse>
+    void parsed(const pugi::xml_node& n, const char* attr, T& v, Parse parse, const char* what) {
+        auto a = n.attribute(attr);
+        if (a && !parse(a.value(), v)) fail(n, std::string("bad ") + what + " in " + attr + "=\"" + a.value() + "\"");
+    }
+
     std::vector<size_t> newlines_;
     std::string error_;
 };
@@ -265,12 +257,8 @@ bool parseManifest(const char* text, size_t size, const Limits& lim, Movie& out,
     // does not know, so a hostile manifest cannot grow while it is read.
     pugi::xml_parse_result res = doc.load_buffer(text, size, pugi::parse_default, pugi::encoding_utf8);
     Reader r(text, size);
-    if (!res) {
-        int line = 1;
-        for (ptrdiff_t i = 0; i < res.offset && static_cast<size_t>(i) < size; ++i)
-            if (text[i] == '\n') ++line;
-        return fail("line " + std::to_string(line) + ": " + res.description());
-    }
+    if (!res)
+        return fail("line " + std::to_string(r.lineAt(std::max<ptrdiff_t>(res.offset, 0))) + ": " + res.description());
     pugi::xml_node root = doc.child("reel");
     if (!root) return fail("no <reel> element");
     r.integer(root, "version", out.version);
