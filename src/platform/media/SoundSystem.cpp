@@ -46,12 +46,7 @@ SoundSystem* SoundSystem::current() {
 SoundSystem::SoundSystem(Runtime& rt)
     : runtime_(&rt), sink_(std::make_unique<NullSink>(rt.now())), block_(2 * kBlockFrames) {}
 
-SoundSystem::~SoundSystem() {
-    for (auto& [id, ch] : playing_) {
-        const Mixer::Voice* v = mixer_.voice(id);
-        ch->ended(v ? v->positionMs() : 0);
-    }
-}
+SoundSystem::~SoundSystem() { stopAll(); }
 
 void SoundSystem::attach() {
     auto watch = std::make_shared<Watch>();
@@ -64,14 +59,7 @@ void SoundSystem::attach() {
 void SoundSystem::detach() {
     if (detached_) return;
     detached_ = true;
-    // Every channel ends where it is, without completions.
-    auto playing = std::move(playing_);
-    playing_.clear();
-    for (auto& [id, ch] : playing) {
-        const Mixer::Voice* v = mixer_.voice(id);
-        ch->ended(v ? v->positionMs() : 0);
-    }
-    mixer_.clear();
+    stopAll();
     sink_.reset();
     Registration gone = std::move(poller_);
 }
@@ -99,6 +87,7 @@ std::shared_ptr<SoundChannel> SoundSystem::stop(SoundChannel& ch) {
     return keep;
 }
 
+// Every channel ends where it is, without completions.
 void SoundSystem::stopAll() {
     auto playing = std::move(playing_);
     playing_.clear();
