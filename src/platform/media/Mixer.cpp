@@ -64,8 +64,8 @@ const Mixer::Voice* Mixer::voice(VoiceId id) const {
 void Mixer::mix(float* out, int frames, std::vector<Finished>* finished) {
     if (frames <= 0) return;
     std::memset(out, 0, sizeof(float) * 2 * static_cast<size_t>(frames));
-    const double gL = SoundTransform{global_.volume, global_.pan}.leftGain();
-    const double gR = SoundTransform{global_.volume, global_.pan}.rightGain();
+    const double gL = global_.leftGain();
+    const double gR = global_.rightGain();
     for (auto& s : voices_) {
         Voice& v = *s.voice;
         const float gl = static_cast<float>(v.transform.leftGain() * gL);
