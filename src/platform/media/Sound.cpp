@@ -54,11 +54,19 @@ static void renew(std::shared_ptr<PcmData>& pcm) {
     pcm = std::make_shared<PcmData>();
 }
 
-bool Sound::loadBytes(const uint8_t* data, size_t size) {
+// Before new contents: a running load ends, the old samples stay with the
+// channels that play them, and the last failure is forgotten.
+void Sound::startOver() {
     close();
     renew(pcm_);
     failed_ = false;
     error_.clear();
+}
+
+static void logTruncated() { Log::line("Sound: cut to " + std::to_string(int(kMaxSoundSeconds / 60)) + " minutes"); }
+
+bool Sound::loadBytes(const uint8_t* data, size_t size) {
+    startOver();
     bytes_.assign(data, data + (data ? size : 0));
     bytesTotal_ = static_cast<double>(bytes_.size());
     decodedAtBytes_ = 0;
@@ -67,7 +75,7 @@ bool Sound::loadBytes(const uint8_t* data, size_t size) {
         fail(st.opened ? std::string("no audio in the data") : st.error, false);
         return false;
     }
-    if (st.truncated) Log::line("Sound: cut to " + std::to_string(int(kMaxSoundSeconds / 60)) + " minutes");
+    if (st.truncated) logTruncated();
     pcm_->complete = true;
     loadedCount_ = bytes_.size();
     bytes_.clear();
@@ -76,10 +84,7 @@ bool Sound::loadBytes(const uint8_t* data, size_t size) {
 }
 
 void Sound::loadPcm(std::vector<int16_t> samples, int channels, int rate) {
-    close();
-    renew(pcm_);
-    failed_ = false;
-    error_.clear();
+    startOver();
     channels = std::clamp(channels, 1, 2);
     samples.resize(samples.size() - samples.size() % static_cast<size_t>(channels));
     pcm_->channels = channels;
@@ -91,10 +96,7 @@ void Sound::loadPcm(std::vector<int16_t> samples, int channels, int rate) {
 }
 
 void Sound::beginStream(double bytesTotal) {
-    close();
-    renew(pcm_);
-    failed_ = false;
-    error_.clear();
+    startOver();
     bytes_.clear();
     loadedCount_ = 0;
     decodedAtBytes_ = 0;
@@ -131,7 +133,7 @@ void Sound::decodeStreamed(bool final) {
     decodedAtBytes_ = bytes_.size();
     if (st.opened) opened_ = true;
     if (st.truncated && !pcm_->complete) {
-        Log::line("Sound: cut to " + std::to_string(int(kMaxSoundSeconds / 60)) + " minutes");
+        logTruncated();
         pcm_->complete = true;
     }
     if (!final) return;

@@ -83,6 +83,7 @@ public:
                                        const SoundTransform* transform = nullptr);
 
 private:
+    void startOver();
     void decodeStreamed(bool final);
     void fail(const std::string& why, bool event);
 
