@@ -15,6 +15,15 @@ namespace {
 struct MemFile {
     const std::vector<uint8_t>* bytes;
     sf_count_t pos = 0;
+
+    // Copies up to `want` bytes from the read position on; how many it copied.
+    sf_count_t read(void* out, sf_count_t want) {
+        const auto size = static_cast<sf_count_t>(bytes->size());
+        const sf_count_t n = std::max<sf_count_t>(0, std::min(want, size - pos));
+        if (n > 0) std::memcpy(out, bytes->data() + pos, static_cast<size_t>(n));
+        pos += n;
+        return n;
+    }
 };
 
 sf_count_t vLength(void* u) { return static_cast<sf_count_t>(static_cast<MemFile*>(u)->bytes->size()); }
@@ -30,14 +39,7 @@ sf_count_t vSeek(sf_count_t offset, int whence, void* u) {
     return f->pos;
 }
 
-sf_count_t vRead(void* out, sf_count_t count, void* u) {
-    auto* f = static_cast<MemFile*>(u);
-    const auto size = static_cast<sf_count_t>(f->bytes->size());
-    const sf_count_t n = std::max<sf_count_t>(0, std::min(count, size - f->pos));
-    if (n > 0) std::memcpy(out, f->bytes->data() + f->pos, static_cast<size_t>(n));
-    f->pos += n;
-    return n;
-}
+sf_count_t vRead(void* out, sf_count_t count, void* u) { return static_cast<MemFile*>(u)->read(out, count); }
 
 sf_count_t vWrite(const void*, sf_count_t, void*) { return 0; }
 sf_count_t vTell(void* u) { return static_cast<MemFile*>(u)->pos; }
@@ -96,12 +98,7 @@ bool takeFormat(PcmData& pcm, int channels, long rate, DecodeStatus& st) {
 // streaming).
 
 size_t ovRead(void* out, size_t size, size_t count, void* u) {
-    auto* f = static_cast<MemFile*>(u);
-    const auto total = static_cast<sf_count_t>(f->bytes->size());
-    const sf_count_t want = static_cast<sf_count_t>(size * count);
-    const sf_count_t n = std::max<sf_count_t>(0, std::min(want, total - f->pos));
-    if (n > 0) std::memcpy(out, f->bytes->data() + f->pos, static_cast<size_t>(n));
-    f->pos += n;
+    const sf_count_t n = static_cast<MemFile*>(u)->read(out, static_cast<sf_count_t>(size * count));
     return size ? static_cast<size_t>(n) / size : 0;
 }
 
