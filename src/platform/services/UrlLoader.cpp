@@ -306,6 +306,15 @@ void UrlLoader::postEvent(std::function<void()> fire) {
     });
 }
 
+// Logs the failure now and dispatches its event on a later turn.
+void UrlLoader::failLater(const char* type, std::string text) {
+    Log::line("UrlLoader: " + text);
+    postEvent([this, type, text = std::move(text)] {
+        TextEvent e(type, text);
+        dispatchEvent(e);
+    });
+}
+
 void UrlLoader::close() {
     ++generation_;
     transfer_.reset();
@@ -324,14 +333,6 @@ void UrlLoader::load(const UrlRequest& request) {
     t->url = trim(request.url);
     t->maxBody = maxBody();
     const bool post = lower(request.method) == "post";
-
-    auto failLater = [this](const char* type, std::string text) {
-        Log::line("UrlLoader: " + text);
-        postEvent([this, type, text] {
-            TextEvent e(type, text);
-            dispatchEvent(e);
-        });
-    };
 
     // Where the bytes come from.
     std::string scheme = schemeOf(t->url);
@@ -373,14 +374,9 @@ void UrlLoader::load(const UrlRequest& request) {
 
     // The request's data: a GET query or a POST body.
     std::string encoded;
-    bool hasBinary = false;
-    std::vector<std::uint8_t> binary;
+    const auto* binary = std::get_if<std::vector<std::uint8_t>>(&request.data);
     if (auto* vars = std::get_if<UrlVariables>(&request.data)) encoded = vars->toString();
     else if (auto* s = std::get_if<std::string>(&request.data)) encoded = *s;
-    else if (auto* b = std::get_if<std::vector<std::uint8_t>>(&request.data)) {
-        hasBinary = true;
-        binary = *b;
-    }
     if (t->remote && !post && !encoded.empty()) {
         const std::size_t hash = target.find('#');
         std::string frag = hash == std::string::npos ? "" : target.substr(hash);
@@ -410,14 +406,12 @@ void UrlLoader::load(const UrlRequest& request) {
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+    curl_slist* list = nullptr;
     if (post && t->remote) {
-        t->body = hasBinary ? std::string(binary.begin(), binary.end()) : encoded;
+        t->body = binary ? std::string(binary->begin(), binary->end()) : encoded;
         curl_easy_setopt(e, CURLOPT_POST, 1L);
         curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->body.data());
         curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->body.size()));
-    }
-    curl_slist* list = nullptr;
-    if (post && t->remote) {
         const std::string type = std::holds_alternative<UrlVariables>(request.data)
                                      ? "application/x-www-form-urlencoded"
                                      : request.contentType;
@@ -523,36 +517,26 @@ void UrlLoader::finish(int curlCode, const std::string& curlMessage) {
         t.attached = false;
     }
 
-    auto fail = [this](const char* type, std::string text) {
-        Log::line("UrlLoader: " + text);
-        postEvent([this, type, text] {
-            TextEvent e(type, text);
-            dispatchEvent(e);
-        });
-    };
     const CURLcode c = static_cast<CURLcode>(curlCode);
-    if (c == CURLE_PEER_FAILED_VERIFICATION || c == CURLE_SSL_CACERT_BADFILE ||
-        c == CURLE_SSL_CERTPROBLEM || c == CURLE_SSL_ISSUER_ERROR || c == CURLE_SSL_PINNEDPUBKEYNOTMATCH) {
-        fail(ev::SECURITY_ERROR, "Error #2048: Security sandbox violation: cannot load data from " + url +
-                                     " (" + curlMessage + ")");
-        return;
-    }
-    if (c == CURLE_UNSUPPORTED_PROTOCOL) {
-        fail(ev::SECURITY_ERROR, "Error #2048: Security sandbox violation: cannot load data from " + url +
-                                     " (" + curlMessage + ")");
+    // A peer that fails verification, or a redirect to a scheme that is not
+    // allowed, is a security matter rather than a broken stream.
+    if (c == CURLE_PEER_FAILED_VERIFICATION || c == CURLE_SSL_CACERT_BADFILE || c == CURLE_SSL_CERTPROBLEM ||
+        c == CURLE_SSL_ISSUER_ERROR || c == CURLE_SSL_PINNEDPUBKEYNOTMATCH || c == CURLE_UNSUPPORTED_PROTOCOL) {
+        failLater(ev::SECURITY_ERROR, "Error #2048: Security sandbox violation: cannot load data from " + url +
+                                          " (" + curlMessage + ")");
         return;
     }
     if (t.tooLarge) {
-        fail(ev::IO_ERROR, "Error #2032: Stream Error. URL: " + url + " (the body is larger than " +
-                               std::to_string(t.maxBody) + " bytes)");
+        failLater(ev::IO_ERROR, "Error #2032: Stream Error. URL: " + url + " (the body is larger than " +
+                                    std::to_string(t.maxBody) + " bytes)");
         return;
     }
     if (c != CURLE_OK) {
-        fail(ev::IO_ERROR, "Error #2032: Stream Error. URL: " + url + " (" + curlMessage + ")");
+        failLater(ev::IO_ERROR, "Error #2032: Stream Error. URL: " + url + " (" + curlMessage + ")");
         return;
     }
     if (t.http && code >= 400) {
-        fail(ev::IO_ERROR, "Error #2032: Stream Error. URL: " + url + " (HTTP status " + std::to_string(code) + ")");
+        failLater(ev::IO_ERROR, "Error #2032: Stream Error. URL: " + url + " (HTTP status " + std::to_string(code) + ")");
         return;
     }
     const DataFormat format = dataFormat;

@@ -136,6 +136,7 @@ private:
     void poll();
     void finish(int curlCode, const std::string& curlMessage);
     void postEvent(std::function<void()> fire);
+    void failLater(const char* type, std::string text);
     void sendStatusIfDue();
 
     std::unique_ptr<Transfer> transfer_;
