@@ -82,14 +82,19 @@ void Socket::connect(const std::string& host, int port) {
     });
 }
 
-void Socket::close() {
-    ++generation_;
+// Gives up the lookup, the addresses and the connection.
+void Socket::disconnect() {
     dropLookup();
     addresses_.reset();
     nextAddress_ = nullptr;
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     state_ = State::Closed;
+}
+
+void Socket::close() {
+    ++generation_;
+    disconnect();
     output_.clear();
     outputSent_ = 0;
     poller_.release();
@@ -98,12 +103,7 @@ void Socket::close() {
 void Socket::fail(const std::string& reason) {
     const std::string text = "Error #2031: Socket Error. URL: " + host_ + " (" + reason + ")";
     Log::line("Socket " + std::to_string(id_) + ": " + text);
-    dropLookup();
-    addresses_.reset();
-    nextAddress_ = nullptr;
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    state_ = State::Closed;
+    disconnect();
     later([this, text] {
         TextEvent e(ev::IO_ERROR, text);
         dispatchEvent(e);

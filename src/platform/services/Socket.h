@@ -82,6 +82,7 @@ private:
     void dropLookup();
     bool lookupDone();
     void connectNext(int lastError);
+    void disconnect();
     void fail(const std::string& reason);
     void trySend();
     void requireConnected(const char* what) const;
