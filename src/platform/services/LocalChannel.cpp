@@ -169,7 +169,6 @@ struct LocalChannel::Outgoing {
     std::string method;
     std::vector<std::uint8_t> frame;
     int fd = -1;
-    bool connected = false;
     std::size_t sent = 0;
     std::vector<std::uint8_t> in;
     std::int64_t deadline = 0;
@@ -446,7 +445,6 @@ void LocalChannel::pollOutgoing() {
                 finishOutgoing("error", "noListener");
                 continue;
             }
-            o.connected = true;
         }
         if (!sendSome(o.fd, o.frame, o.sent)) {
             finishOutgoing("error", "noListener");
