@@ -1,5 +1,7 @@
 #include "FtpTestServer.h"
 
+#include "Loopback.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -11,19 +13,6 @@
 namespace svctest {
 
 namespace {
-int listenLoopback(int& port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 4) != 0)
-        throw std::runtime_error("ftp test server cannot listen");
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-    return fd;
-}
-
 void say(int fd, const std::string& line) {
     const std::string out = line + "\r\n";
     (void)!::send(fd, out.data(), out.size(), MSG_NOSIGNAL);
@@ -67,9 +56,7 @@ std::string FtpTestServer::url(const std::string& path) const {
 
 void FtpTestServer::acceptLoop() {
     while (!stop_) {
-        pollfd p{listenFd_, POLLIN, 0};
-        if (::poll(&p, 1, 20) <= 0) continue;
-        int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        const int fd = acceptWithin(listenFd_, 20);
         if (fd < 0) continue;
         std::lock_guard<std::mutex> lock(mu_);
         sessions_.emplace_back([this, fd] {

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "Loopback.h"
 #include "Pump.h"
 #include "platform/core/Runtime.h"
 #include "platform/services/Socket.h"
@@ -25,15 +26,7 @@ class Peer {
 public:
     enum class Kind { Echo, SayByeAndClose, SayByeAndReset };
     explicit Peer(Kind kind) : kind_(kind) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(fd_, 4);
-        socklen_t len = sizeof a;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
+        fd_ = svctest::listenLoopback(port_);
         thread_ = std::thread([this] { run(); });
     }
     ~Peer() {
@@ -48,9 +41,7 @@ public:
 private:
     void run() {
         while (!stop_) {
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0) continue;
-            int c = ::accept(fd_, nullptr, nullptr);
+            const int c = svctest::acceptWithin(fd_, 20);
             if (c < 0) continue;
             ++accepted_;
             if (kind_ != Kind::Echo) {

@@ -1,5 +1,7 @@
 #include "TlsTestServer.h"
 
+#include "Loopback.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/evp.h>
@@ -62,15 +64,7 @@ TlsTestServer::TlsTestServer(std::string body) : body_(std::move(body)) {
     SSL_CTX_use_PrivateKey(ctx, key.get());
     ctx_ = ctx;
 
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listenFd_, 4) != 0)
-        throw std::runtime_error("tls test server cannot listen");
-    socklen_t len = sizeof a;
-    getsockname(listenFd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    listenFd_ = listenLoopback(port_);
     thread_ = std::thread([this] { run(); });
 }
 
@@ -88,9 +82,7 @@ std::string TlsTestServer::url(const std::string& path) const {
 
 void TlsTestServer::run() {
     while (!stop_) {
-        pollfd p{listenFd_, POLLIN, 0};
-        if (::poll(&p, 1, 20) <= 0) continue;
-        int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        const int fd = acceptWithin(listenFd_, 20);
         if (fd < 0) continue;
         Ssl ssl(SSL_new(static_cast<SSL_CTX*>(ctx_)));
         SSL_set_fd(ssl.get(), fd);
