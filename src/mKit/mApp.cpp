@@ -13,7 +13,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SimpleButton.h"
-#include "platform/text/HtmlText.h"
 #include "platform/text/TextField.h"
 #include "platform/media/SoundSystem.h"
 #include "platform/services/HostParameters.h"
@@ -631,8 +630,6 @@ void mApp::doTrace(const std::string& raw) {
     rt::Log::line(text);
     if (m_statsPanels) appendOverlayTrace(text);
 }
-
-std::string mApp::htmlEscape(const std::string& text) { return rt::htmlEscape(text); }
 
 void mApp::appendOverlayTrace(const std::string& line) {
     if (m_statsPanels && statsPanelsFactory().addTrace) statsPanelsFactory().addTrace(*m_statsPanels, line);

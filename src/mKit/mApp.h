@@ -402,8 +402,6 @@ protected:
     virtual void toggleDebugOverlay();
     // A finished trace line, as plain text, for the overlay's trace list.
     virtual void appendOverlayTrace(const std::string& line);
-    // Text made safe to put into html text.
-    static std::string htmlEscape(const std::string& text);
     // A trace text with the login ticket and portal key values masked.
     std::string maskSecrets(const std::string& text) const;
 

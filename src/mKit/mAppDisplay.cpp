@@ -7,6 +7,7 @@
 #include "mKit/mApp.h"
 #include "mKit/mCompLayer.h"
 #include "mKit/mSprite.h"
+#include "platform/text/HtmlText.h"
 #include "platform/text/TextField.h"
 
 // ---------------------------------------------------------------- sprites at a point
@@ -151,7 +152,7 @@ void mApp::showFakeWait(bool show, const std::string* text) {
     }
     // The text may come from anywhere (a server message, a name): it is
     // escaped so that it shows as written and cannot carry markup.
-    const std::string html = "<font face=\"_sans\" size=\"15\" color=\"#FFFFFF\"><b>" + htmlEscape(*text) +
+    const std::string html = "<font face=\"_sans\" size=\"15\" color=\"#FFFFFF\"><b>" + rt::htmlEscape(*text) +
                              "</b></font>";
     if (!fakeWaitText) {
         fakeWaitText = std::make_shared<rt::TextField>();

@@ -74,7 +74,6 @@ public:
     // Exposes protected members to the tests.
     using mApp::buildTraceMessage;
     using mApp::getString;
-    using mApp::htmlEscape;
     using mApp::m_resource;
     using mApp::m_started;
     using mApp::m_trackObjectArr;
