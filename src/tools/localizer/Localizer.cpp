@@ -78,19 +78,23 @@ void Localizer::startLoad(const std::string& file, Callback callback) {
     m_filename = file;
     m_callback = std::move(callback);
     m_isReady = false;
+    requestText(mUniqueId, file, mVars, mCache, &Localizer::onMainLoaded);
+}
+
+void Localizer::requestText(const std::string& id, const std::string& file, Vars vars, bool useCache,
+                            void (Localizer::*onLoaded)(const std::string*)) {
     if (!m_app) return;
     auto loader = m_app->m_fileLoader();
     if (!loader) {
         rt::Log::line("Localizer: no file loader for " + file);
         return;
     }
-    auto item = loader->createItem(mUniqueId, file, mVars);
+    auto item = loader->createItem(id, file, std::move(vars));
     item->setFileType(RemoteFileLoader::kFileTypeText);
-    item->setUseCache(mCache);
+    item->setUseCache(useCache);
     std::weak_ptr<int> alive = alive_;
-    loader->getItemNow(item, [this, alive](const std::string&, const Asset& value) {
-        if (alive.expired()) return;
-        onMainLoaded(value.asText());
+    loader->getItemNow(item, [this, alive, onLoaded](const std::string&, const Asset& value) {
+        if (!alive.expired()) (this->*onLoaded)(value.asText());
     });
 }
 
@@ -116,26 +120,14 @@ void Localizer::onMainLoaded(const std::string* text) {
 }
 
 void Localizer::loadGlobals(const std::string& path, const std::string& lang) {
-    const int cut = StringUtil::reverseIndexOf(path, "/", static_cast<int>(rt::utf8::decode(path).size()) - 2);
-    const std::string folder = cut < 0 ? std::string() : rt::utf8::encode(rt::utf8::decode(path).substr(0, cut + 1));
+    const std::u32string chars = rt::utf8::decode(path);
+    const int cut = StringUtil::reverseIndexOf(path, "/", static_cast<int>(chars.size()) - 2);
+    const std::string folder = cut < 0 ? std::string() : rt::utf8::encode(chars.substr(0, cut + 1));
     const std::string file = folder + "globals." + lang + ".txt";
     m_isReady = false;
-    if (!m_app) return;
-    auto loader = m_app->m_fileLoader();
-    if (!loader) {
-        rt::Log::line("Localizer: no file loader for " + file);
-        return;
-    }
     rt::Value vars = rt::Value::object();
     vars["ver"] = m_version;
-    auto item = loader->createItem("Localizer.loadGlobals", file, vars);
-    item->setFileType(RemoteFileLoader::kFileTypeText);
-    item->setUseCache(false);
-    std::weak_ptr<int> alive = alive_;
-    loader->getItemNow(item, [this, alive](const std::string&, const Asset& value) {
-        if (alive.expired()) return;
-        onGlobalsLoaded(value.asText());
-    });
+    requestText("Localizer.loadGlobals", file, std::move(vars), false, &Localizer::onGlobalsLoaded);
 }
 
 void Localizer::onGlobalsLoaded(const std::string* text) {

@@ -126,6 +126,10 @@ private:
     void store(const std::string& key, const std::string& value);
     void startLoad(const std::string& file, Callback callback);
     void loadGlobals(const std::string& path, const std::string& lang);
+    // Asks the application's file loader for a text file; the answer goes
+    // to onLoaded unless this localizer is gone by then.
+    void requestText(const std::string& id, const std::string& file, Vars vars, bool useCache,
+                     void (Localizer::*onLoaded)(const std::string*));
     void onMainLoaded(const std::string* text);
     void onGlobalsLoaded(const std::string* text);
     void trace(const std::string& text);
