@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TestBackEnd.h"
+#include "WavFile.h"
 #include "platform/core/Log.h"
 #include "support/LogCapture.h"
 #include "platform/core/Runtime.h"
@@ -20,34 +21,9 @@
 #include "tools/soundBox/SoundBox.h"
 
 using soundtest::TestBackEnd;
+using soundtest::wavFile;
 
 namespace {
-
-// A mono 16-bit WAV file of a constant level.
-std::string wavFile(double ms, int rate = 8000) {
-    const uint32_t frames = static_cast<uint32_t>(ms * rate / 1000);
-    std::string out;
-    auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    auto u16 = [&](uint16_t v) {
-        for (int i = 0; i < 2; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    out += "RIFF";
-    u32(36 + frames * 2);
-    out += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(static_cast<uint32_t>(rate));
-    u32(static_cast<uint32_t>(rate * 2));
-    u16(2);
-    u16(16);
-    out += "data";
-    u32(frames * 2);
-    for (uint32_t i = 0; i < frames; ++i) u16(8192);
-    return out;
-}
 
 using LoadCall = std::tuple<std::string, bool, bool>;
 

@@ -16,31 +16,9 @@
 #include "platform/services/HttpTestServer.h"
 #include "tools/reelloader/LoaderFixture.h"
 #include "tools/soundBox/SoundBox.h"
+#include "tools/soundBox/WavFile.h"
 
 namespace {
-
-// A mono 16-bit WAV file of a constant level.
-std::string wav(double ms, int rate = 8000) {
-    const uint32_t frames = static_cast<uint32_t>(ms * rate / 1000);
-    const uint32_t data = frames * 2;
-    std::string out;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF); };
-    auto u16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF); };
-    out += "RIFF";
-    u32(36 + data);
-    out += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(static_cast<uint32_t>(rate));
-    u32(static_cast<uint32_t>(rate * 2));
-    u16(2);
-    u16(16);
-    out += "data";
-    u32(data);
-    for (uint32_t i = 0; i < frames; ++i) u16(8192);
-    return out;
-}
 
 using LoadCall = std::tuple<std::string, bool, bool>;
 
@@ -69,7 +47,7 @@ protected:
     }
 
     svctest::HttpTestServer server;
-    const std::string oink = wav(1000);
+    const std::string oink = soundtest::wavFile(1000);
     bool gated = false;
     std::vector<LoadCall> loads;
 };
