@@ -11,27 +11,18 @@ FrameSource& Delayer::frameSource() {
     return source;
 }
 
-Delayer::Delayer(double ms, Fn fn, std::vector<std::any> args) : _funct(std::move(fn)), _args(std::move(args)) {
-    const auto delay = ms <= 0 ? std::int64_t{1} : static_cast<std::int64_t>(ms);
-    _triggerTime = nowMs() + delay;
-    sub_ = frameSource().add([this] { onFrame(); });
-    polling_ = true;
-}
-
-Delayer::~Delayer() { stop(); }
+Delayer::Delayer(double ms, Fn fn, std::vector<std::any> args)
+    : _funct(std::move(fn)),
+      _args(std::move(args)),
+      _triggerTime(nowMs() + (ms <= 0 ? std::int64_t{1} : static_cast<std::int64_t>(ms))),
+      sub_(frameSource(), [this] { onFrame(); }) {}
 
 std::unique_ptr<Delayer> Delayer::delay(double ms, Fn fn, std::vector<std::any> args) {
     return std::make_unique<Delayer>(ms, std::move(fn), std::move(args));
 }
 
-void Delayer::stop() {
-    if (!polling_) return;
-    polling_ = false;
-    frameSource().remove(sub_);
-}
-
 void Delayer::trigger() {
-    stop();
+    sub_.cancel();
     if (_funct) {
         auto fn = _funct;  // the call may destroy this Delayer
         auto args = _args;
@@ -39,10 +30,10 @@ void Delayer::trigger() {
     }
 }
 
-void Delayer::close() { stop(); }
+void Delayer::close() { sub_.cancel(); }
 
 void Delayer::newDelay(double ms) { _triggerTime = nowMs() + static_cast<std::int64_t>(ms); }
 
 void Delayer::onFrame() {
-    if (polling_ && nowMs() >= _triggerTime) trigger();
+    if (sub_.active() && nowMs() >= _triggerTime) trigger();
 }

@@ -17,7 +17,6 @@ public:
 
     // Deadline now + ms; a delay of 0 or less counts as 1 ms.
     Delayer(double ms, Fn fn, std::vector<std::any> args = {});
-    ~Delayer();
     Delayer(const Delayer&) = delete;
     Delayer& operator=(const Delayer&) = delete;
 
@@ -29,7 +28,7 @@ public:
     void close();
     // Deadline now + ms; does not make a closed or fired Delayer poll again.
     void newDelay(double ms);
-    bool polling() const { return polling_; }
+    bool polling() const { return sub_.active(); }
 
     const Fn& funct() const { return _funct; }
     void setFunct(Fn fn) { _funct = std::move(fn); }
@@ -42,11 +41,9 @@ public:
 
 private:
     void onFrame();
-    void stop();
 
     Fn _funct;
     std::vector<std::any> _args;
     std::int64_t _triggerTime = 0;
-    FrameSource::Id sub_ = 0;
-    bool polling_ = false;
+    FrameSource::Subscription sub_;
 };

@@ -5,25 +5,15 @@ FrameSource& DoLater::frameSource() {
     return source;
 }
 
-DoLater::DoLater(Fn fn, std::vector<std::any> args) : _funct(std::move(fn)), _args(std::move(args)) {
-    sub_ = frameSource().add([this] { onFrame(); });
-    listening_ = true;
-}
-
-DoLater::~DoLater() { stop(); }
-
-void DoLater::stop() {
-    if (!listening_) return;
-    listening_ = false;
-    frameSource().remove(sub_);
-}
+DoLater::DoLater(Fn fn, std::vector<std::any> args)
+    : _funct(std::move(fn)), _args(std::move(args)), sub_(frameSource(), [this] { onFrame(); }) {}
 
 void DoLater::onFrame() {
     if (!_ready) {
         _ready = true;
         return;
     }
-    stop();
+    sub_.cancel();
     auto keep = std::move(self_);  // lives to the end of this call
     if (_funct) _funct(_args);
 }

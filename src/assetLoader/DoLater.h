@@ -13,14 +13,13 @@ public:
     using Fn = std::function<void(const std::vector<std::any>&)>;
 
     DoLater(Fn fn, std::vector<std::any> args = {});
-    ~DoLater();
     DoLater(const DoLater&) = delete;
     DoLater& operator=(const DoLater&) = delete;
 
     // Set before the first frame event: the function runs on the next one.
     void setReady(bool ready) { _ready = ready; }
     bool ready() const { return _ready; }
-    bool pending() const { return listening_; }
+    bool pending() const { return sub_.active(); }
 
     // A DoLater that runs on the second frame event; it keeps itself alive
     // until it has run.
@@ -32,12 +31,10 @@ public:
 
 private:
     void onFrame();
-    void stop();
 
     Fn _funct;
     std::vector<std::any> _args;
     bool _ready = false;
-    bool listening_ = false;
-    FrameSource::Id sub_ = 0;
+    FrameSource::Subscription sub_;
     std::shared_ptr<DoLater> self_;  // set by doIt and onEnterFrame
 };

@@ -22,6 +22,26 @@ public:
     void remove(Id id);
     std::size_t size() const { return subs_.size(); }
 
+    // One subscriber's place, given up on cancel() or at its end.
+    class Subscription {
+    public:
+        Subscription(FrameSource& source, std::function<void()> fn) : source_(&source), id_(source.add(std::move(fn))) {}
+        ~Subscription() { cancel(); }
+        Subscription(const Subscription&) = delete;
+        Subscription& operator=(const Subscription&) = delete;
+
+        void cancel() {
+            if (!source_) return;
+            source_->remove(id_);
+            source_ = nullptr;
+        }
+        bool active() const { return source_ != nullptr; }
+
+    private:
+        FrameSource* source_;
+        Id id_;
+    };
+
 private:
     void listen();
     void onFrame();
