@@ -60,7 +60,9 @@ void LoaderManager::setTimeoutRetry(unsigned ms) { timeoutRetryValue = ms; }
 unsigned LoaderManager::retryAttempts() { return retryAttemptsValue; }
 void LoaderManager::setRetryAttempts(unsigned n) { retryAttemptsValue = n; }
 
-bool LoaderManager::timeoutArmed() const { return mTimeoutDelay && !mTimeoutSpent && mTimeoutDelay->polling(); }
+bool LoaderManager::timeoutArmed() const { return mTimeoutDelay && mTimeoutDelay->polling(); }
+// A fired time-out stops polling; it stays held until replaced or cleared.
+bool LoaderManager::timeoutSpent() const { return mTimeoutDelay && !mTimeoutDelay->polling(); }
 std::int64_t LoaderManager::timeoutDeadline() const { return mTimeoutDelay ? mTimeoutDelay->triggerTime() : 0; }
 
 LoaderManager::BatchPtr LoaderManager::createBatch(bool priority) {
@@ -144,20 +146,17 @@ void LoaderManager::ProgressMade() {
 }
 
 void LoaderManager::createTimer() {
-    if (mTimeoutDelay && !mTimeoutSpent) return;
+    if (timeoutArmed()) return;
     // None, or a spent one still held: a loader must not wait without one.
     mTimeoutDelay = std::make_unique<Delayer>(timeoutRetryValue, [this](const std::vector<std::any>&) { timeoutError(); });
-    mTimeoutSpent = false;
 }
 
 void LoaderManager::clearTimer() {
     if (mTimeoutDelay) mTimeoutDelay->close();
     mTimeoutDelay.reset();
-    mTimeoutSpent = false;
 }
 
 void LoaderManager::timeoutError() {
-    mTimeoutSpent = true;
     std::erase_if(mCancelledLoaders, [](const BatchPtr& b) { return b->loadersRemaining() == 0; });
     std::vector<BatchPtr> batches = mActiveLoaders;
     batches.insert(batches.end(), mCancelledLoaders.begin(), mCancelledLoaders.end());
@@ -167,7 +166,8 @@ void LoaderManager::timeoutError() {
     const bool stillLoading = std::any_of(mActiveLoaders.begin(), mActiveLoaders.end(),
                                           [](const BatchPtr& b) { return b->loadersRemaining() > 0; }) ||
                               !mCancelledLoaders.empty();
-    if (mTimeoutSpent && stillLoading) createTimer();
+    // Unless the failures above already replaced or dropped the spent one.
+    if (timeoutSpent() && stillLoading) createTimer();
 }
 
 void LoaderManager::batchHandler(const BatchPtr& batch) {

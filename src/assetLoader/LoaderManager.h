@@ -62,6 +62,7 @@ public:
     // The time-out: none, armed, or spent (fired and still held).
     bool hasTimeout() const { return mTimeoutDelay != nullptr; }
     bool timeoutArmed() const;
+    bool timeoutSpent() const;
     std::int64_t timeoutDeadline() const;
 
     // Tests: forgets the manager and every batch, and the settings.
@@ -81,7 +82,6 @@ private:
     unsigned mMaxLoaders = 4;
     mApp* mTheApp;
     std::unique_ptr<Delayer> mTimeoutDelay;
-    bool mTimeoutSpent = false;
     int mBatchNum = 1;
     std::vector<BatchPtr> mActiveLoaders;
     std::vector<BatchPtr> mWaitingLoaders;
