@@ -67,7 +67,6 @@ private:
     void fail(const std::string& type, const std::string& text);
 
     std::unique_ptr<rt::UrlLoader> urlLoader_;
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
     std::uint64_t generation_ = 0;
     LoaderContext context_;
     std::shared_ptr<ClassDomain> domain_;
