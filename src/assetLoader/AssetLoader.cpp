@@ -127,13 +127,16 @@ AssetLoader::LoaderPtr AssetLoader::loadUsing(LoaderPtr loader, Callback callbac
 
 void AssetLoader::startNextLoader() {
     if (mCancel) return;
-    auto& set = mReadyCount < mLoadersTotal ? mLoaders : mReadyLoaders;
+    startLoaders(mReadyCount < mLoadersTotal ? mLoaders : mReadyLoaders);
+}
+
+void AssetLoader::startLoaders(const std::vector<LoaderPtr>& set) {
     if (set.empty()) return;
     if (!mPriority) {
         auto first = set.front();
         first->createLoader();
     } else {
-        auto snapshot = set;
+        auto snapshot = set;  // a start may move loaders between the sets
         for (auto& l : snapshot) l->createLoader();
     }
 }
@@ -151,14 +154,7 @@ void AssetLoader::loaderReady(NimbrelLoader* loader, bool silent) {
     }
     if (silent) return;
     ProgressMade();
-    if (mLoaders.empty()) return;
-    if (!mPriority) {
-        auto first = mLoaders.front();
-        first->createLoader();
-    } else {
-        auto snapshot = mLoaders;
-        for (auto& l : snapshot) l->createLoader();
-    }
+    startLoaders(mLoaders);
 }
 
 void AssetLoader::removeAssetLoader(NimbrelLoader* loader) {

@@ -121,6 +121,8 @@ public:
 private:
     void addAssetLoader(const LoaderPtr& loader);
     void startNextLoader();
+    // The first loader of the set, or every one in a priority batch.
+    void startLoaders(const std::vector<LoaderPtr>& set);
     void deliverClass(const Asset& asset, const Asset& raw, const std::string& className, bool definition,
                       const Callback& callback, const std::string& url);
     void sendComplete();
