@@ -157,30 +157,23 @@ bool SoundBox::isRegistered(const LoadData* ld) const {
     return it != loadMap.end() && it->second.get() == ld;
 }
 
-void SoundBox::backEndLoad(const LoadPtr& ld) {
+SoundBackEnd::LoadFn SoundBox::backEndDownloadFor(const LoadPtr& ld) {
     ld->vvDownloading = true;
     std::weak_ptr<LoadData> weak = ld;
     std::weak_ptr<int> alive = alive_;
+    return [this, alive, weak](const std::string&, bool ok, const void*) {
+        if (!alive.expired()) wrap([this, weak, ok] { onVoxbindDownload(weak, ok); });
+    };
+}
+
+void SoundBox::backEndLoad(const LoadPtr& ld) {
     auto keep = Voxbind;
-    keep->startLoad(
-        ld->name, ld->sound,
-        [this, alive, weak](const std::string&, bool ok, const void*) {
-            if (!alive.expired()) wrap([this, weak, ok] { onVoxbindDownload(weak, ok); });
-        },
-        ld.get());
+    keep->startLoad(ld->name, ld->sound, backEndDownloadFor(ld), ld.get());
 }
 
 void SoundBox::backEndLoadUrl(const LoadPtr& ld) {
-    ld->vvDownloading = true;
-    std::weak_ptr<LoadData> weak = ld;
-    std::weak_ptr<int> alive = alive_;
     auto keep = Voxbind;
-    keep->startLoadUrl(
-        ld->name, ld->vvUrl.value_or(""),
-        [this, alive, weak](const std::string&, bool ok, const void*) {
-            if (!alive.expired()) wrap([this, weak, ok] { onVoxbindDownload(weak, ok); });
-        },
-        ld.get());
+    keep->startLoadUrl(ld->name, ld->vvUrl.value_or(""), backEndDownloadFor(ld), ld.get());
 }
 
 void SoundBox::onConnStatus(bool connected) {

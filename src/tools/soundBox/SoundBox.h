@@ -163,6 +163,9 @@ private:
     void onVoxbindDownload(const std::weak_ptr<LoadData>& weak, bool ok);
     void backEndLoad(const LoadPtr& ld);     // startLoad of the sound object
     void backEndLoadUrl(const LoadPtr& ld);  // startLoadUrl of its back-end URL
+    // Marks the sound as downloading to the back end; the answer goes to
+    // onVoxbindDownload unless the player is gone by then.
+    SoundBackEnd::LoadFn backEndDownloadFor(const LoadPtr& ld);
     void playOnBackEnd(PlayData& pd);
     bool isRegistered(const LoadData* ld) const;
     bool backEndCanPlay(const LoadData& ld) const;
