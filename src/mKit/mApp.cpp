@@ -440,14 +440,16 @@ bool mApp::strToBool(const std::string& text, bool def) {
     return true;
 }
 
+std::optional<std::string> mApp::findParam(const Params& params, const std::string& name) const {
+    if (auto it = params.find(name); it != params.end()) return it->second;
+    // The outer loader's value counts only when it has one.
+    if (myLoader)
+        if (std::string v = myLoader->getParam(name); !v.empty()) return v;
+    return std::nullopt;
+}
+
 std::string mApp::getString(const Params& params, const std::string& name, const std::string& def) {
-    std::optional<std::string> value;
-    auto it = params.find(name);
-    if (it != params.end()) value = it->second;
-    if (!value && myLoader) {
-        std::string v = myLoader->getParam(name);
-        if (!v.empty()) value = v;
-    }
+    const std::optional<std::string> value = findParam(params, name);
     if (!value && !suppressGetStringTrace)
         mTrace("No input/web param called [" + name + "]. Using default value [" + def + "]");
     return value && !value->empty() ? *value : def;
@@ -489,15 +491,8 @@ int toInt32(double v) {
 
 int mApp::getInt(const Params& params, const std::string& name, int def) {
     // The trace names the integer default in use.
-    const bool suppressed = suppressGetStringTrace;
-    std::optional<std::string> value;
-    auto it = params.find(name);
-    if (it != params.end()) value = it->second;
-    if (!value && myLoader) {
-        std::string v = myLoader->getParam(name);
-        if (!v.empty()) value = v;
-    }
-    if (!value && !suppressed)
+    const std::optional<std::string> value = findParam(params, name);
+    if (!value && !suppressGetStringTrace)
         mTrace("No input/web param called [" + name + "]. Using default value [" + std::to_string(def) + "]");
     if (!value || value->empty()) return def;
     auto n = parseNumber(*value);

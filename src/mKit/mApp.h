@@ -454,6 +454,9 @@ private:
     // Runs fn now when on the stage, else once the application is added to it.
     void whenOnStage(std::function<void()> fn);
     int getInt(const Params& params, const std::string& name, int def);
+    // The parameter's value: the table's (empty included), else the outer
+    // loader's when it gives a non-empty one; none when neither has it.
+    std::optional<std::string> findParam(const Params& params, const std::string& name) const;
 
     // Stage handlers.
     void onStageResize(rt::Event& e);
