@@ -9,11 +9,6 @@
 namespace rt {
 
 namespace {
-void setRgba(cairo_t* cr, uint32_t rgb, double a) {
-    cairo_set_source_rgba(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0,
-                          (rgb & 0xFF) / 255.0, std::clamp(a, 0.0, 1.0));
-}
-
 void roundRectPath(cairo_t* cr, double x, double y, double w, double h, double rx, double ry) {
     rx = std::min(std::fabs(rx) / 2, std::fabs(w) / 2);
     ry = std::min(std::fabs(ry) / 2, std::fabs(h) / 2);
@@ -149,7 +144,7 @@ void Graphics::replay(cairo_t* cr, bool solid) const {
             return;
         }
         switch (fill->op) {
-            case Op::Fill: setRgba(cr, fill->c0, fill->v[0]); break;
+            case Op::Fill: setSourceRgb(cr, fill->c0, fill->v[0]); break;
             case Op::BitmapFill: {
                 if (!fill->bitmap) { cairo_new_path(cr); return; }
                 cairo_pattern_t* p = cairo_pattern_create_for_surface(fill->bitmap->surface());
@@ -248,7 +243,7 @@ void Graphics::replay(cairo_t* cr, bool solid) const {
     double endX = 0, endY = 0;
     auto strokeRun = [&] {
         if (!open) return;
-        setRgba(lines, style->c, solid ? 1.0 : style->a);
+        setSourceRgb(lines, style->c, solid ? 1.0 : style->a);
         cairo_set_line_width(lines, style->w);
         cairo_set_line_join(lines, CAIRO_LINE_JOIN_ROUND);
         cairo_set_line_cap(lines, CAIRO_LINE_CAP_ROUND);

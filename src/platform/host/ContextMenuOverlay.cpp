@@ -17,10 +17,6 @@ constexpr int kMinWidth = 150;
 constexpr double kFontSize = 14;
 constexpr const char* kFont = "Liberation Sans";
 
-void setColour(cairo_t* cr, uint32_t rgb, double a = 1) {
-    cairo_set_source_rgba(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, a);
-}
-
 bool inside(const IRect& r, double x, double y) {
     return x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height;
 }
@@ -145,13 +141,13 @@ void ContextMenuOverlay::paint(PixelBuffer& out) {
     CairoPtr cr(cairo_create(out.surface()));
     const double x = box_.x, y = box_.y, w = box_.width, h = box_.height;
     // Shadow, panel, outline.
-    setColour(cr.get(), 0x000000, 0.25);
+    setSourceRgb(cr.get(), 0x000000, 0.25);
     cairo_rectangle(cr.get(), x + 3, y + 3, w - 3, h - 3);
     cairo_fill(cr.get());
-    setColour(cr.get(), 0xFFF6E0);
+    setSourceRgb(cr.get(), 0xFFF6E0);
     cairo_rectangle(cr.get(), x, y, w - 3, h - 3);
     cairo_fill_preserve(cr.get());
-    setColour(cr.get(), 0x8A5A2B);
+    setSourceRgb(cr.get(), 0x8A5A2B);
     cairo_set_line_width(cr.get(), 1);
     cairo_stroke(cr.get());
     cairo_select_font_face(cr.get(), kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
@@ -159,18 +155,18 @@ void ContextMenuOverlay::paint(PixelBuffer& out) {
     for (size_t i = 0; i < rows_.size(); ++i) {
         const Row& r = rows_[i];
         if (r.separatorBefore) {
-            setColour(cr.get(), 0xC98B3C);
+            setSourceRgb(cr.get(), 0xC98B3C);
             const double sy = r.rect.y - kSeparator / 2.0;
             cairo_move_to(cr.get(), x + 6, sy);
             cairo_line_to(cr.get(), x + w - 9, sy);
             cairo_stroke(cr.get());
         }
         if (static_cast<int>(i) == highlight_) {
-            setColour(cr.get(), 0xE8453C);
+            setSourceRgb(cr.get(), 0xE8453C);
             cairo_rectangle(cr.get(), r.rect.x + 1, r.rect.y, r.rect.width - 5, r.rect.height);
             cairo_fill(cr.get());
         }
-        setColour(cr.get(), !r.enabled ? 0x9A9A9A : static_cast<int>(i) == highlight_ ? 0xFFFFFF : 0x3B2A1A);
+        setSourceRgb(cr.get(), !r.enabled ? 0x9A9A9A : static_cast<int>(i) == highlight_ ? 0xFFFFFF : 0x3B2A1A);
         cairo_move_to(cr.get(), r.rect.x + kPadX, r.rect.y + kRowHeight / 2.0 + kFontSize * 0.36);
         cairo_show_text(cr.get(), r.caption.c_str());
     }

@@ -7,6 +7,7 @@
 // back as exceptions (sizes), return values or error texts.
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -47,6 +48,12 @@ struct CairoDeleter {
     void operator()(cairo_t* c) const { if (c) cairo_destroy(c); }
 };
 using CairoPtr = std::unique_ptr<cairo_t, CairoDeleter>;
+
+// Makes cr paint the colour 0xRRGGBB at alpha (held to 0..1).
+inline void setSourceRgb(cairo_t* cr, uint32_t rgb, double alpha = 1.0) {
+    cairo_set_source_rgba(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0,
+                          std::clamp(alpha, 0.0, 1.0));
+}
 
 class PixelBuffer {
 public:

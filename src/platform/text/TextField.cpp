@@ -14,6 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Stage.h"
+#include "platform/pixels/PixelBuffer.h"
 #include "platform/text/Utf8.h"
 
 namespace rt {
@@ -110,11 +111,6 @@ std::unique_ptr<PangoFontDescription, FontDescFree> fontDescription(const CharFo
     pango_font_description_set_style(d.get(), f.italic || face.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     if (face.condensed) pango_font_description_set_stretch(d.get(), PANGO_STRETCH_CONDENSED);
     return d;
-}
-
-void setRgb(cairo_t* cr, uint32_t rgb, double alpha = 1.0) {
-    cairo_set_source_rgba(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0,
-                          alpha);
 }
 
 std::string normaliseNewlines(std::string_view s) {
@@ -1008,13 +1004,13 @@ void TextField::renderContent(RenderContext& ctx) const {
     const Layout& L = layout();
     cairo_save(cr);
     if (background_) {
-        setRgb(cr, backgroundColor_);
+        setSourceRgb(cr, backgroundColor_);
         cairo_rectangle(cr, 0, 0, width_, height_);
         cairo_fill(cr);
     }
     if (border_) {
         // A one-pixel line just inside the box.
-        setRgb(cr, borderColor_);
+        setSourceRgb(cr, borderColor_);
         cairo_set_line_width(cr, 1.0);
         cairo_rectangle(cr, 0.5, 0.5, std::max(0.0, width_ - 1), std::max(0.0, height_ - 1));
         cairo_stroke(cr);
@@ -1066,7 +1062,7 @@ void TextField::renderContent(RenderContext& ctx) const {
             double cx = std::floor(base + fromPango(xp)) + 0.5;
             uint32_t colour = chars_.empty() ? base_.color
                                              : formats_[fmt_[std::clamp(caret_ - 1, 0, length() - 1)]].color;
-            setRgb(cr, colour);
+            setSourceRgb(cr, colour);
             cairo_set_line_width(cr, 1.0);
             cairo_move_to(cr, cx, oy + ln.top);
             cairo_line_to(cr, cx, oy + ln.top + ln.ascent + ln.descent);
