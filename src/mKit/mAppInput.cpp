@@ -4,29 +4,17 @@
 
 #include "mKit/mApp.h"
 #include "platform/core/Runtime.h"
+#include "platform/text/Utf8.h"
 
 #include "mKit/mCompLayer.h"
 #include "mKit/mSprite.h"
 
 namespace {
+// The one-character text of a character code; a code that is no character
+// reads as U+FFFD.
 std::string charOf(unsigned code) {
-    // The one-character text of a character code (UTF-8).
     std::string s;
-    if (code < 0x80) {
-        s += static_cast<char>(code);
-    } else if (code < 0x800) {
-        s += static_cast<char>(0xC0 | (code >> 6));
-        s += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        s += static_cast<char>(0xE0 | (code >> 12));
-        s += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (code >> 18));
-        s += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (code & 0x3F));
-    }
+    rt::utf8::append(s, static_cast<char32_t>(code));
     return s;
 }
 
