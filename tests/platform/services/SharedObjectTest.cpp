@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/core/Log.h"
 #include "platform/services/SharedObject.h"
+#include "support/LogCapture.h"
 
 namespace fs = std::filesystem;
 using rt::SharedObject;
@@ -28,16 +28,13 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir);
         db = dir / "hogpile.sqlite";
-        previousSink = rt::Log::setSink([this](std::string_view l) { log += std::string(l) + "\n"; });
     }
     void TearDown() override {
-        rt::Log::setSink(previousSink);
         SharedObject::setBeforeCommitHookForTesting(nullptr);
         fs::remove_all(dir);
     }
     fs::path dir, db;
-    std::string log;
-    rt::Log::Sink previousSink;
+    testsupport::LogCapture log;
 };
 
 Value sampleDocument() {
@@ -175,7 +172,7 @@ TEST_F(SharedObjectTest, AnUnreadableDatabaseIsSetAsideAndReplaced) {
     auto so = SharedObject::getLocal("doc", db);
     EXPECT_TRUE(so->databaseWasReplaced());
     EXPECT_EQ(so->data().size(), 0u);
-    EXPECT_NE(log.find("moved aside"), std::string::npos) << log;
+    EXPECT_TRUE(log.contains("moved aside")) << ::testing::PrintToString(log.lines);
 
     // The unreadable file is kept, byte for byte, beside the new one.
     int asideCount = 0;
@@ -216,7 +213,7 @@ TEST_F(SharedObjectTest, ALockedDatabaseIsLeftUntouched) {
     SharedObject::setLockWaitForTesting(-1);
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
-    EXPECT_NE(log.find("left untouched"), std::string::npos) << log;
+    EXPECT_TRUE(log.contains("left untouched")) << ::testing::PrintToString(log.lines);
     for (const auto& entry : fs::directory_iterator(dir))
         EXPECT_EQ(entry.path().filename().string().find(".broken-"), std::string::npos) << entry.path();
     EXPECT_EQ(SharedObject::getLocal("doc", db)->data().get("keep")->asString(), "me");
@@ -236,7 +233,7 @@ TEST_F(SharedObjectTest, ADamagedDocumentReadsEmptyAndItsBytesAreKept) {
 
     auto so = SharedObject::getLocal("doc", db);
     EXPECT_EQ(so->data().size(), 0u);
-    EXPECT_NE(log.find("is damaged"), std::string::npos);
+    EXPECT_TRUE(log.contains("is damaged"));
     ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(raw, "SELECT hex(body) FROM damaged WHERE name = 'doc'", -1, &st, nullptr);
@@ -251,7 +248,7 @@ TEST_F(SharedObjectTest, ADocumentReplacedByAPlainValueIsKeptUnderAProperty) {
         auto so = SharedObject::getLocal("doc", db);
         so->data() = Value("just text");
         ASSERT_TRUE(so->flush());
-        EXPECT_NE(log.find("instead of an object"), std::string::npos);
+        EXPECT_TRUE(log.contains("instead of an object"));
     }
     auto so = SharedObject::getLocal("doc", db);
     EXPECT_EQ(so->data(), Value::object({{"value", "just text"}}));
