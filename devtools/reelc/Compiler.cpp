@@ -52,8 +52,6 @@ std::string baseName(std::string a) {
     return dot == std::string::npos ? a : a.substr(0, dot);
 }
 
-bool hasPrefix(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
-
 std::vector<std::string> words(const std::string& s) {
     std::vector<std::string> out;
     std::istringstream in(s);
@@ -473,8 +471,8 @@ struct Compiler::Impl {
                 std::string an = a.name(), v = a.value();
                 if (an == "id") ids.insert(v);
                 if (an == "href" || an == "xlink:href") {
-                    if (hasPrefix(v, "#")) used.push_back(v.substr(1));
-                    else if (!hasPrefix(v, "data:")) external.push_back(v);
+                    if (v.starts_with("#")) used.push_back(v.substr(1));
+                    else if (!v.starts_with("data:")) external.push_back(v);
                 }
                 for (size_t p = v.find("url(#"); p != std::string::npos; p = v.find("url(#", p + 1)) {
                     size_t e2 = v.find(')', p);
