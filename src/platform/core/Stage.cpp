@@ -207,12 +207,6 @@ InteractiveObject* Stage::hitTarget(double x, double y) const {
     return const_cast<Stage*>(this);
 }
 
-std::vector<DisplayObject*> Stage::chainOf(DisplayObject* o) const {
-    std::vector<DisplayObject*> c;
-    for (; o; o = o->parent()) c.push_back(o);
-    return c;
-}
-
 void Stage::dispatchMouse(InteractiveObject* target, const char* type, double x, double y, int delta,
                           InteractiveObject* related) {
     if (!target) return;

@@ -160,7 +160,6 @@ private:
     void dispatchMouse(InteractiveObject* target, const char* type, double x, double y, int delta = 0,
                        InteractiveObject* related = nullptr);
     void updateHover(double x, double y);
-    std::vector<DisplayObject*> chainOf(DisplayObject* o) const;
     InteractiveObject* resolve(const std::weak_ptr<DisplayObject>& w) const;
     void dispatchKey(const char* type, unsigned keyCode, unsigned charCode, KeyLocation loc, bool repeat);
 
