@@ -32,6 +32,15 @@ std::shared_ptr<NimbrelLoader> take(V& v, const P* p) {
     return nullptr;
 }
 
+// Calls fn on the next event of that type only.
+void listenOnce(rt::EventDispatcher& target, const std::string& type, std::function<void(rt::Event&)> fn) {
+    auto id = std::make_shared<rt::ListenerId>(0);
+    *id = target.addEventListener(type, [&target, id, fn = std::move(fn)](rt::Event& e) {
+        target.removeEventListener(*id);
+        fn(e);
+    });
+}
+
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
     return s;
@@ -113,10 +122,7 @@ void AssetLoader::addAssetLoader(const LoaderPtr& loader) {
 AssetLoader::LoaderPtr AssetLoader::loadUsing(LoaderPtr loader, Callback callback) {
     if (!loader) return nullptr;
     addAssetLoader(loader);
-    auto listenerId = std::make_shared<rt::ListenerId>(0);
-    NimbrelLoader* raw = loader.get();
-    *listenerId = loader->addEventListener(AssetLoadedEvent::ASSET_LOADED, [raw, listenerId, callback](rt::Event& e) {
-        raw->removeEventListener(*listenerId);
+    listenOnce(*loader, AssetLoadedEvent::ASSET_LOADED, [callback](rt::Event& e) {
         auto& a = static_cast<AssetLoadedEvent&>(e);
         if (callback) callback(a.asset, a.raw);
     });
@@ -303,15 +309,11 @@ AssetLoader::LoaderPtr AssetLoader::loadClassWith(const std::string& url, const 
         loader = std::make_shared<LoadClass>(url, std::nullopt, shared_from_this());
         addAssetLoader(loader);
     }
-    auto listenerId = std::make_shared<rt::ListenerId>(0);
-    NimbrelLoader* raw = loader.get();
     std::weak_ptr<AssetLoader> weak = weak_from_this();
-    *listenerId = loader->addEventListener(
-        AssetLoadedEvent::ASSET_LOADED, [=](rt::Event& e) {
-            raw->removeEventListener(*listenerId);
-            auto& a = static_cast<AssetLoadedEvent&>(e);
-            if (auto self = weak.lock()) self->deliverClass(a.asset, a.raw, className, definition, callback, url);
-        });
+    listenOnce(*loader, AssetLoadedEvent::ASSET_LOADED, [=](rt::Event& e) {
+        auto& a = static_cast<AssetLoadedEvent&>(e);
+        if (auto self = weak.lock()) self->deliverClass(a.asset, a.raw, className, definition, callback, url);
+    });
     if (made) {
         if (mPriority) loader->createLoader();
         loader->getStackTrace();
@@ -360,9 +362,5 @@ void AssetLoader::whenDone(std::function<void()> callback) {
         DoLater::doIt([callback](const std::vector<std::any>&) { callback(); });
         return;
     }
-    auto listenerId = std::make_shared<rt::ListenerId>(0);
-    *listenerId = addEventListener(BatchCompleteEvent::BATCH_COMPLETE, [this, listenerId, callback](rt::Event&) {
-        removeEventListener(*listenerId);
-        callback();
-    });
+    listenOnce(*this, BatchCompleteEvent::BATCH_COMPLETE, [callback](rt::Event&) { callback(); });
 }
