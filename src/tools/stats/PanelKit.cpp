@@ -1,9 +1,9 @@
 #include "tools/stats/PanelKit.h"
 
-#include <cmath>
 #include <cstdio>
 #include <map>
 
+#include "mKit/mApp.h"
 #include "platform/core/InputEvents.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Stage.h"
@@ -74,12 +74,6 @@ rt::Stage* stageOf(const rt::DisplayObject* o) {
     return nullptr;
 }
 
-std::string numberText(double v) {
-    if (std::isnan(v)) return "NaN";
-    if (v == std::trunc(v) && std::fabs(v) < 1e15) return std::to_string(static_cast<long long>(v));
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    return buf;
-}
+std::string numberText(double v) { return TracePart::fromNumber(v).text(); }
 
 }  // namespace statskit

@@ -17,14 +17,12 @@
 namespace {
 constexpr uint32_t kRed = 0xFF0000, kYellow = 0xFFFF00, kGreen = 0x00FF00;
 
-// The style sheet's colour: hex2css's digits read as one hexadecimal
-// number, written out in full so that a short form such as "#ff00" cannot be
-// taken for a three- or six-digit colour.
+// The style sheet's colour: the value hex2css writes, in all six digits so
+// that a short form such as "#ff00" cannot be taken for a three- or six-digit
+// colour.
 std::string sheetColour(uint32_t colour) {
-    const std::string css = Stats::hex2css(colour);
-    const unsigned v = static_cast<unsigned>(std::stoul(css.substr(1), nullptr, 16)) & 0xFFFFFF;
     char buf[8];
-    std::snprintf(buf, sizeof buf, "#%06x", v);
+    std::snprintf(buf, sizeof buf, "#%06x", static_cast<unsigned>(colour & 0xFFFFFF));
     return buf;
 }
 }  // namespace
