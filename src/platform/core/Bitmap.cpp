@@ -18,7 +18,6 @@ Rect Bitmap::contentBounds() const {
 
 void Bitmap::renderContent(RenderContext& ctx) const {
     if (!data_) return;
-    seen_ = data_->version();
     cairo_t* cr = ctx.cr;
     cairo_save(cr);
     if (snapping_ != PixelSnapping::Never) {

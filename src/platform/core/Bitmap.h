@@ -24,13 +24,11 @@ public:
     void renderContent(RenderContext& ctx) const override;
     // Bitmaps are hit by their rectangle, whatever the pixels hold.
     bool hitContent(double x, double y) const override;
-    uint64_t dataVersionSeen() const { return seen_; }
 
 private:
     std::shared_ptr<PixelBuffer> data_;
     PixelSnapping snapping_;
     bool smoothing_;
-    mutable uint64_t seen_ = 0;
 };
 
 }  // namespace rt
