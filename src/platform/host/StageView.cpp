@@ -67,14 +67,15 @@ std::vector<IRect> StageView::render() {
     if (fullRedraw_) renderer_->reset();
     std::vector<IRect> changed = renderer_->render(stage_, *buffer_, layout_.view);
     ++renders_;
+    const std::vector<IRect> bars = layout_.bars();
     if (fullRedraw_) {
         changed.assign(1, buffer_->rect());
-        for (const IRect& b : layout_.bars()) buffer_->fillRect(b, barColour);
+        for (const IRect& b : bars) buffer_->fillRect(b, barColour);
         fullRedraw_ = false;
     } else {
         // Whatever the stage drew over the bars is painted out again.
         for (const IRect& c : changed)
-            for (const IRect& b : layout_.bars()) {
+            for (const IRect& b : bars) {
                 IRect o = c.intersect(b);
                 if (!o.empty()) buffer_->fillRect(o, barColour);
             }
