@@ -66,7 +66,6 @@ std::vector<IRect> StageView::render() {
     if (menu_.dirty()) fullRedraw_ = true;
     if (fullRedraw_) renderer_->reset();
     std::vector<IRect> changed = renderer_->render(stage_, *buffer_, layout_.view);
-    ++renders_;
     const std::vector<IRect> bars = layout_.bars();
     if (fullRedraw_) {
         changed.assign(1, buffer_->rect());

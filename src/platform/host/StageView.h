@@ -34,7 +34,6 @@ public:
     // output after a size or layout change).
     std::vector<IRect> render();
     PixelBuffer& buffer() { return *buffer_; }
-    uint64_t renderCount() const { return renders_; }
     FrameRenderer& renderer() { return *renderer_; }
     // The right-click menu, drawn over the stage when open.
     ContextMenuOverlay& menu() { return menu_; }
@@ -51,7 +50,6 @@ private:
     bool wasNoScale_ = false;
     bool portraitFirst_ = false;  // the first output's shape: the device's own
     bool fullRedraw_ = true;
-    uint64_t renders_ = 0;
 };
 
 }  // namespace rt
