@@ -69,23 +69,17 @@ mApp::mApp() {
     m_onStageAtConstruction = launchStage() != nullptr;
     launchStage() = nullptr;  // only the outermost object is the movie's root
 
+    // (The tracking list, child loaders, hit detection, outer loader, step
+    // guards and activity flag start as their initialisers set them.)
     // 1. Runtime version.
     parseVersion(rt::Capabilities::current().version);
-    // 2. Tracking list, child loaders, hit detection, no outer loader, guards.
-    m_trackObjectArr.clear();
-    childLoaders.clear();
-    useNewHitDetection = false;
-    myLoader = nullptr;
-    initDone = preInitDone = preVisibleInitDone = false;
-    // 3. Load timer.
+    // 2. Load timer.
     loadTmr = std::make_unique<mTimer>(m_onStageAtConstruction ? 1.0 : 500.0, true,
                                        mTimer::SimpleCallback([this](double t) { loadTick(t); }), this);
-    // 4. Activity flag.
-    m_isActive = true;
-    // 5. Platform and screen.
+    // 3. Platform and screen.
     checkPlatform();
     checkScreen();
-    // 6. Invoke event on the desktop.
+    // 4. Invoke event on the desktop.
     if (isDesktop)
         invokeListener = rt::NativeApplication::instance().addEventListener(
             rt::ev::INVOKE, [this](rt::Event& e) { onInvoke(e); });
