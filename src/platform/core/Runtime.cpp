@@ -207,11 +207,9 @@ void Runtime::fireDueTimers() {
 void Runtime::frame() {
     frames_++;
     // 3. timelines: every playing clip on the stage advances one frame.
-    std::vector<DisplayObject*> order;
-    forEachInTree(*stage_, [&](DisplayObject& o) { order.push_back(&o); });
+    // Held weakly: a clip's frame may drop others (or itself) from the tree.
     std::vector<std::weak_ptr<DisplayObject>> live;
-    live.reserve(order.size());
-    for (auto* o : order) live.push_back(o->weak_from_this());
+    forEachInTree(*stage_, [&](DisplayObject& o) { live.push_back(o.weak_from_this()); });
     for (auto& w : live)
         if (auto o = w.lock()) guarded("timeline", [&] { o->advanceFrame(); });
     // 4. enterFrame
