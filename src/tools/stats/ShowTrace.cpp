@@ -152,6 +152,14 @@ void ShowTrace::changeSize(std::optional<rt::Rect> area) {
     const double W = std::trunc(theRect.width * mScaleX), g = std::trunc(2 * mScaleX);
     auto row = [&](int k) { return k * (g + bh); };
     auto place = [](const rt::DisplayObjectPtr& o, double x, double y) { o->setPosition(x, y); };
+    // The backing of an input field: a plain fill, no frame line.
+    auto fieldBacking = [this](double w, double h) {
+        auto box = std::make_shared<rt::Sprite>();
+        box->graphics().beginFill(colors.btnUp);
+        box->graphics().drawRect(0, 0, w, h);
+        box->graphics().endFill();
+        return box;
+    };
 
     beginBtn = makeButton("&lt;&lt;", bw, bh, &ShowTrace::onBegin);
     minusBtn = makeButton("&lt;", bw, bh, &ShowTrace::onPageUp);
@@ -169,11 +177,7 @@ void ShowTrace::changeSize(std::optional<rt::Rect> area) {
     searchNextBtn = makeButton("&gt;", bw, bh, &ShowTrace::onSearchNext);
     searchPrevBtn = makeButton("&lt;", bw, bh, &ShowTrace::onSearchPrev);
     searchText = makeInput(60, bh);
-    searchBg = statskit::frameBox(60, bh, colors.btnUp);
-    searchBg->graphics().clear();
-    searchBg->graphics().beginFill(colors.btnUp);
-    searchBg->graphics().drawRect(0, 0, 60, bh);
-    searchBg->graphics().endFill();
+    searchBg = fieldBacking(60, bh);
     place(searchBtn, W - g - 40, row(5));
     place(searchClearBtn, W - g - 40 - bw, row(5));
     place(searchNextBtn, W - g - 40 - 2 * bw, row(5));
@@ -185,10 +189,7 @@ void ShowTrace::changeSize(std::optional<rt::Rect> area) {
     filterClearBtn = makeButton("X", bw, bh, &ShowTrace::onFilterClear);
     filterGoBtn = makeButton("Go", bw, bh, &ShowTrace::onFilterGo);
     filterText = makeInput(60, bh);
-    filterBg = std::make_shared<rt::Sprite>();
-    filterBg->graphics().beginFill(colors.btnUp);
-    filterBg->graphics().drawRect(0, 0, 60, bh);
-    filterBg->graphics().endFill();
+    filterBg = fieldBacking(60, bh);
     place(filterBtn, W - g - 40, row(6));
     place(filterClearBtn, W - 2 * g - 40 - bw, row(6));
     place(filterGoBtn, W - 3 * g - 40 - 2 * bw, row(6));
