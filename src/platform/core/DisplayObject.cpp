@@ -135,26 +135,22 @@ bool solveScales(double W, double H, double rotDeg, bool settingWidth, double ta
     }
     return false;
 }
+// Gives one side of the object's box in its parent the size, the other side
+// keeping its own. Signs are kept so mirrored objects stay mirrored.
+void setSide(DisplayObject& o, bool settingWidth, double size) {
+    const Rect lb = o.localBounds();
+    if ((settingWidth ? lb.width : lb.height) <= 0 || !std::isfinite(size) || size < 0) return;
+    const double sx = o.scaleX(), sy = o.scaleY();
+    double ax = std::fabs(sx), ay = std::fabs(sy);
+    const double other = settingWidth ? o.height() : o.width();
+    if (!solveScales(lb.width, lb.height, o.rotation(), settingWidth, size, other, ax, ay)) return;
+    o.setScaleX(sx < 0 ? -ax : ax);
+    o.setScaleY(sy < 0 ? -ay : ay);
+}
 }  // namespace
 
-void DisplayObject::setWidth(double w) {
-    Rect lb = localBounds();
-    if (lb.width <= 0 || !std::isfinite(w) || w < 0) return;
-    // Signs are kept so mirrored objects stay mirrored.
-    double ax = std::fabs(scaleX_), ay = std::fabs(scaleY_);
-    if (!solveScales(lb.width, lb.height, rotation_, true, w, height(), ax, ay)) return;
-    setScaleX(scaleX_ < 0 ? -ax : ax);
-    setScaleY(scaleY_ < 0 ? -ay : ay);
-}
-
-void DisplayObject::setHeight(double h) {
-    Rect lb = localBounds();
-    if (lb.height <= 0 || !std::isfinite(h) || h < 0) return;
-    double ax = std::fabs(scaleX_), ay = std::fabs(scaleY_);
-    if (!solveScales(lb.width, lb.height, rotation_, false, h, width(), ax, ay)) return;
-    setScaleX(scaleX_ < 0 ? -ax : ax);
-    setScaleY(scaleY_ < 0 ? -ay : ay);
-}
+void DisplayObject::setWidth(double w) { setSide(*this, true, w); }
+void DisplayObject::setHeight(double h) { setSide(*this, false, h); }
 
 Matrix DisplayObject::matrix() const {
     Matrix m = Matrix::compose(x_, y_, scaleX_, scaleY_, rotation_);
