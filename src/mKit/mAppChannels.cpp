@@ -75,13 +75,21 @@ bool mApp::callExternal2(const std::string& channelName, std::function<void(bool
     return callExternal(channelName, method, args);
 }
 
+namespace {
+// Whether the channel is the console channel, whose own failures are never
+// traced: the trace would go to the console channel again.
+bool isConsoleChannel(const std::map<std::string, std::shared_ptr<LocalChannelPort>>& connections,
+                      const LocalChannelPort* channel) {
+    auto it = connections.find("mConsole");
+    return it != connections.end() && it->second.get() == channel;
+}
+}  // namespace
+
 void mApp::onChannelStatus(LocalChannelPort* channel, const std::string& level, const std::string& code) {
     if (level == "error") {
         callConnectionCallback(channel, false);
-        bool console = false;
-        for (auto& [name, ch] : ogConnections)
-            if (ch.get() == channel && name == "mConsole") console = true;
-        if (!console) mTrace(kTraceVerbose, "Local channel status: level=" + level + " code=" + code);
+        if (!isConsoleChannel(ogConnections, channel))
+            mTrace(kTraceVerbose, "Local channel status: level=" + level + " code=" + code);
     } else {
         callConnectionCallback(channel, true);
     }
@@ -89,10 +97,7 @@ void mApp::onChannelStatus(LocalChannelPort* channel, const std::string& level, 
 
 void mApp::onChannelSecurityError(LocalChannelPort* channel, const std::string& text) {
     callConnectionCallback(channel, false);
-    bool console = false;
-    for (auto& [name, ch] : ogConnections)
-        if (ch.get() == channel && name == "mConsole") console = true;
-    if (!console) mTrace(kTraceVerbose, "Local channel security error: " + text);
+    if (!isConsoleChannel(ogConnections, channel)) mTrace(kTraceVerbose, "Local channel security error: " + text);
 }
 
 void mApp::callConnectionCallback(LocalChannelPort* channel, bool ok) {
