@@ -9,6 +9,12 @@ namespace rt {
 Capabilities Capabilities::forProfile(DeviceProfile p) {
     Capabilities c;
     c.profile = p;
+    if (p != DeviceProfile::Desktop) {
+        // Every handheld is worked by a finger, has no pointer and turns.
+        c.touchscreenType = "finger";
+        c.hasMouseCursor = false;
+        c.supportsOrientationChange = true;
+    }
     switch (p) {
         case DeviceProfile::Desktop:
             break;
@@ -17,36 +23,30 @@ Capabilities Capabilities::forProfile(DeviceProfile p) {
             c.os = "Linux 3.4.0";
             c.version = "AND 32,0,0,0";
             c.screenResolutionX = 1280; c.screenResolutionY = 720; c.screenDPI = 320;
-            c.touchscreenType = "finger"; c.hasMouseCursor = false; c.supportsOrientationChange = true;
-            c.playerType = "Desktop";
             break;
         case DeviceProfile::AndroidTablet:
             c.manufacturer = "Android Linux";
             c.os = "Linux 3.4.0";
             c.version = "AND 32,0,0,0";
             c.screenResolutionX = 1920; c.screenResolutionY = 1200; c.screenDPI = 224;
-            c.touchscreenType = "finger"; c.hasMouseCursor = false; c.supportsOrientationChange = true;
             break;
         case DeviceProfile::IPhone:
             c.manufacturer = "Adobe iOS";
             c.os = "iPhone OS 9.3 iPhone8,1";
             c.version = "IOS 32,0,0,0";
             c.screenResolutionX = 1334; c.screenResolutionY = 750; c.screenDPI = 326;
-            c.touchscreenType = "finger"; c.hasMouseCursor = false; c.supportsOrientationChange = true;
             break;
         case DeviceProfile::IPad:
             c.manufacturer = "Adobe iOS";
             c.os = "iPhone OS 9.3 iPad5,3";
             c.version = "IOS 32,0,0,0";
             c.screenResolutionX = 2048; c.screenResolutionY = 1536; c.screenDPI = 264;
-            c.touchscreenType = "finger"; c.hasMouseCursor = false; c.supportsOrientationChange = true;
             break;
         case DeviceProfile::DualScreen:
             c.manufacturer = "Android Linux";
             c.os = "Linux 4.14";
             c.version = "AND 32,0,0,0";
             c.screenResolutionX = 2784; c.screenResolutionY = 1800; c.screenDPI = 401;
-            c.touchscreenType = "finger"; c.hasMouseCursor = false; c.supportsOrientationChange = true;
             c.dualScreen = true;
             break;
     }
