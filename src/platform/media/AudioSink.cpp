@@ -10,7 +10,8 @@
 namespace rt {
 
 void AudioSink::skip(int64_t frames) {
-    std::vector<float> silence(2 * 1024, 0.0f);
+    // Made once: an idle device sink skips on every frame.
+    static const std::vector<float> silence(2 * 1024, 0.0f);
     while (frames > 0) {
         const int n = static_cast<int>(std::min<int64_t>(frames, 1024));
         write(silence.data(), n);
