@@ -269,7 +269,6 @@ void applyFilter(cairo_surface_t* s, const Filter& f, double scale) {
         View v = viewOf(s);
         if (v.w == 0 || v.h == 0) return;
         cairo_surface_flush(s);
-        // Premultiplied channels blur independently.
         const int nx = boxSize(clampBlur(b->blurX) * scale), ny = boxSize(clampBlur(b->blurY) * scale);
         const int q = clampQuality(b->quality);
         // Premultiplied channels blur alike; a linear filter keeps each
@@ -278,29 +277,28 @@ void applyFilter(cairo_surface_t* s, const Filter& f, double scale) {
         cairo_surface_mark_dirty(s);
         return;
     }
+    // A glow is a drop shadow that stays under the object and never hides it.
+    auto common = [scale](const auto& x) {
+        ShadowParams sp;
+        sp.color = x.color;
+        sp.alpha = x.alpha;
+        sp.blurX = clampBlur(x.blurX) * scale;
+        sp.blurY = clampBlur(x.blurY) * scale;
+        sp.strength = x.strength;
+        sp.quality = x.quality;
+        sp.inner = x.inner;
+        sp.knockout = x.knockout;
+        return sp;
+    };
     ShadowParams sp;
     if (auto* d = std::get_if<DropShadowFilter>(&f)) {
-        sp.color = d->color;
-        sp.alpha = d->alpha;
-        sp.blurX = clampBlur(d->blurX) * scale;
-        sp.blurY = clampBlur(d->blurY) * scale;
-        sp.strength = d->strength;
-        sp.quality = d->quality;
+        sp = common(*d);
         const double ang = std::isfinite(d->angle) ? d->angle * M_PI / 180.0 : 0.0;
         sp.dx = static_cast<int>(std::lround(std::cos(ang) * clampDistance(d->distance) * scale));
         sp.dy = static_cast<int>(std::lround(std::sin(ang) * clampDistance(d->distance) * scale));
-        sp.inner = d->inner;
-        sp.knockout = d->knockout;
         sp.hideObject = d->hideObject;
     } else if (auto* g = std::get_if<GlowFilter>(&f)) {
-        sp.color = g->color;
-        sp.alpha = g->alpha;
-        sp.blurX = clampBlur(g->blurX) * scale;
-        sp.blurY = clampBlur(g->blurY) * scale;
-        sp.strength = g->strength;
-        sp.quality = g->quality;
-        sp.inner = g->inner;
-        sp.knockout = g->knockout;
+        sp = common(*g);
     }
     shadow(s, sp);
 }
