@@ -321,20 +321,10 @@ void mDropDown::enable(bool on) {
 
 // ---------------------------------------------------------------- captions
 
+// A button's caption walk is this very walk.
 void mDropDown::getChildTextFields(rt::DisplayObject* doc, const std::string& nm,
                                    const std::function<void(rt::TextField&)>& cb) {
-    auto* c = dynamic_cast<rt::Container*>(doc);
-    if (!c) return;
-    for (const auto& child : c->children()) {
-        if (!child) continue;
-        if (auto* tf = dynamic_cast<rt::TextField*>(child.get())) {
-            if (tf->name() == nm) {
-                cb(*tf);
-                continue;
-            }
-        }
-        getChildTextFields(child.get(), nm, cb);
-    }
+    mButton::getChildTextFields(doc, nm, cb);
 }
 
 void mDropDown::setButtonText(const std::string& text, int n) {
