@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/core/Log.h"
 #include "platform/text/Utf8.h"
@@ -99,6 +100,19 @@ bool applyProperty(TextStyle& st, const std::string& prop, std::string_view rawV
     std::string_view value = trim(rawValue);
     std::string v = lower(value);
     TextFormat& f = st.format;
+    // Lengths in pixels, taken as written (negative ones too).
+    static constexpr std::pair<std::string_view, std::optional<double> TextFormat::*> kLengths[] = {
+        {"leading", &TextFormat::leading},       {"marginleft", &TextFormat::leftMargin},
+        {"marginright", &TextFormat::rightMargin}, {"textindent", &TextFormat::indent},
+        {"letterspacing", &TextFormat::letterSpacing},
+    };
+    for (const auto& [name, member] : kLengths) {
+        if (prop != name) continue;
+        auto n = parseNumber(v);
+        if (!n) return false;
+        f.*member = *n;
+        return true;
+    }
     if (prop == "fontsize") {
         auto n = parseNumber(v);
         if (!n || *n <= 0) return false;
@@ -107,10 +121,6 @@ bool applyProperty(TextStyle& st, const std::string& prop, std::string_view rawV
         auto c = parseHtmlColor(v);
         if (!c) return false;
         f.color = *c;
-    } else if (prop == "leading") {
-        auto n = parseNumber(v);
-        if (!n) return false;
-        f.leading = *n;
     } else if (prop == "fontfamily") {
         std::string fam(value);
         fam.erase(std::remove(fam.begin(), fam.end(), '"'), fam.end());
@@ -133,22 +143,6 @@ bool applyProperty(TextStyle& st, const std::string& prop, std::string_view rawV
         auto a = parseTextAlign(v);
         if (!a) return false;
         f.align = *a;
-    } else if (prop == "marginleft") {
-        auto n = parseNumber(v);
-        if (!n) return false;
-        f.leftMargin = *n;
-    } else if (prop == "marginright") {
-        auto n = parseNumber(v);
-        if (!n) return false;
-        f.rightMargin = *n;
-    } else if (prop == "textindent") {
-        auto n = parseNumber(v);
-        if (!n) return false;
-        f.indent = *n;
-    } else if (prop == "letterspacing") {
-        auto n = parseNumber(v);
-        if (!n) return false;
-        f.letterSpacing = *n;
     } else if (prop == "display") {
         if (v == "block") st.display = TextStyle::Display::Block;
         else if (v == "inline") st.display = TextStyle::Display::Inline;
