@@ -180,6 +180,17 @@ void Graphics::replay(cairo_t* cr, bool solid) const {
         cairo_new_path(cr);
     };
 
+    // The path of a drawn shape; its outline is traced again the same way.
+    auto shapePath = [](cairo_t* c, Op op, const double* v) {
+        switch (op) {
+            case Op::Rect: cairo_rectangle(c, v[0], v[1], v[2], v[3]); break;
+            case Op::RoundRect: roundRectPath(c, v[0], v[1], v[2], v[3], v[4], v[5]); break;
+            case Op::Circle: ellipsePath(c, v[0], v[1], v[2], v[2]); break;
+            case Op::Ellipse: ellipsePath(c, v[0] + v[2] / 2, v[1] + v[3] / 2, v[2] / 2, v[3] / 2); break;
+            default: break;
+        }
+    };
+
     // Build fills and strokes separately: first pass paths of each fill run.
     cairo_new_path(cr);
     cairo_t* lines = cr;
@@ -228,10 +239,10 @@ void Graphics::replay(cairo_t* cr, bool solid) const {
                 px = c.v[2]; py = c.v[3];
                 break;
             }
-            case Op::Rect: cairo_rectangle(cr, c.v[0], c.v[1], c.v[2], c.v[3]); shapeOutline(c); break;
-            case Op::RoundRect: roundRectPath(cr, c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5]); shapeOutline(c); break;
-            case Op::Circle: ellipsePath(cr, c.v[0], c.v[1], c.v[2], c.v[2]); shapeOutline(c); break;
-            case Op::Ellipse: ellipsePath(cr, c.v[0] + c.v[2] / 2, c.v[1] + c.v[3] / 2, c.v[2] / 2, c.v[3] / 2); shapeOutline(c); break;
+            case Op::Rect: case Op::RoundRect: case Op::Circle: case Op::Ellipse:
+                shapePath(cr, c.op, c.v);
+                shapeOutline(c);
+                break;
         }
     }
     applyFill();
@@ -265,10 +276,7 @@ void Graphics::replay(cairo_t* cr, bool solid) const {
                 }
                 break;
             default:
-                if (sg.kind == 10 + static_cast<int>(Op::Rect)) cairo_rectangle(lines, sg.v[0], sg.v[1], sg.v[2], sg.v[3]);
-                else if (sg.kind == 10 + static_cast<int>(Op::RoundRect)) roundRectPath(lines, sg.v[0], sg.v[1], sg.v[2], sg.v[3], sg.v[4], sg.v[5]);
-                else if (sg.kind == 10 + static_cast<int>(Op::Circle)) ellipsePath(lines, sg.v[0], sg.v[1], sg.v[2], sg.v[2]);
-                else if (sg.kind == 10 + static_cast<int>(Op::Ellipse)) ellipsePath(lines, sg.v[0] + sg.v[2] / 2, sg.v[1] + sg.v[3] / 2, sg.v[2] / 2, sg.v[3] / 2);
+                shapePath(lines, static_cast<Op>(sg.kind - 10), sg.v);
                 endX = endY = NAN;
         }
     }
