@@ -16,10 +16,6 @@ LogAs::StackProvider& stackProvider() {
     static LogAs::StackProvider p;
     return p;
 }
-const char* levelConstant(unsigned level) {
-    static const char* names[] = {"NONE", "SEVERE", "WARNING", "INFO", "PRINT", "DEBUG"};
-    return names[level];
-}
 }  // namespace
 
 LogAs::LogAs() {
@@ -75,7 +71,7 @@ LogAs::EventPtr LogAs::log(unsigned level, const std::string& message, Id id, bo
 void LogAs::setLevel(unsigned level) {
     if (level == _logLevel) return;
     if (level > LOG_LEVEL_DEBUG) throw std::invalid_argument("LogAs cannot change logging level to " + std::to_string(level));
-    rt::debugLine(std::string("LogAs logging level set to LOG_LEVEL_") + levelConstant(level));
+    rt::debugLine("LogAs logging level set to LOG_LEVEL_" + LogAsEvent::levelName(level));
     _logLevel = level;
 }
 
