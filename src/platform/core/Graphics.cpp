@@ -314,15 +314,15 @@ Rect Graphics::bounds() const {
 bool Graphics::hit(double x, double y) const {
     if (ops_.empty() || !bounds().contains(x, y)) return false;
     // Render into a 1x1 surface positioned at the point and read its alpha.
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-    cairo_t* cr = cairo_create(s);
-    cairo_translate(cr, -x + 0.5, -y + 0.5);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    replay(cr, true);
-    cairo_destroy(cr);
-    cairo_surface_flush(s);
-    uint32_t px = *reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s));
-    cairo_surface_destroy(s);
+    SurfacePtr s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
+    {
+        CairoPtr cr(cairo_create(s.get()));
+        cairo_translate(cr.get(), -x + 0.5, -y + 0.5);
+        cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
+        replay(cr.get(), true);
+    }
+    cairo_surface_flush(s.get());
+    const uint32_t px = *reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s.get()));
     return (px >> 24) != 0;
 }
 
