@@ -373,7 +373,7 @@ std::vector<IRect> Renderer::render(Stage& stage, PixelBuffer& target, const Mat
     const uint32_t c = stage.color();
     auto paintArea = [&](cairo_t* cr, const std::vector<IRect>* cull) {
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
+        setSourceRgb(cr, c);
         cairo_paint(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         render::PaintEnv env;
