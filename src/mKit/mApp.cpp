@@ -342,9 +342,10 @@ void mApp::forgetTrackedObject(DisposeIFace* object) {
 }
 
 namespace {
-std::string textForm(const void* obj, const std::string& cls) {
-    (void)obj;
-    return "[object " + cls.substr(cls.rfind(':') == std::string::npos ? 0 : cls.rfind(':') + 1) + "]";
+// "[object Name]": the class name without its namespace.
+std::string textForm(const std::string& cls) {
+    const auto colon = cls.rfind(':');
+    return "[object " + cls.substr(colon == std::string::npos ? 0 : colon + 1) + "]";
 }
 }  // namespace
 
@@ -353,10 +354,10 @@ std::string mApp::objToStr(DisposeIFace* object) {
     const std::string cls = rt::demangledName(typeid(*object));
     if (auto* spr = dynamic_cast<mSprite*>(object)) {
         std::string s = cls + " " + spr->fullName();
-        if (auto* p = spr->parent()) s += " child of: " + textForm(p, p->className());
+        if (auto* p = spr->parent()) s += " child of: " + textForm(p->className());
         return s;
     }
-    return cls + " " + textForm(object, cls);
+    return cls + " " + textForm(cls);
 }
 
 void mApp::objCleanup(DisposeIFace* object) {
@@ -369,7 +370,7 @@ void mApp::objCleanup(DisposeIFace* object) {
         return;
     }
     const std::string cls = object ? rt::demangledName(typeid(*object)) : std::string("null");
-    mTrace(kTraceVerbose, "Do not know how to cleanup: " + textForm(object, cls));
+    mTrace(kTraceVerbose, "Do not know how to cleanup: " + textForm(cls));
 }
 
 // ---------------------------------------------------------------- misc
