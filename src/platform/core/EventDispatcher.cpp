@@ -9,7 +9,6 @@
 namespace rt {
 namespace {
 std::atomic<uint64_t> g_ids{1};
-std::atomic<uint64_t> g_order{1};
 }  // namespace
 
 EventDispatcher::~EventDispatcher() {
@@ -23,7 +22,6 @@ ListenerId EventDispatcher::addEventListener(const std::string& type, Listener f
     e->type = type;
     e->capture = useCapture;
     e->priority = priority;
-    e->order = g_order++;
     e->fn = std::make_shared<Listener>(std::move(fn));
     // Keep entries sorted: higher priority first, then insertion order.
     auto pos = std::find_if(entries_.begin(), entries_.end(), [&](const std::shared_ptr<Entry>& x) {

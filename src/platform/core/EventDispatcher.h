@@ -50,7 +50,6 @@ private:
         std::string type;
         bool capture;
         int priority;
-        uint64_t order;
         std::shared_ptr<Listener> fn;  // shared so a snapshot keeps it alive
         bool removed = false;
     };
