@@ -2,6 +2,7 @@
 
 #include "mKit/mApp.h"
 #include "mKit/mButton.h"
+#include "mKit/mRepeatingButton.h"
 #include "platform/text/TextField.h"
 
 namespace {
@@ -223,7 +224,8 @@ bool mDropDown::onLButtonDown(int stageX, int stageY) {
         return true;
     }
     if (disabled) return false;
-    if (rt::Container* p = parent(); p && p->className() == "mRepeatingButton") return false;
+    // A repeating button around the list handles the presses itself.
+    if (dynamic_cast<mRepeatingButton*>(parent())) return false;
     if (app) app->captureMouse(this);
     show(Look::Down);
     if (!popped) {
