@@ -7,6 +7,7 @@
 
 #include "DisplayTestApp.h"
 #include "mKit/mButton.h"
+#include "mKit/mRepeatingButton.h"
 #include "platform/core/MovieClip.h"
 #include "platform/text/TextField.h"
 
@@ -187,6 +188,16 @@ TEST_F(mDropDownTest, ADisabledControlIgnoresItsBoxButAnOpenListStillCloses) {
     stage().inputMouseUp(400, 100);
     EXPECT_FALSE(dd->isPopped());
     EXPECT_EQ(dd->parent(), holder.get());
+}
+
+TEST_F(mDropDownTest, InsideARepeatingButtonThePressIsLeftToTheWrapper) {
+    auto dd = make();
+    auto wrapper = mRepeatingButton::create(3, app.get(), dd, 150, [] {});
+    ASSERT_EQ(dd->parent(), wrapper.get());
+    EXPECT_FALSE(dd->onLButtonDown(60, 310));
+    EXPECT_FALSE(dd->isPopped());
+    EXPECT_TRUE(pops.empty());
+    EXPECT_NE(app->getCapture(), static_cast<mSpriteIFace*>(dd.get()));
 }
 
 TEST_F(mDropDownTest, LosingTheCaptureClosesTheListAndPutsTheControlBackOnce) {
