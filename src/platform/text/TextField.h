@@ -30,14 +30,12 @@
 
 #include "platform/core/DisplayObject.h"
 #include "platform/text/HtmlText.h"
+#include "platform/text/TextEditing.h"
 #include "platform/text/TextFormat.h"
+#include "platform/text/TextLayout.h"
+#include "platform/text/TextStorage.h"
 
 namespace rt {
-
-class IntervalTimer;
-class KeyboardEvent;
-class MouseEvent;
-class TextEvent;
 
 enum class TextFieldType { Dynamic, Input };
 // None: the box stays as set. Left, Center, Right: the box follows the text
@@ -73,7 +71,7 @@ public:
     // character at begin.
     void replaceText(int begin, int end, std::string_view utf8);
     void replaceSelectedText(std::string_view utf8);
-    int length() const { return static_cast<int>(chars_.size()); }
+    int length() const { return storage_.length(); }
 
     // Html subset (see HtmlText.h). Reading gives html that describes the
     // current text and formats; with a style sheet set, the html last given.
@@ -90,7 +88,7 @@ public:
     // --- formats ---
     // The format of text set later (and typed into an empty field). Setting
     // merges the members that are set into the current default.
-    TextFormat defaultTextFormat() const { return base_.toTextFormat(); }
+    TextFormat defaultTextFormat() const { return storage_.base().toTextFormat(); }
     void setDefaultTextFormat(const TextFormat& f);
     // The members that every character of [begin, end) agrees on. begin -1:
     // the whole text; end -1: the one character at begin. An empty field
@@ -148,9 +146,9 @@ public:
     void setMouseWheelEnabled(bool w) { wheel_ = w; }
 
     // --- selection and caret ---
-    int selectionBeginIndex() const { return std::min(anchor_, caret_); }
-    int selectionEndIndex() const { return std::max(anchor_, caret_); }
-    int caretIndex() const { return caret_; }
+    int selectionBeginIndex() const { return editing_.selectionBegin(); }
+    int selectionEndIndex() const { return editing_.selectionEnd(); }
+    int caretIndex() const { return editing_.caret(); }
     // Clamped; begin == end places the caret.
     void setSelection(int begin, int end);
     bool alwaysShowSelection() const { return alwaysShowSelection_; }
@@ -175,11 +173,11 @@ public:
     void setSelectable(bool s);
     // Characters the user may bring the text to; 0 = no limit. Text set by
     // code is not cut.
-    int maxChars() const { return maxChars_; }
-    void setMaxChars(int n) { maxChars_ = n < 0 ? 0 : n; }
+    int maxChars() const { return editing_.maxChars(); }
+    void setMaxChars(int n) { editing_.setMaxChars(n); }
     // Characters the user may type: "A-Za-z0-9", "^0-9" (all but digits),
     // "\\-" for a dash. nullopt: any; "": none.
-    const std::optional<std::string>& restrict() const { return restrict_; }
+    const std::optional<std::string>& restrict() const { return editing_.restrict(); }
     void setRestrict(std::optional<std::string> r);
 
     // Accepted for art and code written for the classic runtime; fonts are
@@ -215,50 +213,30 @@ public:
     // How many times the layout was built, and how many paragraphs Pango
     // laid out anew in all (unchanged paragraphs are taken over from the
     // last build); for tests and benchmarks.
-    uint64_t layoutBuilds() const { return layoutBuilds_; }
-    uint64_t paragraphLayoutsMade() const { return paragraphsMade_; }
-
-    struct Layout;  // the laid-out text (private to the implementation)
+    uint64_t layoutBuilds() const { return layout_.builds(); }
+    uint64_t paragraphLayoutsMade() const { return layout_.paragraphsMade(); }
 
 private:
+    // The editing part works the field's text, layout and scrolling.
+    friend class TextEditing;
+
     // What changed: text or formats (rebuild the layout), or only the box.
     void textChanged();
     void boxChanged();
     void afterLayoutChange();
     void applyAutoSize();
-    const Layout& layout() const;
-    void placeLines(Layout& l) const;
-    void normaliseParagraphs();
-    uint32_t intern(const CharFormat& f);
-    void compactFormats();
-    void resetFormats();
-    void setChars(std::u32string text, std::vector<uint32_t> fmt);
-    void setRich(const RichText& rich);
-    RichText rich() const;
+    // The layout, brought up to date with the text and the box.
+    const TextLayout& layout() const;
     void readHtml(std::string_view html);
     bool isFocused() const;
     void edit(int begin, int end, const std::u32string& insert, bool user);
-    void userInsert(std::u32string s);
-    bool allowedChar(char32_t c) const;
-    void moveCaret(int index, bool extend);
-    void keepCaretVisible();
-    void onKey(KeyboardEvent& e);
-    void onTextInput(TextEvent& e);
-    void onMouse(MouseEvent& e);
-    void selectWordAt(int index);
-    void updateBlink();
-    void onStageChanged(bool onStage) override;
-    void copySelection();
     int lineOfIndex(int index) const;
     int nearestIndexAt(double x, double y) const;
+    void onStageChanged(bool onStage) override;
     void dispatchChange();
     void setScroll(int v, double h, bool notify);
 
-    std::u32string chars_;
-    std::vector<uint32_t> fmt_;            // per character, into formats_
-    std::vector<CharFormat> formats_;      // interned
-    size_t compactAt_ = 64;                // table size that triggers compaction
-    CharFormat base_;                      // the default format
+    TextStorage storage_;
     std::string htmlSource_;               // the last html, kept while a style sheet is set
     std::shared_ptr<StyleSheet> styleSheet_;
     bool condenseWhite_ = false;
@@ -271,13 +249,7 @@ private:
     mutable int scrollV_ = 1;      // kept within the text whenever it is laid out again
     mutable double scrollH_ = 0;
     bool wheel_ = true;
-    int caret_ = 0, anchor_ = 0;
     bool alwaysShowSelection_ = false;
-    bool dragging_ = false;
-    std::unique_ptr<IntervalTimer> blink_;  // runs while a focused input field shows its caret
-    bool caretOn_ = true;
-    int64_t lastPressMs_ = -1000000;   // for double presses, which select a word
-    double lastPressX_ = 0, lastPressY_ = 0;
 
     bool border_ = false;
     uint32_t borderColor_ = 0x000000;
@@ -287,20 +259,13 @@ private:
 
     TextFieldType type_ = TextFieldType::Dynamic;
     bool selectable_ = true;
-    int maxChars_ = 0;
-    std::optional<std::string> restrict_;
-    std::vector<std::pair<std::pair<char32_t, char32_t>, bool>> restrictRanges_;
-    bool restrictDefault_ = true;
 
     bool embedFonts_ = false;
     AntiAliasType antiAlias_ = AntiAliasType::Normal;
     double sharpness_ = 0, thickness_ = 0;
 
-    mutable std::unique_ptr<Layout> layout_;
-    mutable bool layoutDirty_ = true;
-    mutable double placedWidth_ = -1;  // box width the line positions were placed for
-    mutable uint64_t layoutBuilds_ = 0;
-    mutable uint64_t paragraphsMade_ = 0;
+    mutable TextLayout layout_;
+    TextEditing editing_{*this};
 };
 
 using TextFieldPtr = std::shared_ptr<TextField>;
