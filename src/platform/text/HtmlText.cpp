@@ -318,6 +318,7 @@ public:
             problems_->push_back(std::to_string(dropped_) + " more problems");
         // A trailing condensed space before the end is dropped too.
         if (opt_.condenseWhite && lastWasSpace_ && !out_.text.empty() && out_.text.back() == ' ') popLast();
+        ownParagraphs();
         return std::move(out_);
     }
 
@@ -333,6 +334,32 @@ private:
     const Element& top() const { return stack_.back(); }
 
     bool paragraphHasContent() const { return !out_.text.empty() && out_.text.back() != '\n'; }
+
+    // A textformat or p that opens or closes inside a paragraph would give
+    // it two alignments or leadings; the paragraph takes those in force at
+    // its first character (its '\n' for an empty one), as a field does.
+    void ownParagraphs() {
+        const std::u32string& t = out_.text;
+        std::vector<FormatRun> runs;
+        CharFormat paragraph;
+        bool atStart = true;
+        for (const FormatRun& r : out_.runs) {
+            size_t i = r.start, end = r.start + r.length;
+            while (i < end) {
+                if (atStart) paragraph = r.format;
+                size_t nl = t.find('\n', i);
+                bool endsParagraph = nl != std::u32string::npos && nl < end;
+                size_t stop = endsParagraph ? nl + 1 : end;
+                CharFormat f = r.format;
+                f.copyParagraph(paragraph);
+                if (!runs.empty() && runs.back().format == f) runs.back().length += stop - i;
+                else runs.push_back({i, stop - i, f});
+                atStart = endsParagraph;
+                i = stop;
+            }
+        }
+        out_.runs = std::move(runs);
+    }
 
     void popLast() {
         out_.text.pop_back();

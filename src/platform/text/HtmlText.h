@@ -18,6 +18,9 @@
 // content after it does too; br breaks the line. Without condenseWhite, line
 // breaks in the source are line breaks; with it, every run of white space is
 // one space and white space at the start and end of a line is dropped.
+// Paragraph members of a format (align, leading, margins, indents) belong to
+// whole paragraphs: a paragraph takes those in force at its first character,
+// so "<textformat leading='2'>a</textformat>b" is one paragraph of leading 2.
 #include <cstdint>
 #include <map>
 #include <memory>

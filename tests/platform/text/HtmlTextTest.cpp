@@ -140,6 +140,19 @@ TEST(HtmlText, ParagraphAttributes) {
     EXPECT_EQ(formatAt(r, 4).leftMargin, 3);
     EXPECT_EQ(formatAt(r, 6).align, rt::TextAlign::Left);
     EXPECT_EQ(formatAt(r, 6).leading, 0);
+
+    // Paragraph members that change inside a paragraph: the whole paragraph
+    // takes those at its first character; other members keep their runs.
+    RichText mixed = parseHtml(
+        "<textformat leading='2'>a</textformat>b\nc<textformat indent='5'><b>d</b></textformat>\n"
+        "<textformat blockindent='7'>e</textformat>f",
+        CharFormat{});
+    ASSERT_EQ(text8(mixed), "ab\ncd\nef");
+    expectRunsCover(mixed);
+    for (size_t i : {0u, 1u, 2u}) EXPECT_EQ(formatAt(mixed, i).leading, 2) << i;
+    for (size_t i : {3u, 4u, 5u}) EXPECT_EQ(formatAt(mixed, i).indent, 0) << i;
+    EXPECT_TRUE(formatAt(mixed, 4).bold);
+    for (size_t i : {6u, 7u}) EXPECT_EQ(formatAt(mixed, i).blockIndent, 7) << i;
 }
 
 TEST(HtmlText, FontSizesStayDrawable) {
@@ -187,6 +200,9 @@ TEST(HtmlText, WrittenHtmlReadsBackTheSame) {
         "<textformat leading='3' blockindent='5'><p>x</p></textformat><p>y</p>",
         "<a href='u?a&amp;b'>link</a> and <font letterspacing='2'>spaced</font>",
         "<font size='13.5'>half</font>",
+        "<textformat leading='2'>a</textformat>b",
+        "a<textformat leading='2' leftmargin='4'>b</textformat>\nc",
+        "<p align='center'>x<textformat rightmargin='3'>y</textformat></p>",
     };
     for (const char* src : sources) {
         SCOPED_TRACE(src);
