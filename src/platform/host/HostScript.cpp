@@ -1,5 +1,6 @@
 #include "platform/host/HostScript.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -40,10 +41,19 @@ constexpr Verb kVerbs[] = {
     {"deactivate", Op::Deactivate, 0}, {"close", Op::Close, 0},
 };
 
+// The one rule for white space in a line: blankness, the verb's start and
+// word splitting all use it, so a line of \v, \f or \r is as blank as one
+// of spaces.
+bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
 std::vector<std::string> words(const std::string& s) {
     std::vector<std::string> out;
-    std::istringstream in(s);
-    for (std::string w; in >> w;) out.push_back(w);
+    for (std::size_t i = 0; i < s.size();) {
+        while (i < s.size() && isSpace(s[i])) ++i;
+        const std::size_t start = i;
+        while (i < s.size() && !isSpace(s[i])) ++i;
+        if (i > start) out.push_back(s.substr(start, i - start));
+    }
     return out;
 }
 
@@ -62,9 +72,9 @@ bool orientationFromName(const std::string& s, Orientation& o) {
     return false;
 }
 
-// Parses one non-empty, non-comment line; "" on success, else what is wrong.
-std::string parseLine(const std::string& line, ScriptCommand& cmd) {
-    std::vector<std::string> w = words(line);
+// Parses one line that starts with its verb (w, its words, is not empty);
+// "" on success, else what is wrong.
+std::string parseLine(const std::string& line, const std::vector<std::string>& w, ScriptCommand& cmd) {
     const Verb* verb = nullptr;
     for (auto& v : kVerbs)
         if (w[0] == v.name) verb = &v;
@@ -167,11 +177,12 @@ std::optional<HostScript> HostScript::parse(const std::string& text, std::string
     for (std::string line; std::getline(in, line);) {
         ++lineNo;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line[first] == '#') continue;
+        const std::vector<std::string> w = words(line);
+        if (w.empty() || w[0][0] == '#') continue;
         ScriptCommand cmd;
         cmd.line = lineNo;
-        std::string what = parseLine(line.substr(first), cmd);
+        const auto verbAt = std::find_if_not(line.begin(), line.end(), isSpace) - line.begin();
+        std::string what = parseLine(line.substr(static_cast<std::size_t>(verbAt)), w, cmd);
         if (!what.empty()) {
             if (error) *error = name + ":" + std::to_string(lineNo) + ": " + what;
             return std::nullopt;

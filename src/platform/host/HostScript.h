@@ -1,6 +1,8 @@
 #pragma once
 // A small text script of timed input for the headless host, one command a
-// line; blank lines and lines starting with # are skipped:
+// line; blank lines and lines starting with # are skipped. White space is
+// what isspace() says (blank, tab, \v, \f, \r, \n) everywhere: a line whose
+// words are none is blank.
 //
 //   wait MS                  advance the clock (timers and frames fall due)
 //   frames N                 run N frames

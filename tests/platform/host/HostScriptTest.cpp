@@ -109,6 +109,23 @@ TEST(HostScript, BadLinesAreNamed) {
         << error;
 }
 
+TEST(HostScript, EveryKindOfWhiteSpaceIsBlankAndSeparatesWords) {
+    // Lines of \v, \f or \r alone (a CRLF file with "\r\r\n") are blank
+    // lines; between words they separate like a blank.
+    using Op = ScriptCommand::Op;
+    const char* blanks[] = {"\v\n", "\f\n", "\r\r\n", " \t\v\f\r\n", "\v", "\v# note\n"};
+    for (const char* blank : blanks) {
+        std::string error;
+        auto s = HostScript::parse(std::string(blank) + "move\v1\f2\r\r\n" + blank + "\vwait 5\n", &error);
+        ASSERT_TRUE(s) << testing::PrintToString(blank) << ": " << error;
+        ASSERT_EQ(s->commands().size(), 2u) << testing::PrintToString(blank);
+        EXPECT_EQ(s->commands()[0].op, Op::Move);
+        EXPECT_EQ(s->commands()[0].numbers, (std::vector<double>{1, 2}));
+        EXPECT_EQ(s->commands()[1].op, Op::Wait);
+        EXPECT_EQ(s->commands()[1].numbers, (std::vector<double>{5}));
+    }
+}
+
 TEST(HostScript, MissingFileIsAnError) {
     std::string error;
     EXPECT_FALSE(HostScript::load("/nonexistent/script.txt", &error));
