@@ -173,6 +173,7 @@ TEST_F(HeadlessGame, BadInputGivesAMessageAndANonZeroExit) {
     const Case cases[] = {
         {"--headless --script script.txt", "wait 10\nclick here\n", 2, "script.txt:2:"},
         {"--headless --script missing.txt", "", 2, "missing.txt"},
+        {"--headless --script .", "", 2, "is a folder"},
         {"--headless --warp 9", "", 2, "--warp"},
         {"--headless --profile toaster", "", 2, "toaster"},
         {"--headless --frames many", "", 2, "many"},

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -193,6 +194,13 @@ std::optional<HostScript> HostScript::parse(const std::string& text, std::string
 }
 
 std::optional<HostScript> HostScript::load(const std::string& path, std::string* error) {
+    // A folder opens like a file here and reads as nothing: it would run as
+    // an empty script that succeeds.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        if (error) *error = "cannot read the script " + path + ": it is a folder";
+        return std::nullopt;
+    }
     std::ifstream f(path, std::ios::binary);
     if (!f) {
         if (error) *error = "cannot read the script " + path;

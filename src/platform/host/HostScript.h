@@ -55,6 +55,8 @@ public:
     // *error to "NAME:LINE: what is wrong".
     static std::optional<HostScript> parse(const std::string& text, std::string* error,
                                            const std::string& name = "script");
+    // Reads and parses the file; a missing or unreadable file, or a folder,
+    // is an error ("cannot read the script PATH...").
     static std::optional<HostScript> load(const std::string& path, std::string* error);
 
     const std::vector<ScriptCommand>& commands() const { return commands_; }

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "Recorder.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Stage.h"
@@ -126,10 +128,18 @@ TEST(HostScript, EveryKindOfWhiteSpaceIsBlankAndSeparatesWords) {
     }
 }
 
-TEST(HostScript, MissingFileIsAnError) {
+TEST(HostScript, AMissingFileOrAFolderIsAnError) {
     std::string error;
     EXPECT_FALSE(HostScript::load("/nonexistent/script.txt", &error));
     EXPECT_NE(error.find("/nonexistent/script.txt"), std::string::npos);
+
+    // A folder would otherwise read as an empty script that succeeds.
+    const fs::path folder = fs::temp_directory_path() / ("hostscript-folder-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    error.clear();
+    EXPECT_FALSE(HostScript::load(folder.string(), &error));
+    EXPECT_NE(error.find(folder.string() + ": it is a folder"), std::string::npos) << error;
+    fs::remove(folder);
 }
 
 struct HostScriptRun : testing::Test {
