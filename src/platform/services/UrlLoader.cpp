@@ -279,6 +279,19 @@ struct UrlLoader::Transfer {
     }
 };
 
+// libcurl answers "unsupported protocol" both for a redirect to a scheme
+// that the load may not follow and for a reply that is no HTTP at all (an
+// HTTP/0.9 answer, garbage): only the first is refused by policy. A refused
+// redirect has already moved the effective URL to its target.
+static bool redirectRefused(UrlLoader::Transfer& t) {
+    long redirects = 0;
+    curl_easy_getinfo(t.easy.get(), CURLINFO_REDIRECT_COUNT, &redirects);
+    char* effective = nullptr;
+    curl_easy_getinfo(t.easy.get(), CURLINFO_EFFECTIVE_URL, &effective);
+    const std::string scheme = schemeOf(effective ? effective : "");
+    return redirects > 0 && scheme != "http" && scheme != "https";
+}
+
 UrlLoader::UrlLoader() { globalInit(); }
 
 UrlLoader::~UrlLoader() {
@@ -521,7 +534,8 @@ void UrlLoader::finish(int curlCode, const std::string& curlMessage) {
     // A peer that fails verification, or a redirect to a scheme that is not
     // allowed, is a security matter rather than a broken stream.
     if (c == CURLE_PEER_FAILED_VERIFICATION || c == CURLE_SSL_CACERT_BADFILE || c == CURLE_SSL_CERTPROBLEM ||
-        c == CURLE_SSL_ISSUER_ERROR || c == CURLE_SSL_PINNEDPUBKEYNOTMATCH || c == CURLE_UNSUPPORTED_PROTOCOL) {
+        c == CURLE_SSL_ISSUER_ERROR || c == CURLE_SSL_PINNEDPUBKEYNOTMATCH ||
+        (c == CURLE_UNSUPPORTED_PROTOCOL && redirectRefused(t))) {
         failLater(ev::SECURITY_ERROR, "Error #2048: Security sandbox violation: cannot load data from " + url +
                                           " (" + curlMessage + ")");
         return;

@@ -151,6 +151,10 @@ void HttpTestServer::serve(int fd) {
         res.body = "no route " + req.path;
     }
 
+    if (res.raw) {
+        serveBody(fd, res, "");
+        return;
+    }
     std::string out = "HTTP/1.1 " + std::to_string(res.status) + " " + reason(res.status) + "\r\n";
     for (const auto& [n, v] : res.headers) out += n + ": " + v + "\r\n";
     out += "Connection: close\r\n";
@@ -167,6 +171,11 @@ void HttpTestServer::serve(int fd) {
         sendAll(fd, out);
         return;
     }
+    serveBody(fd, res, out);
+}
+
+// Sends the head, then the body in the response's mode.
+void HttpTestServer::serveBody(int fd, const HttpResponse& res, const std::string& out) {
     switch (res.mode) {
     case HttpResponse::Mode::Whole:
         sendAll(fd, out + res.body);
@@ -180,6 +189,14 @@ void HttpTestServer::serve(int fd) {
         gateCv_.wait(lock, [this] { return gateOpen_ || stop_.load(); });
         lock.unlock();
         sendAll(fd, res.body.substr(res.cutAt));
+        break;
+    }
+    case HttpResponse::Mode::Trickled: {
+        if (!sendAll(fd, out)) return;
+        for (char c : res.body) {
+            for (int waited = 0; waited < res.trickleMs && !stop_; ++waited) ::poll(nullptr, 0, 1);
+            if (stop_ || !sendAll(fd, std::string(1, c))) return;
+        }
         break;
     }
     case HttpResponse::Mode::Broken:

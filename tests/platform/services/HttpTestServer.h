@@ -2,8 +2,12 @@
 // A loopback HTTP/1.1 server on its own thread, for the loaders' tests.
 // Routes answer with a chosen status, headers and body, and a delivery
 // mode: whole, truncated (fewer bytes than Content-Length, then close),
-// broken (a chunked body with a malformed chunk), or gated (part of the
-// body, then the rest once the test opens the gate).
+// broken (a chunked body with a malformed chunk), gated (part of the
+// body, then the rest once the test opens the gate), or trickled (one byte
+// of the body every trickleMs of real time). A raw response is sent as its
+// body says, with no status line or headers added: a garbage reply, or
+// with the gated mode a server that stalls inside its headers (cutAt 0:
+// one that accepts and says nothing).
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -26,12 +30,14 @@ struct HttpRequest {
 };
 
 struct HttpResponse {
-    enum class Mode { Whole, Truncated, Broken, Gated };
+    enum class Mode { Whole, Truncated, Broken, Gated, Trickled };
     int status = 200;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
     Mode mode = Mode::Whole;
     std::size_t cutAt = 0;  // Truncated / Gated: bytes sent before the cut
+    bool raw = false;       // the body is the whole reply, as written
+    int trickleMs = 5;      // Trickled: real time between two bytes
 };
 
 class HttpTestServer {
@@ -50,6 +56,7 @@ public:
 private:
     void acceptLoop();
     void serve(int fd);
+    void serveBody(int fd, const HttpResponse& res, const std::string& head);
 
     int listenFd_ = -1;
     int port_ = 0;

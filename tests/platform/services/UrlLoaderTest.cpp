@@ -453,6 +453,44 @@ TEST_F(UrlLoaderTest, SchemesOtherThanTheLoadableOnesAreASecurityError) {
     }
 }
 
+TEST_F(UrlLoaderTest, AReplyThatIsNoHttpIsAnIoErrorWhileARefusedRedirectIsASecurityError) {
+    // Garbage from a server is a broken stream, whatever libcurl calls it;
+    // only a redirect to a scheme the load may not follow is refused by policy.
+    for (const char* reply : {"garbage\r\n\r\n", "HTTP/7 200 OK\r\n\r\nbody", "\x16\x03\x01 not http"}) {
+        server.route("/garbage", [reply](const HttpRequest&) {
+            HttpResponse r;
+            r.raw = true;
+            r.body = reply;
+            return r;
+        });
+        SCOPED_TRACE(testing::PrintToString(std::string(reply)));
+        UrlLoader loader;
+        Recorder rec(loader);
+        loader.load(server.url("/garbage"));
+        ASSERT_TRUE(run(loader, rec));
+        EXPECT_EQ(rec.count(ev::SECURITY_ERROR), 0);
+        ASSERT_EQ(rec.count(ev::IO_ERROR), 1);
+        EXPECT_EQ(rec.first(ev::IO_ERROR)->text.rfind("Error #2032: Stream Error. URL: " + server.url("/garbage"), 0),
+                  0u);
+    }
+    for (const char* target : {"file:///etc/passwd", "ftp://127.0.0.1/x", "gopher://127.0.0.1/"}) {
+        server.route("/away", [target](const HttpRequest&) {
+            HttpResponse r;
+            r.status = 302;
+            r.headers = {{"Location", target}};
+            return r;
+        });
+        SCOPED_TRACE(target);
+        UrlLoader loader;
+        Recorder rec(loader);
+        loader.load(server.url("/away"));
+        ASSERT_TRUE(run(loader, rec));
+        EXPECT_EQ(rec.count(ev::IO_ERROR), 0);
+        ASSERT_EQ(rec.count(ev::SECURITY_ERROR), 1);
+        EXPECT_EQ(rec.first(ev::SECURITY_ERROR)->text.rfind("Error #2048:", 0), 0u);
+    }
+}
+
 TEST(UrlVariablesTest, EncodeAndDecode) {
     UrlVariables v("a=1&b=x%3Dy&c=&d&e=%C3%A9+f");
     EXPECT_EQ(v.size(), 5u);
