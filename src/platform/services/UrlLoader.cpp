@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <glib.h>
 
+#include <algorithm>
 #include <cctype>
 #include <stdexcept>
 
@@ -226,6 +227,21 @@ static std::uint64_t& maxBody() {
     return n;
 }
 
+// A load must keep moving and must end: without these a server that
+// accepts and says nothing, or trickles a byte a second, holds it for ever.
+constexpr std::uint64_t kDefaultLowSpeed = 100;  // bytes a second
+constexpr std::int64_t kDefaultLowSpeedWindowMs = 30000;
+constexpr std::int64_t kDefaultTimeLimitMs = 10 * 60 * 1000;
+struct LoadLimits {
+    std::uint64_t lowSpeed = kDefaultLowSpeed;
+    std::int64_t lowSpeedWindowMs = kDefaultLowSpeedWindowMs;
+    std::int64_t timeLimitMs = kDefaultTimeLimitMs;
+};
+static LoadLimits& loadLimits() {
+    static LoadLimits l;
+    return l;
+}
+
 struct UrlLoader::Transfer {
     std::unique_ptr<CURLM, MultiCleanup> multi;
     std::unique_ptr<CURL, EasyCleanup> easy;
@@ -247,6 +263,14 @@ struct UrlLoader::Transfer {
     std::uint64_t maxBody = kDefaultMaxBody;
     bool tooLarge = false;
 
+    // The load's limits in time, on the runtime's clock: the bytes it must
+    // move within each window, counted from windowBase, and its end.
+    LoadLimits limits;
+    std::int64_t startedAt = 0;
+    std::int64_t windowStart = 0;
+    std::uint64_t windowBase = 0;
+    std::uint64_t headerBytes = 0;
+
     char error[CURL_ERROR_SIZE] = {0};
 
     ~Transfer() {
@@ -265,6 +289,7 @@ struct UrlLoader::Transfer {
 
     static size_t onHeader(char* p, size_t size, size_t n, void* self) {
         auto* t = static_cast<Transfer*>(self);
+        t->headerBytes += size * n;
         std::string_view line(p, size * n);
         if (line.starts_with("HTTP/")) {
             // A new response (after 100 Continue or a redirect) replaces the headers.
@@ -302,6 +327,14 @@ UrlLoader::~UrlLoader() {
 void UrlLoader::setCertificateAuthorities(std::string pemFile) { caFile() = std::move(pemFile); }
 
 void UrlLoader::setMaxBodyBytes(std::uint64_t bytes) { maxBody() = bytes ? bytes : kDefaultMaxBody; }
+
+void UrlLoader::setLowSpeedLimit(std::uint64_t bytesPerSecond, std::int64_t windowMs) {
+    const bool reset = bytesPerSecond == 0 || windowMs <= 0;
+    loadLimits().lowSpeed = reset ? kDefaultLowSpeed : bytesPerSecond;
+    loadLimits().lowSpeedWindowMs = reset ? kDefaultLowSpeedWindowMs : windowMs;
+}
+
+void UrlLoader::setTimeLimit(std::int64_t ms) { loadLimits().timeLimitMs = ms > 0 ? ms : kDefaultTimeLimitMs; }
 
 const std::vector<std::uint8_t>& UrlLoader::receivedSoFar() const {
     static const std::vector<std::uint8_t> none;
@@ -345,6 +378,8 @@ void UrlLoader::load(const UrlRequest& request) {
     auto t = std::make_unique<Transfer>();
     t->url = trim(request.url);
     t->maxBody = maxBody();
+    t->limits = loadLimits();
+    t->startedAt = t->windowStart = Runtime::current().now();
     const bool post = lower(request.method) == "post";
 
     // Where the bytes come from.
@@ -494,6 +529,8 @@ void UrlLoader::poll() {
     while (CURLMsg* msg = curl_multi_info_read(t.multi.get(), &left)) {
         if (msg->msg == CURLMSG_DONE) result = msg->data.result;
     }
+    std::optional<std::string> over;
+    if (result < 0 && (over = overLimits())) result = CURLE_OPERATION_TIMEDOUT;
 
     if (!t.received.empty() || result >= 0) sendStatusIfDue();
     curl_off_t length = -1;
@@ -510,7 +547,29 @@ void UrlLoader::poll() {
             dispatchEvent(e);
         });
     }
-    if (result >= 0) finish(result, t.error[0] ? t.error : curl_easy_strerror(static_cast<CURLcode>(result)));
+    if (result >= 0)
+        finish(result, over ? *over : t.error[0] ? t.error : curl_easy_strerror(static_cast<CURLcode>(result)));
+}
+
+// Why the running load must end now, or nothing while it keeps its limits.
+std::optional<std::string> UrlLoader::overLimits() {
+    Transfer& t = *transfer_;
+    const std::int64_t now = Runtime::current().now();
+    if (now - t.startedAt >= t.limits.timeLimitMs)
+        return "still loading after " + std::to_string(t.limits.timeLimitMs) + " ms";
+    curl_off_t uploaded = 0;
+    curl_easy_getinfo(t.easy.get(), CURLINFO_SIZE_UPLOAD_T, &uploaded);
+    const std::uint64_t moved = t.headerBytes + t.received.size() + static_cast<std::uint64_t>(std::max<curl_off_t>(0, uploaded));
+    const std::uint64_t wanted =
+        std::max<std::uint64_t>(1, t.limits.lowSpeed * static_cast<std::uint64_t>(t.limits.lowSpeedWindowMs) / 1000);
+    if (moved - t.windowBase >= wanted) {
+        t.windowStart = now;
+        t.windowBase = moved;
+        return std::nullopt;
+    }
+    if (now - t.windowStart >= t.limits.lowSpeedWindowMs)
+        return "fewer than " + std::to_string(wanted) + " bytes in " + std::to_string(t.limits.lowSpeedWindowMs) + " ms";
+    return std::nullopt;
 }
 
 void UrlLoader::finish(int curlCode, const std::string& curlMessage) {

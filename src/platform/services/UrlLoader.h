@@ -9,7 +9,8 @@
 //   ioError, securityError          (TextEvent; the text starts with the
 //                                    runtime's error number, "Error #2032: ...")
 // A status of 400 or above ends with ioError after the status event, and
-// so does a body larger than the cap (setMaxBodyBytes).
+// so does a body larger than the cap (setMaxBodyBytes), a load that stalls
+// or trickles (setLowSpeedLimit) and one that runs too long (setTimeLimit).
 // close() cancels: no event of that load arrives afterwards.
 #include <cstdint>
 #include <functional>
@@ -129,6 +130,15 @@ public:
     // The largest body a later load keeps (default 512 MiB; 0 restores it).
     // A larger one ends in ioError rather than filling the memory.
     static void setMaxBodyBytes(std::uint64_t bytes);
+    // A later load that moves fewer than bytesPerSecond × windowMs / 1000
+    // bytes (headers, body and upload together) within windowMs ends in
+    // ioError: a server that accepts and says nothing, stalls or trickles
+    // cannot hold a load open. Default 100 bytes a second over 30 s; 0 for
+    // either restores the defaults. Timed on the runtime's clock.
+    static void setLowSpeedLimit(std::uint64_t bytesPerSecond, std::int64_t windowMs);
+    // A later load still running after ms (default 10 minutes; 0 restores
+    // it) ends in ioError. Timed on the runtime's clock.
+    static void setTimeLimit(std::int64_t ms);
 
     struct Transfer;  // one running load (libcurl handles)
 
@@ -138,6 +148,7 @@ private:
     void postEvent(std::function<void()> fire);
     void failLater(const char* type, std::string text);
     void sendStatusIfDue();
+    std::optional<std::string> overLimits();
 
     std::unique_ptr<Transfer> transfer_;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
+#include <poll.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -489,6 +490,108 @@ TEST_F(UrlLoaderTest, AReplyThatIsNoHttpIsAnIoErrorWhileARefusedRedirectIsASecur
         ASSERT_EQ(rec.count(ev::SECURITY_ERROR), 1);
         EXPECT_EQ(rec.first(ev::SECURITY_ERROR)->text.rfind("Error #2048:", 0), 0u);
     }
+}
+
+// Small limits for one test, the defaults again after it.
+struct LoadLimitsForTest {
+    LoadLimitsForTest(std::uint64_t bytesPerSecond, std::int64_t windowMs, std::int64_t timeLimitMs = 0) {
+        UrlLoader::setLowSpeedLimit(bytesPerSecond, windowMs);
+        UrlLoader::setTimeLimit(timeLimitMs);
+    }
+    ~LoadLimitsForTest() {
+        UrlLoader::setLowSpeedLimit(0, 0);
+        UrlLoader::setTimeLimit(0);
+    }
+};
+
+TEST_F(UrlLoaderTest, ALoadThatStallsOrTricklesEndsInIoError) {
+    // The limits run on the runtime's clock: the test moves it 100 ms a
+    // turn while the real server (on its thread) stalls or sends a byte
+    // every 5 ms of real time, far below 100 bytes a runtime second.
+    LoadLimitsForTest limits(100, 2000);
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 4000\r\nConnection: close\r\n\r\n";
+    struct Case {
+        const char* name;
+        HttpResponse response;
+    };
+    auto make = [&](HttpResponse::Mode mode, bool raw, std::size_t cutAt) {
+        HttpResponse r;
+        r.mode = mode;
+        r.raw = raw;
+        r.body = raw ? head + std::string(4000, 'r') : std::string(4000, 'r');
+        r.cutAt = cutAt;
+        return r;
+    };
+    const Case cases[] = {
+        {"accepts and says nothing", make(HttpResponse::Mode::Gated, true, 0)},
+        {"stalls in the headers", make(HttpResponse::Mode::Gated, true, 20)},
+        {"stalls in the body", make(HttpResponse::Mode::Gated, false, 100)},
+        {"trickles", make(HttpResponse::Mode::Trickled, false, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        svctest::HttpTestServer stalling;
+        stalling.route("/stall", [&](const HttpRequest&) { return c.response; });
+        UrlLoader loader;
+        Recorder rec(loader);
+        const std::int64_t start = runtime.now();
+        loader.load(stalling.url("/stall"));
+        for (int turn = 0; turn < 100 && !rec.ended(); ++turn) {
+            runtime.advance(100);
+            ::poll(nullptr, 0, 1);
+        }
+        ASSERT_TRUE(rec.ended());
+        EXPECT_EQ(rec.count(ev::COMPLETE), 0);
+        ASSERT_EQ(rec.count(ev::IO_ERROR), 1);
+        EXPECT_EQ(rec.first(ev::IO_ERROR)->text,
+                  "Error #2032: Stream Error. URL: " + stalling.url("/stall") + " (fewer than 200 bytes in 2000 ms)");
+        EXPECT_GE(runtime.now() - start, 2000) << "a load is given its whole window";
+        EXPECT_FALSE(loader.loading());
+    }
+}
+
+TEST_F(UrlLoaderTest, APauseShorterThanTheWindowIsNoStallButEveryLoadHasAnEnd) {
+    LoadLimitsForTest limits(100, 2000, 3000);
+    server.route("/pause", [](const HttpRequest&) {
+        HttpResponse r;
+        r.body = std::string(4000, 'p');
+        r.mode = HttpResponse::Mode::Gated;
+        r.cutAt = 1000;
+        return r;
+    });
+    UrlLoader paused;
+    Recorder rp(paused);
+    paused.load(server.url("/pause"));
+    ASSERT_TRUE(pumpUntil(runtime, [&] { return paused.receivedSoFar().size() >= 1000; }));
+    runtime.advance(1900);
+    EXPECT_FALSE(rp.ended());
+    server.openGate();
+    ASSERT_TRUE(run(paused, rp));
+    ASSERT_EQ(rp.count(ev::COMPLETE), 1) << (rp.first(ev::IO_ERROR) ? rp.first(ev::IO_ERROR)->text : "");
+    EXPECT_EQ(paused.text().size(), 4000u);
+
+    // A load that keeps moving fast enough still ends at the time limit.
+    server.route("/endless", [](const HttpRequest&) {
+        HttpResponse r;
+        r.body = std::string(1000000, 'e');
+        r.mode = HttpResponse::Mode::Trickled;
+        r.trickleMs = 0;
+        return r;
+    });
+    LoadLimitsForTest loose(1, 100000, 3000);
+    UrlLoader endless;
+    Recorder re(endless);
+    const std::int64_t start = runtime.now();
+    endless.load(server.url("/endless"));
+    for (int turn = 0; turn < 100 && !re.ended(); ++turn) {
+        runtime.advance(100);
+        ::poll(nullptr, 0, 1);
+    }
+    ASSERT_EQ(re.count(ev::IO_ERROR), 1);
+    EXPECT_EQ(re.first(ev::IO_ERROR)->text,
+              "Error #2032: Stream Error. URL: " + server.url("/endless") + " (still loading after 3000 ms)");
+    EXPECT_GE(runtime.now() - start, 3000);
+    EXPECT_GT(endless.receivedSoFar().size(), 0u);
 }
 
 TEST(UrlVariablesTest, EncodeAndDecode) {

@@ -3,6 +3,7 @@
 // types by extension, video answers at once, closing, batches, the debug
 // failure switch and the error-report switch.
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include "HttpTestServer.h"
 #include "ResourcesTestSupport.h"
@@ -292,6 +293,12 @@ TEST_F(RemoteTest, AVersionGivenToAddItemBecomesVarsVer) {
 }
 
 TEST_F(RemoteTest, ADownloadThatStallsAfterItsFirstBytesFailsWithTheTimeout) {
+    // The URL loader's own stall limit would end this load first; here the
+    // batch's time-out is under test.
+    struct SlowStallLimit {
+        SlowStallLimit() { rt::UrlLoader::setLowSpeedLimit(1, 120000); }
+        ~SlowStallLimit() { rt::UrlLoader::setLowSpeedLimit(0, 0); }
+    } slowStallLimit;
     svctest::HttpTestServer server;
     server.route("/slow.txt", [](const svctest::HttpRequest&) {
         svctest::HttpResponse r{200, {}, std::string(4000, 'a')};
@@ -316,6 +323,32 @@ TEST_F(RemoteTest, ADownloadThatStallsAfterItsFirstBytesFailsWithTheTimeout) {
     EXPECT_EQ(reason, RemoteFileLoader::kFailDownload);
     EXPECT_TRUE(log.contains("LDR07"));
     server.openGate();
+}
+
+TEST_F(RemoteTest, ADownloadThatTricklesFailsThoughEveryByteIsAPing) {
+    // A byte every 5 ms of real time while the runtime's clock moves a
+    // second a turn: every byte pushes the batch's time-out back, so it is
+    // the URL loader's low-speed limit (100 bytes a second over 30 s) that
+    // ends the load, long before the trickle would.
+    svctest::HttpTestServer server;
+    server.route("/trickle.txt", [](const svctest::HttpRequest&) {
+        svctest::HttpResponse r{200, {}, std::string(100000, 't')};
+        r.mode = svctest::HttpResponse::Mode::Trickled;
+        return r;
+    });
+    int reason = -1;
+    loader().addItem("trickle", "", server.url("/trickle.txt"), std::nullopt,
+                     [&](const std::string& id, const Asset& v) {
+                         calls.push_back({id, v, false, ""});
+                         reason = loader().getFailureReason(id);
+                     });
+    for (int second = 0; second < 45 && calls.empty(); ++second) {
+        runtime->advance(1000);
+        ::poll(nullptr, 0, 1);
+    }
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_TRUE(calls[0].value.isNull());
+    EXPECT_EQ(reason, RemoteFileLoader::kFailDownload);
 }
 
 TEST_F(RemoteTest, ErrorReportsAreOffUnlessSwitchedOnAndNeverCarryTheTicket) {
