@@ -69,6 +69,7 @@ struct Compiler::Impl {
     SourceFile* main = nullptr;
     std::string movieName;
     std::vector<Edition> editions;
+    Env defines;  // from the command line
 
     // --- per build ---
     Edition ed;
@@ -1011,7 +1012,7 @@ struct Compiler::Impl {
         size_t before = diags.size();
 
         pugi::xml_node root = main->doc.document_element();
-        Env env;
+        Env env = defines;
         env["edition"] = ed.name;
         env["editionScale"] = formatNumber(ed.scale);
         // Templates first, so that a template may be used before it is written.
@@ -1148,6 +1149,8 @@ bool Compiler::load(const std::string& path) {
     }
     return m.diags.size() == before;
 }
+
+void Compiler::define(const std::string& name, const std::string& value) { impl_->defines[name] = value; }
 
 const std::string& Compiler::movieName() const { return impl_->movieName; }
 const std::vector<Edition>& Compiler::editions() const { return impl_->editions; }

@@ -36,6 +36,11 @@ public:
     // Reads the movie source and everything it includes. False on errors.
     bool load(const std::string& path);
 
+    // A variable that every source sees as ${name} (the build passes where
+    // generated assets such as the rendered sound cues are). The sources'
+    // own variables and `edition`/`editionScale` take precedence.
+    void define(const std::string& name, const std::string& value);
+
     // The movie's file name without suffix and extension ("hogpile").
     const std::string& movieName() const;
     // The editions declared by the sources (style or movie), in order.

@@ -1,5 +1,6 @@
 // reelc: the art compiler.
-//   reelc SOURCE.xml -o DIR [--edition NAME]   builds every edition (or one) into DIR
+//   reelc SOURCE.xml -o DIR [--edition NAME] [-D NAME=VALUE]...
+//                                              builds every edition (or one) into DIR
 //   reelc --list FILE.reel                     lists a built movie's symbols
 //   reelc --deps SOURCE.xml                    prints every input file, one a line
 #include <filesystem>
@@ -14,7 +15,7 @@
 namespace {
 
 int usage() {
-    std::cerr << "usage: reelc SOURCE.xml -o OUTDIR [--edition NAME]\n"
+    std::cerr << "usage: reelc SOURCE.xml -o OUTDIR [--edition NAME] [-D NAME=VALUE]...\n"
                  "       reelc --list FILE.reel\n"
                  "       reelc --deps SOURCE.xml\n";
     return 2;
@@ -68,14 +69,22 @@ int run(const std::vector<std::string>& args) {
         return 0;
     }
     std::string source, outDir, edition;
+    std::vector<std::pair<std::string, std::string>> defines;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "-o" && i + 1 < args.size()) outDir = args[++i];
+        else if (args[i] == "-D" && i + 1 < args.size()) {
+            const std::string& d = args[++i];
+            size_t eq = d.find('=');
+            if (eq == 0 || eq == std::string::npos) return usage();
+            defines.emplace_back(d.substr(0, eq), d.substr(eq + 1));
+        }
         else if (args[i] == "--edition" && i + 1 < args.size()) edition = args[++i];
         else if (!args[i].empty() && args[i][0] != '-' && source.empty()) source = args[i];
         else return usage();
     }
     if (source.empty() || outDir.empty()) return usage();
     reelc::Compiler c;
+    for (const auto& [name, value] : defines) c.define(name, value);
     if (!c.load(source)) return printDiagnostics(c);
     std::error_code ec;
     std::filesystem::create_directories(outDir, ec);

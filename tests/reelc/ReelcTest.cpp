@@ -393,6 +393,17 @@ TEST(ReelcTool, WritesOneFilePerEditionAndReportsErrors) {
     EXPECT_NE(out.find("style.xml"), std::string::npos) << out;
     EXPECT_NE(out.find("splash.png"), std::string::npos) << out;
     out.clear();
+    // -D gives every source a variable: here, where a generated sound is.
+    dir.write("gen/beep.wav", std::string("RIFF\x24\0\0\0WAVEfmt ", 16) + std::string(28, '\0'));
+    std::string gen = dir.write("gen.xml", "<movie name=\"gen\">\n<sound name=\"beep\" src=\"${genDir}/beep.wav\" export=\"true\"/>\n</movie>");
+    EXPECT_EQ(run("'" + reelc + "' '" + gen + "' -o '" + dir.path("gen-out") + "' -D genDir=" + dir.path("gen"), &out), 0) << out;
+    EXPECT_TRUE(std::filesystem::exists(dir.path("gen-out/gen.reel")));
+    out.clear();
+    EXPECT_EQ(run("'" + reelc + "' '" + gen + "' -o '" + dir.path("gen-none") + "'", &out), 1);
+    EXPECT_NE(out.find("genDir"), std::string::npos) << out;
+    out.clear();
+    EXPECT_EQ(run("'" + reelc + "' '" + gen + "' -o '" + dir.path("gen-bad") + "' -D =x", &out), 2);
+    out.clear();
     EXPECT_EQ(run("'" + reelc + "'", &out), 2);
     EXPECT_NE(out.find("usage"), std::string::npos);
 }
