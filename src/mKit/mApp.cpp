@@ -310,12 +310,12 @@ void mApp::passLoaderToReel(mApp& movie) {
 
 // ---------------------------------------------------------------- file loader
 
-std::shared_ptr<RemoteFileLoader> mApp::m_fileLoader() {
+std::shared_ptr<AppFileLoader> mApp::m_fileLoader() {
     if (!fileLoader_ && fileLoaderFactory()) fileLoader_ = fileLoaderFactory()(*this);
     return fileLoader_;
 }
 
-void mApp::set_m_fileLoader(std::shared_ptr<RemoteFileLoader> loader) { fileLoader_ = std::move(loader); }
+void mApp::set_m_fileLoader(std::shared_ptr<AppFileLoader> loader) { fileLoader_ = std::move(loader); }
 
 void mApp::setFileLoaderFactory(FileLoaderFactory factory) { fileLoaderFactory() = std::move(factory); }
 

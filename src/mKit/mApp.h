@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "mKit/AppFileLoader.h"
 #include "mKit/ArtLoader.h"
 #include "mKit/ExternalBridge.h"
 #include "mKit/OuterLoader.h"
@@ -51,7 +52,6 @@ class mSprite;
 class mCompLayer;
 class mFlipbook;
 class mBitmap;
-class RemoteFileLoader;
 
 // One argument of mTrace: its text, and its integer value when it is one.
 class TracePart {
@@ -138,9 +138,9 @@ public:
     void passLoaderToReel(mApp& movie);
 
     // The remote file loader, made on first read by the registered factory.
-    std::shared_ptr<RemoteFileLoader> m_fileLoader();
-    void set_m_fileLoader(std::shared_ptr<RemoteFileLoader> loader);
-    using FileLoaderFactory = std::function<std::shared_ptr<RemoteFileLoader>(mApp&)>;
+    std::shared_ptr<AppFileLoader> m_fileLoader();
+    void set_m_fileLoader(std::shared_ptr<AppFileLoader> loader);
+    using FileLoaderFactory = std::function<std::shared_ptr<AppFileLoader>(mApp&)>;
     // The file-loader module registers how to make one (its create()).
     static void setFileLoaderFactory(FileLoaderFactory factory);
 
@@ -497,7 +497,7 @@ private:
     std::vector<std::pair<rt::Stage*, rt::ListenerId>> stageListeners;
     std::weak_ptr<rt::DisplayObject> stageLife;  // the stage the listeners are on
     rt::ListenerId invokeListener = 0;  // on rt::NativeApplication
-    std::shared_ptr<RemoteFileLoader> fileLoader_;
+    std::shared_ptr<AppFileLoader> fileLoader_;
 
     // Waits.
     std::shared_ptr<mSprite> fakeWaitSprite;

@@ -14,8 +14,12 @@ using namespace mkittest;
 
 // The file loader is another module's; a stand-in class is enough to see
 // the application make and replace one.
-class RemoteFileLoader {
+class StandInFileLoader : public AppFileLoader {
 public:
+    void close(const std::string&) override {}
+    std::string getURL(const std::string&) const override { return {}; }
+    bool itemIsCached(const std::string&, std::optional<std::string>) override { return false; }
+    std::optional<std::string> getLocalPath(const std::string&) const override { return std::nullopt; }
     int id = 0;
 };
 
@@ -542,7 +546,7 @@ TEST_F(mAppStartupTest, FileLoaderIsMadeOnFirstReadAndReplaced) {
     int made = 0;
     mApp::setFileLoaderFactory([&](mApp&) {
         made++;
-        auto l = std::make_shared<RemoteFileLoader>();
+        auto l = std::make_shared<StandInFileLoader>();
         l->id = made;
         return l;
     });
@@ -552,8 +556,9 @@ TEST_F(mAppStartupTest, FileLoaderIsMadeOnFirstReadAndReplaced) {
     EXPECT_EQ(app->m_fileLoader(), first);
     EXPECT_EQ(made, 1);
     app->set_m_fileLoader(nullptr);
-    EXPECT_EQ(app->m_fileLoader()->id, 2) << "the next read asks again";
-    auto mine = std::make_shared<RemoteFileLoader>();
+    EXPECT_EQ(std::static_pointer_cast<StandInFileLoader>(app->m_fileLoader())->id, 2)
+        << "the next read asks again";
+    auto mine = std::make_shared<StandInFileLoader>();
     app->set_m_fileLoader(mine);
     EXPECT_EQ(app->m_fileLoader(), mine);
     mApp::setFileLoaderFactory(nullptr);

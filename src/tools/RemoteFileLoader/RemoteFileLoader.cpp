@@ -42,6 +42,11 @@ void RemoteFileLoader::installAsAppFileLoader() {
     mApp::setFileLoaderFactory([](mApp& app) { return create(&app); });
 }
 
+std::shared_ptr<RemoteFileLoader> RemoteFileLoader::of(const mApp* app) {
+    // m_fileLoader() makes the loader on first read, so it is not const.
+    return app ? std::dynamic_pointer_cast<RemoteFileLoader>(const_cast<mApp*>(app)->m_fileLoader()) : nullptr;
+}
+
 RemoteFileLoader::RemoteFileLoader(mApp* app) {
     if (constructed)
         throw std::logic_error("You must use RemoteFileLoader.create() instead of new RemoteFileLoader()");

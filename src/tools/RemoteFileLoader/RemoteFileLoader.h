@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "mKit/AppFileLoader.h"
 #include "platform/services/Value.h"
 #include "tools/RemoteFileLoader/FileCallback.h"
 #include "tools/RemoteFileLoader/RemoteFileItem.h"
@@ -43,7 +44,7 @@ class SharedObject;
 class Event;
 }  // namespace rt
 
-class RemoteFileLoader : public DisposeIFace {
+class RemoteFileLoader : public AppFileLoader, public DisposeIFace {
 public:
     // --- file types ---
     static constexpr unsigned kFileTypeNone = 0;
@@ -82,6 +83,9 @@ public:
     static std::shared_ptr<RemoteFileLoader> create(mApp* app);
     // Makes mApp::m_fileLoader use create().
     static void installAsAppFileLoader();
+    // The application's file loader as this class (null without an
+    // application, or when its loader is of another class).
+    static std::shared_ptr<RemoteFileLoader> of(const mApp* app);
 
     // Only through create(); a second construction throws std::logic_error.
     explicit RemoteFileLoader(mApp* app);
@@ -109,20 +113,20 @@ public:
                           FileCallback callback = nullptr, bool useCache = false, unsigned fileType = kFileTypeNone,
                           bool secure = false, std::any param = {}, bool post = false, bool allowRetry = true);
     // Abandons the running load of that id; its callbacks are dropped.
-    void close(const std::string& id);
+    void close(const std::string& id) override;
     // Cancels a batch and abandons its running loads.
     void cancelBatch(int batchId);
 
     // --- questions ---
     std::string getItemURL(const ItemPtr& item) const;
-    std::string getURL(const std::string& id) const;
+    std::string getURL(const std::string& id) const override;
     Asset getRawData(const std::string& id) const;
     int getFailureReason(const std::string& id) const;
 
     // --- the cache ---
     // True when the id has an item that passes the cache check (with the
     // version when given); marks it used.
-    bool itemIsCached(const std::string& id, std::optional<std::string> version = std::nullopt);
+    bool itemIsCached(const std::string& id, std::optional<std::string> version = std::nullopt) override;
     // Stores the age in ms and returns the previous one (no entry expires).
     double setCacheAge(double age);
     void purgeAll();
@@ -131,7 +135,7 @@ public:
     void purgeBeginUnused(const std::string& prefix);
     void purgeFinishUnused();
     // The native path of the entry's file when the entry and its file exist.
-    std::optional<std::string> getLocalPath(const std::string& id) const;
+    std::optional<std::string> getLocalPath(const std::string& id) const override;
     // The cache files folder.
     static std::filesystem::path cacheFolder();
 

@@ -11,7 +11,7 @@
 AppImageLoader::AppImageLoader(mApp* app, const std::string& url, RemoteFileItem::Vars vars, Callback callback,
                                std::any param, std::optional<std::string> id)
     : mParam(std::move(param)), mCallBack(std::move(callback)), mURL(url), mId(id.value_or(url)) {
-    mRFLoader = app ? app->m_fileLoader() : nullptr;
+    mRFLoader = RemoteFileLoader::of(app);
     std::weak_ptr<int> alive = alive_;
     if (!mRFLoader) {
         // Nothing can load it: the callback hears of the failure later.

@@ -84,7 +84,7 @@ void Localizer::startLoad(const std::string& file, Callback callback) {
 void Localizer::requestText(const std::string& id, const std::string& file, Vars vars, bool useCache,
                             void (Localizer::*onLoaded)(const std::string*)) {
     if (!m_app) return;
-    auto loader = m_app->m_fileLoader();
+    auto loader = RemoteFileLoader::of(m_app);
     if (!loader) {
         rt::Log::line("Localizer: no file loader for " + file);
         return;

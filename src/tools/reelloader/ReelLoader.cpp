@@ -62,7 +62,7 @@ ReelLoader::ReelLoader(mApp* app, const std::string& url, Callback callback, Pro
     mAppDomain = currentDomain ? ClassDomain::program() : ClassDomain::create();
     mUniqueId = requestId(url, app ? app->m_webHost : std::string());
 
-    auto loader = app ? app->m_fileLoader() : nullptr;
+    auto loader = RemoteFileLoader::of(app);
     if (!loader) {
         // Nothing can load it: the completion hears of the failure later,
         // never inside the constructor.
@@ -110,7 +110,7 @@ void ReelLoader::guarded(const std::function<void()>& fn) {
 // ------------------------------------------------------------------ loading
 
 void ReelLoader::fileLoaded(const std::string& id, const Asset& root) {
-    auto loader = m_app ? m_app->m_fileLoader() : nullptr;
+    auto loader = RemoteFileLoader::of(m_app);
     mLoader = loader ? loader->getRawData(id).asLoader() : nullptr;
     if (!mLoader || !mLoader->content()) rt::Log::line("!!!!!! null content");
     processFile(root.asDisplay());

@@ -609,7 +609,7 @@ void SoundBox::startPlatformDownload(const LoadPtr& ld) {
     const std::string url = ld->flUrl.value_or("");
     if (mapp) {
         ld->remoteID = url + std::to_string(uniqueID++);
-        auto loader = mapp->m_fileLoader();
+        auto loader = RemoteFileLoader::of(mapp);
         if (!loader) {
             say("loadSoundUrl: no file loader for " + url);
             ld->flDownloading = false;
