@@ -15,7 +15,6 @@
 #include "platform/core/SimpleButton.h"
 #include "platform/text/TextField.h"
 #include "platform/media/SoundSystem.h"
-#include "platform/services/HostParameters.h"
 #include "platform/services/NativeApplication.h"
 
 #include "mKit/mCompLayer.h"
@@ -427,80 +426,28 @@ void mApp::dispose() {
 
 // ---------------------------------------------------------------- host parameters
 
-bool mApp::strToBool(const std::string& text, bool def) {
-    if (text.empty()) return def;
-    std::string lower = text;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (lower == "false" || lower == "n" || lower == "f" || text == "0") return false;
-    return true;
-}
-
-std::optional<std::string> mApp::findParam(const Params& params, const std::string& name) const {
-    if (auto it = params.find(name); it != params.end()) return it->second;
-    // The outer loader's value counts only when it has one.
-    if (myLoader)
-        if (std::string v = myLoader->getParam(name); !v.empty()) return v;
-    return std::nullopt;
-}
+bool mApp::strToBool(const std::string& text, bool def) { return AppParameters::toBool(text, def); }
 
 std::string mApp::getString(const Params& params, const std::string& name, const std::string& def) {
-    const std::optional<std::string> value = findParam(params, name);
+    const std::optional<std::string> value = AppParameters::find(params, name, myLoader.get());
     if (!value && !suppressGetStringTrace)
         mTrace("No input/web param called [" + name + "]. Using default value [" + def + "]");
     return value && !value->empty() ? *value : def;
 }
 
-namespace {
-// A number as the runtime converts a text: decimal or 0x hex, blanks around
-// ignored; anything else is not a number.
-std::optional<double> parseNumber(const std::string& text) {
-    size_t b = text.find_first_not_of(" \t\r\n");
-    size_t e = text.find_last_not_of(" \t\r\n");
-    if (b == std::string::npos) return 0.0;
-    std::string t = text.substr(b, e - b + 1);
-    if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
-        char* end = nullptr;
-        unsigned long long v = std::strtoull(t.c_str() + 2, &end, 16);
-        if (*end != '\0') return std::nullopt;
-        return static_cast<double>(v);
-    }
-    char* end = nullptr;
-    double v = std::strtod(t.c_str(), &end);
-    if (end == t.c_str() || *end != '\0') return std::nullopt;
-    // strtod also reads "inf", "nan" and hex floats: only plain decimals count.
-    for (char c : t)
-        if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' ||
-              c == 'E'))
-            return std::nullopt;
-    return v;
-}
-
-int toInt32(double v) {
-    if (!std::isfinite(v)) return 0;
-    double t = std::trunc(v);
-    double m = std::fmod(t, 4294967296.0);
-    if (m < 0) m += 4294967296.0;
-    return static_cast<int32_t>(static_cast<uint32_t>(m));
-}
-}  // namespace
-
 int mApp::getInt(const Params& params, const std::string& name, int def) {
     // The trace names the integer default in use.
-    const std::optional<std::string> value = findParam(params, name);
+    const std::optional<std::string> value = AppParameters::find(params, name, myLoader.get());
     if (!value && !suppressGetStringTrace)
         mTrace("No input/web param called [" + name + "]. Using default value [" + std::to_string(def) + "]");
-    if (!value || value->empty()) return def;
-    auto n = parseNumber(*value);
-    return n ? toInt32(*n) : 0;
+    return value ? AppParameters::toInt(*value, def) : def;
 }
 
 bool mApp::getBoolean(const Params& params, const std::string& name, bool def) {
     return strToBool(getString(params, name, def ? "true" : "false"), def);
 }
 
-const mApp::Params& mApp::movieParameters() const {
-    return m_movieParams ? *m_movieParams : rt::HostParameters::current().all();
-}
+const mApp::Params& mApp::movieParameters() const { return params_.table(); }
 
 std::string mApp::getStringParam(const std::string& name, const std::string& def) {
     return getString(movieParameters(), name, def);

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "mKit/AppFileLoader.h"
+#include "mKit/AppParameters.h"
 #include "mKit/ArtLoader.h"
 #include "mKit/ExternalBridge.h"
 #include "mKit/OuterLoader.h"
@@ -83,7 +84,7 @@ private:
 
 class mApp : public rt::MovieClip, public LoaderLink {
 public:
-    using Params = std::map<std::string, std::string>;
+    using Params = AppParameters::Params;
 
     // --- trace levels ---
     static constexpr int kTraceNone = 0;
@@ -174,7 +175,7 @@ public:
     // process's host parameters (rt::HostParameters::current(), which the
     // desktop host takes from name=value words of its command line), unless
     // a table was set for this application.
-    void setMovieParameters(Params params) { m_movieParams = std::move(params); }
+    void setMovieParameters(Params params) { params_.setTable(std::move(params)); }
     const Params& movieParameters() const;
 
     // ============================ wait overlays ============================
@@ -454,9 +455,6 @@ private:
     // Runs fn now when on the stage, else once the application is added to it.
     void whenOnStage(std::function<void()> fn);
     int getInt(const Params& params, const std::string& name, int def);
-    // The parameter's value: the table's (empty included), else the outer
-    // loader's when it gives a non-empty one; none when neither has it.
-    std::optional<std::string> findParam(const Params& params, const std::string& name) const;
 
     // Stage handlers.
     void onStageResize(rt::Event& e);
@@ -481,6 +479,9 @@ private:
     void artProgress(int loaded, int total);
     std::optional<std::vector<int>> getPriorityHierarchy(rt::DisplayObject* object, int stageX, int stageY);
 
+    // Owned parts.
+    AppParameters params_;
+
     // Start-up.
     std::shared_ptr<OuterLoader> myLoader;
     std::unique_ptr<mTimer> loadTmr;
@@ -490,7 +491,6 @@ private:
     bool m_isActive = true;
     bool m_onStageAtConstruction = false;
     int m_authoredWidth = 760, m_authoredHeight = 540;
-    std::optional<Params> m_movieParams;
     rt::ContextMenu* menu = nullptr;
     std::vector<std::string> menuItems;
     rt::ListenerId menuOpenListener = 0;
