@@ -29,6 +29,7 @@
 
 #include "mKit/AppFileLoader.h"
 #include "mKit/AppParameters.h"
+#include "mKit/AppWaits.h"
 #include "mKit/ArtLoader.h"
 #include "mKit/ExternalBridge.h"
 #include "mKit/OuterLoader.h"
@@ -480,7 +481,9 @@ private:
     std::optional<std::vector<int>> getPriorityHierarchy(rt::DisplayObject* object, int stageX, int stageY);
 
     // Owned parts.
+    friend class AppWaits;
     AppParameters params_;
+    AppWaits waits_{*this};
 
     // Start-up.
     std::shared_ptr<OuterLoader> myLoader;
@@ -498,10 +501,6 @@ private:
     std::weak_ptr<rt::DisplayObject> stageLife;  // the stage the listeners are on
     rt::ListenerId invokeListener = 0;  // on rt::NativeApplication
     std::shared_ptr<AppFileLoader> fileLoader_;
-
-    // Waits.
-    std::shared_ptr<mSprite> fakeWaitSprite;
-    std::shared_ptr<rt::TextField> fakeWaitText;
 
     // Input.
     mSpriteIFace* mouseCap = nullptr;

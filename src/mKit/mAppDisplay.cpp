@@ -1,13 +1,12 @@
 // mApp's side of the display toolkit: the sprite that takes an event that
 // fell on a dead (fully transparent) point of another sprite, the wait
-// overlays and the text-field helpers.
+// forwarders (the waits themselves are AppWaits) and the text-field helpers.
 #include <algorithm>
 #include <cmath>
 
 #include "mKit/mApp.h"
 #include "mKit/mCompLayer.h"
 #include "mKit/mSprite.h"
-#include "platform/text/HtmlText.h"
 #include "platform/text/TextField.h"
 
 // ---------------------------------------------------------------- sprites at a point
@@ -60,126 +59,26 @@ mSprite* mApp::getSpriteAtPoint(int stageX, int stageY) {
 
 // ---------------------------------------------------------------- waits
 
-void mApp::standardWait(int kind, int percent) {
-    if (myLoader) {
-        switch (kind) {
-            case kStdWaitLoading: myLoader->setStatusLoading(); break;
-            case kStdWaitLoadingPercent: myLoader->setStatusLoadingPercent(percent); break;
-            case kStdWaitLoadingStrings: myLoader->setStatusLoadingStrings(); break;
-            case kStdWaitLoadingStringsAndArt: myLoader->setStatusLoadingStringsAndArt(percent); break;
-            default: break;
-        }
-        myLoader->showWait(true);
-        return;
-    }
-    std::string text;
-    switch (kind) {
-        case kStdWaitLoading: text = "Loading..."; break;
-        case kStdWaitLoadingPercent: text = "Loading " + std::to_string(percent) + "% done."; break;
-        case kStdWaitLoadingStrings: text = "Loading text..."; break;
-        case kStdWaitLoadingStringsAndArt: text = "Loading text and artwork..."; break;
-        default: showFakeWait(true); return;
-    }
-    showFakeWait(true, &text);
-}
+void mApp::standardWait(int kind, int percent) { waits_.standardWait(kind, percent); }
 
 void mApp::waitAnimation(bool show, const std::string* text, int percent, int elapsed) {
-    showingWaitAnimation = show;
-    if (myLoader) {
-        removeFakeWait();
-        myLoader->setStatusText(text ? *text : std::string());
-        myLoader->showWait(show);
-        if (show && percent != 0) myLoader->setProgress(percent, 100, static_cast<unsigned>(elapsed));
-        return;
-    }
-    showFakeWait(show, text);
+    waits_.waitAnimation(show, text, percent, elapsed);
 }
 
 void mApp::initializeWaitDialog(const std::string& text, const std::string& second, const std::string& third,
                                 std::function<void()> callback) {
-    showingWaitAnimation = true;
-    if (myLoader) {
-        removeFakeWait();
-        myLoader->showWait(false);
-        myLoader->initializeWaitDialog(text, second, third, std::move(callback));
-        myLoader->showWait(true);
-        return;
-    }
-    showFakeWait(true, &text);
+    waits_.initializeWaitDialog(text, second, third, std::move(callback));
 }
 
 void mApp::setWaitProgress(double current, double total, unsigned elapsed, unsigned from, unsigned to) {
-    showingWaitAnimation = true;
-    if (myLoader) {
-        removeFakeWait();
-        myLoader->setProgress(current, total, elapsed, from, to);
-        return;
-    }
-    const double share = total == 0 ? 0 : (double(to) - double(from)) * current / total;
-    const std::string text = "Loading " + std::to_string(static_cast<long long>(from + share)) + "% done";
-    showFakeWait(true, &text);
+    waits_.setWaitProgress(current, total, elapsed, from, to);
 }
 
-void mApp::setWaitTotalTime(int ms, bool flag) {
-    if (myLoader) myLoader->setTotalElapsedTime(ms, flag);
-}
+void mApp::setWaitTotalTime(int ms, bool flag) { waits_.setWaitTotalTime(ms, flag); }
 
-void mApp::showFakeWait(bool show, const std::string* text) {
-    if (!fakeWaitSprite) {
-        if (!show) return;
-        fakeWaitSprite = mSprite::make<mSprite>(0, this);
-        double w = 760, h = 540;
-        if (rt::Stage* st = stage()) {
-            w = st->stageWidth() / (scaleX() != 0 ? scaleX() : 1);
-            h = st->stageHeight() / (scaleY() != 0 ? scaleY() : 1);
-        }
-        auto& g = fakeWaitSprite->graphics();
-        g.beginFill(0x000000, 1);
-        g.drawRect(0, 0, w, h);
-        g.endFill();
-        fakeWaitSprite->setAlpha(0.5);
-        addChild(fakeWaitSprite);
-    } else if (show) {
-        addChild(fakeWaitSprite);  // to the top
-        fakeWaitSprite->setVisible(true);
-    } else {
-        removeFakeWait();
-        return;
-    }
-    if (!text) {
-        clearFakeWait();
-        return;
-    }
-    // The text may come from anywhere (a server message, a name): it is
-    // escaped so that it shows as written and cannot carry markup.
-    const std::string html = "<font face=\"_sans\" size=\"15\" color=\"#FFFFFF\"><b>" + rt::htmlEscape(*text) +
-                             "</b></font>";
-    if (!fakeWaitText) {
-        fakeWaitText = std::make_shared<rt::TextField>();
-        fakeWaitText->setSelectable(false);
-        fakeWaitText->setAutoSize(rt::TextFieldAutoSize::Left);
-        fakeWaitText->setPosition(100, 100);
-        fakeWaitText->setHtmlText(html);
-        fakeWaitSprite->addChild(fakeWaitText);
-    } else {
-        fakeWaitText->setHtmlText(html);
-    }
-}
-
-void mApp::removeFakeWait() {
-    if (!fakeWaitSprite) return;
-    clearFakeWait();
-    auto overlay = std::move(fakeWaitSprite);
-    fakeWaitSprite.reset();
-    removeChild(overlay.get());
-    overlay->dispose();
-}
-
-void mApp::clearFakeWait() {
-    if (!fakeWaitText) return;
-    if (rt::Container* p = fakeWaitText->parent()) p->removeChild(fakeWaitText.get());
-    fakeWaitText.reset();
-}
+void mApp::showFakeWait(bool show, const std::string* text) { waits_.showOverlay(show, text); }
+void mApp::removeFakeWait() { waits_.removeOverlay(); }
+void mApp::clearFakeWait() { waits_.clearOverlayText(); }
 
 // ---------------------------------------------------------------- text fields
 
