@@ -87,7 +87,7 @@ mApp::mApp() {
 mApp::~mApp() {
     if (invokeListener) rt::NativeApplication::instance().removeEventListener(invokeListener);
     loadTmr.reset();
-    cleanupMouseMove();
+    input_.setMoveDelay(false);
     removeStageListeners();
 }
 
@@ -705,7 +705,7 @@ void mApp::cleanupApp() {
     if (cleanedUpApp) return;
     cleanedUpApp = true;
     // 1, 2. The move delay, the stage listeners and the menu listeners.
-    cleanupMouseMove();
+    input_.setMoveDelay(false);
     removeStageListeners();
     // 3. Channels.
     for (auto& [name, ch] : ogConnections) {

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "mKit/AppFileLoader.h"
+#include "mKit/AppInputRouter.h"
 #include "mKit/AppParameters.h"
 #include "mKit/AppWaits.h"
 #include "mKit/ArtLoader.h"
@@ -196,22 +197,22 @@ public:
     static void setTextField2(rt::TextField* field, const std::string& html);
 
     // ========================= keyboard and mouse =========================
-    void setFocus(mSprite* sprite) { keyCap = sprite; }
-    void releaseFocus() { keyCap = nullptr; }
-    mSprite* getFocus() const { return keyCap; }
+    void setFocus(mSprite* sprite) { input_.setFocus(sprite); }
+    void releaseFocus() { input_.setFocus(nullptr); }
+    mSprite* getFocus() const { return input_.focus(); }
     // A different old holder gets onCaptureLost first.
     void captureMouse(mSpriteIFace* holder);
     // Clears the holder, then calls its onCaptureLost.
     void releaseMouse();
-    mSpriteIFace* getCapture() const { return mouseCap; }
+    mSpriteIFace* getCapture() const { return input_.captureHolder(); }
 
     // Key input from the host page; returns "".
     std::string externalKeyEvent(const std::string& type, const std::string& charCode,
                                  const std::string& keyCode, const std::string& keyLocation,
                                  const std::string& ctrlKey, const std::string& altKey,
                                  const std::string& shiftKey);
-    const rt::MouseEvent* getLastMouseEvent() const { return lastMouseEvent ? &*lastMouseEvent : nullptr; }
-    bool lastMouseEventOnDisplayListItem() const;
+    const rt::MouseEvent* getLastMouseEvent() const { return input_.lastMouseEvent(); }
+    bool lastMouseEventOnDisplayListItem() const { return input_.lastMouseEventOnDisplayListItem(); }
     void setUseMouseMoveDelay(bool on);
 
     // Input hooks (true: handled; the application's own results change nothing).
@@ -466,11 +467,6 @@ private:
     void onStageMouseUp(rt::Event& e);
     void onStageMouseDown(rt::Event& e);
     void onStageMouseLeave(rt::Event& e);
-    void keyDown(rt::KeyboardEvent& e);
-    void keyUp(rt::KeyboardEvent& e);
-    void routeMouseMove(rt::MouseEvent& e);
-    void onMouseMoveTimer();
-    void cleanupMouseMove();
 
     void onChannelStatus(LocalChannelPort* channel, const std::string& level, const std::string& code);
     void onChannelSecurityError(LocalChannelPort* channel, const std::string& text);
@@ -482,7 +478,9 @@ private:
 
     // Owned parts.
     friend class AppWaits;
+    friend class AppInputRouter;
     AppParameters params_;
+    AppInputRouter input_{*this};
     AppWaits waits_{*this};
 
     // Start-up.
@@ -502,16 +500,7 @@ private:
     rt::ListenerId invokeListener = 0;  // on rt::NativeApplication
     std::shared_ptr<AppFileLoader> fileLoader_;
 
-    // Input.
-    mSpriteIFace* mouseCap = nullptr;
-    mSprite* keyCap = nullptr;
-    std::unique_ptr<rt::IntervalTimer> mouseMoveTmr;
-    unsigned lastCharCode = 0, lastKeyCode = 0;
-    bool lastAltKey = false, lastMenuKey = false, lastShiftKey = false;
-    unsigned lastKeyLocation = 0;
-    std::optional<rt::MouseEvent> lastMouseMoveEvent;
-    std::optional<rt::MouseEvent> lastMouseEvent;
-    bool lastMouseEventOnItem = false;
+    // Pause.
     bool _appIsPaused = false;
     std::optional<rt::SoundTransform> _prevSoundTransform;
 
