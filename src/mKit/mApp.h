@@ -29,6 +29,7 @@
 
 #include "mKit/AppFileLoader.h"
 #include "mKit/AppInputRouter.h"
+#include "mKit/AppLoaderLinks.h"
 #include "mKit/AppParameters.h"
 #include "mKit/AppWaits.h"
 #include "mKit/ArtLoader.h"
@@ -332,11 +333,11 @@ public:
     // The art-movie module registers how to make its loader.
     static void setArtLoaderFactory(ArtLoaderFactory factory);
 
-    void setFileLoaderProgress(std::function<void()> fn) { loaderPingFn = std::move(fn); }
+    void setFileLoaderProgress(std::function<void()> fn) { links_.setPingFunction(std::move(fn)); }
     void fileLoaderMadeProgress();
     void m_loaderTimerReset() override;
     bool offersSetParentLoader() const override { return true; }
-    void m_setParentLoader(const std::shared_ptr<LoaderLink>& parent) override { parentLoader = parent; }
+    void m_setParentLoader(const std::shared_ptr<LoaderLink>& parent) override { links_.setParent(parent); }
     void addChildLoader(const std::shared_ptr<mApp>& child);
     void removeChildLoader(const mApp* child);
 
@@ -481,6 +482,7 @@ private:
     friend class AppInputRouter;
     AppParameters params_;
     AppInputRouter input_{*this};
+    AppLoaderLinks links_;
     AppWaits waits_{*this};
 
     // Start-up.
@@ -514,8 +516,4 @@ private:
     std::optional<std::vector<std::pair<std::string, std::shared_ptr<ArtLoader>>>> m_artLoader;
     unsigned m_artLoadTimeStart = 0;
     std::optional<std::map<std::string, bool>> m_artLoaded;
-    std::weak_ptr<LoaderLink> parentLoader;
-    std::vector<std::weak_ptr<mApp>> childLoaders;
-    bool pingingLoaders = false;
-    std::function<void()> loaderPingFn;
 };

@@ -1,5 +1,5 @@
 // mApp's art path (symbol lookup, readiness, art loaders with a progress
-// display) and the progress-ping links between loaders and applications.
+// display) and the forwarders of the progress-ping links (AppLoaderLinks).
 #include <algorithm>
 
 #include "mKit/mApp.h"
@@ -162,52 +162,7 @@ void mApp::onReelLoaded(std::shared_ptr<rt::DisplayObject> root, const std::stri
 
 // ---------------------------------------------------------------- pings
 
-void mApp::fileLoaderMadeProgress() {
-    pingingLoaders = true;
-    if (auto parent = parentLoader.lock()) {
-        try {
-            parent->m_loaderTimerReset();
-        } catch (...) {
-            parentLoader.reset();
-        }
-    } else {
-        parentLoader.reset();
-    }
-    auto children = childLoaders;  // a ping may change the list
-    for (auto& w : children) {
-        auto child = w.lock();
-        bool drop = !child;
-        if (child) {
-            try {
-                child->m_loaderTimerReset();
-            } catch (...) {
-                drop = true;
-            }
-        }
-        if (drop)
-            std::erase_if(childLoaders, [&](const std::weak_ptr<mApp>& x) {
-                return x.expired() || (child && x.lock() == child);
-            });
-    }
-    pingingLoaders = false;
-}
-
-void mApp::m_loaderTimerReset() {
-    if (pingingLoaders) return;
-    if (loaderPingFn) loaderPingFn();
-    fileLoaderMadeProgress();
-}
-
-void mApp::addChildLoader(const std::shared_ptr<mApp>& child) {
-    if (!child) return;
-    for (auto& w : childLoaders)
-        if (w.lock() == child) return;
-    childLoaders.push_back(child);
-}
-
-void mApp::removeChildLoader(const mApp* child) {
-    std::erase_if(childLoaders, [&](const std::weak_ptr<mApp>& w) {
-        auto c = w.lock();
-        return !c || c.get() == child;
-    });
-}
+void mApp::fileLoaderMadeProgress() { links_.pingAll(); }
+void mApp::m_loaderTimerReset() { links_.pinged(); }
+void mApp::addChildLoader(const std::shared_ptr<mApp>& child) { links_.addChild(child); }
+void mApp::removeChildLoader(const mApp* child) { links_.removeChild(child); }
