@@ -170,7 +170,7 @@ class Tools:
 
     def finish(self, src, dest, max_length=None, fade=0.12, trim=True, highpass=True):
         """The last step of every cue: mono, the common rate, silence cut from
-        both ends, at most max_length seconds (fading out over the last
+        both ends, a 3 ms fade in, at most max_length seconds (fading out over the last
         `fade`), normalised to PEAK_DB, 16-bit PCM. A loop is not trimmed
         and skips the high-pass filter, whose start would break the seam."""
         shaped = src + ".shaped"
@@ -179,6 +179,9 @@ class Tools:
             effects += ["silence", 1, "1s", "-70d", "reverse", "silence", 1, "1s", "-70d", "reverse"]
         self.fx(src, shaped, *effects)
         effects = []
+        if trim:
+            # A short fade in, so that no cue starts with a click.
+            effects += ["fade", "h", 0.003]
         if max_length is not None and self.length(shaped) > max_length:
             effects += ["trim", 0, max_length, "fade", "h", 0, max_length, fade]
         if highpass:

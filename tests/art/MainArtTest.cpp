@@ -18,6 +18,10 @@
 
 #include "platform/art/ArtMovie.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/Sprite.h"
+#include "platform/core/Stage.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/pixels/PixelBuffer.h"
 #include "platform/media/Sound.h"
 
 namespace {
@@ -249,6 +253,56 @@ TEST_F(MainArt, VolumeControlHasItsThumbAndFillInEveryEdition) {
         fill->setHeight(40 * e.scale);
         EXPECT_NEAR(fill->y(), thumb->y() + 100 * e.scale, 0.5);
         EXPECT_NEAR(fill->getBounds(clip.get()).bottom(), fill->y(), 1);
+    }
+}
+
+TEST_F(MainArt, VolumeControlDrawsTheLevelTheGameSets) {
+    // The slider as the game drives it: the fill raised to 60 % of the
+    // track and the thumb moved to its top. Lit slot below the thumb, dark
+    // slot above it. HOGPILE_ART_SHOTS=DIR keeps the pictures for a look.
+    const struct {
+        const char* file;
+        double scale;
+        int w, h;
+    } editions[] = {{"hogpile.reel", 1.0, 760, 540}, {"hogpile_LRG.reel", 1024.0 / 760, 1024, 728},
+                    {"hogpile_Bipane.reel", 838.0 / 760, 838, 596}};
+    for (const auto& e : editions) {
+        SCOPED_TRACE(e.file);
+        auto m = loadEdition(e.file);
+        ASSERT_TRUE(m);
+        rt::HeadlessHost host(runtime, 120, 260);
+        runtime.stage().setStageSize(120, 260);
+        auto backdrop = std::make_shared<rt::Sprite>();
+        backdrop->graphics().beginFill(0x3E8E3E);
+        backdrop->graphics().drawRect(0, 0, 120, 260);
+        backdrop->graphics().endFill();
+        runtime.stage().addChild(backdrop);
+        auto clip = m->createClip("volCntrl");
+        ASSERT_TRUE(clip);
+        clip->setX(10);
+        clip->setY(10);
+        runtime.stage().addChild(clip);
+        auto thumb = clip->getChildByName("slider_mBtn");
+        auto fill = clip->getChildByName("fill_mc");
+        ASSERT_TRUE(thumb && fill);
+        const double track = fill->height();
+        const double maxY = thumb->y() + track;
+        fill->setHeight(track * 0.6);
+        thumb->setY(maxY - track * 0.6);
+        host.frames(1);
+        rt::PixelBuffer& out = host.render();
+        if (const char* dir = std::getenv("HOGPILE_ART_SHOTS"))
+            out.savePng(std::string(dir) + "/volCntrl" + std::to_string(e.w) + ".png");
+        const int x = static_cast<int>(10 + fill->x());
+        uint32_t lit = out.getPixel(x, static_cast<int>(10 + maxY - track * 0.3));
+        uint32_t dark = out.getPixel(x, static_cast<int>(10 + maxY - track * 0.85));
+        auto r = [](uint32_t c) { return (c >> 16) & 0xFF; };
+        auto g = [](uint32_t c) { return (c >> 8) & 0xFF; };
+        auto b = [](uint32_t c) { return c & 0xFF; };
+        EXPECT_TRUE(r(lit) > 0xD0 && g(lit) > 0xA0 && b(lit) < 0x90) << std::hex << lit;
+        EXPECT_TRUE(r(dark) < 0x80 && g(dark) < 0x80) << std::hex << dark;
+        runtime.stage().removeChild(clip.get());
+        runtime.stage().removeChild(backdrop.get());
     }
 }
 
