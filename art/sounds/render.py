@@ -44,22 +44,25 @@ SHORT = max_len(0.95)
 # ---------------------------------------------------------------- cards
 
 
+def card_hit(t, n, noise, band, length, sweep, sweep_length, sweep_at, sweep_gain):
+    """A card sound: a noise burst through a (high-pass, low-pass) band over a sine sweep."""
+    t.synth(n + ".a", length, noise, effects=["highpass", band[0], "lowpass", band[1],
+                                             "fade", "p", 0.003, length, length * 0.8])
+    t.synth(n + ".b", sweep_length, "sine", sweep, effects=[
+        "fade", "q", 0.002, sweep_length, sweep_length * 0.85])
+    return t.mix(n, (n + ".a", 0, 1.0), (n + ".b", sweep_at, sweep_gain))
+
+
 @cue("cardFlick", **SHORT)
 def card_flick(t, n, _):
     # A card snapped across the table: a bright noise "fwip" over a falling chirp.
-    t.synth(n + ".a", 0.09, "whitenoise", effects=["highpass", 2500, "lowpass", 7000,
-                                                  "fade", "p", 0.004, 0.09, 0.07])
-    t.synth(n + ".b", 0.06, "sine", "2400:700", effects=["fade", "q", 0.002, 0.06, 0.05])
-    return t.mix(n, (n + ".a", 0, 1.0), (n + ".b", 0.005, 0.35))
+    return card_hit(t, n, "whitenoise", (2500, 7000), 0.09, "2400:700", 0.06, 0.005, 0.35)
 
 
 @cue("Deal", **SHORT)
 def deal(t, n, _):
     # A card landing on felt: a soft slap with a low thump.
-    t.synth(n + ".a", 0.07, "pinknoise", effects=["lowpass", 3500, "highpass", 300,
-                                                 "fade", "p", 0.002, 0.07, 0.06])
-    t.synth(n + ".b", 0.08, "sine", "190:80", effects=["fade", "q", 0.002, 0.08, 0.07])
-    return t.mix(n, (n + ".a", 0, 1.0), (n + ".b", 0, 0.8))
+    return card_hit(t, n, "pinknoise", (300, 3500), 0.07, "190:80", 0.08, 0, 0.8)
 
 
 @cue("Shuffle", **SHORT)
