@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -227,8 +228,12 @@ void Socket::poll() {
     int readError = 0;
     std::size_t got = 0;
     std::uint8_t buf[65536];
-    for (;;) {
-        ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+    // What this turn may read: within the budget, and never past the cap of
+    // unread input (the peer waits in the connection until the owner reads).
+    const std::size_t unread = bytesAvailable();
+    std::size_t room = unread < maxUnread_ ? std::min(readBudget_, maxUnread_ - unread) : 0;
+    while (room > 0) {
+        ssize_t n = ::recv(fd_, buf, std::min(sizeof buf, room), 0);
         if (n > 0) {
             compactInput();
             const std::size_t readPos = input_.position();
@@ -236,6 +241,7 @@ void Socket::poll() {
             input_.writeRaw(buf, static_cast<std::size_t>(n));
             input_.setPosition(readPos);
             got += static_cast<std::size_t>(n);
+            room -= static_cast<std::size_t>(n);
             continue;
         }
         if (n == 0) {

@@ -9,6 +9,12 @@
 // Every socket has its own id, and every event's target is the socket, so
 // that a handler can tell the events of a replaced socket apart.
 //
+// Input is read at most readBudget() bytes a loop turn, so a fast peer
+// cannot hold up a frame, and not at all while maxUnreadBytes() or more
+// are waiting to be read: the peer is held back by the connection itself
+// until the owner reads, and the rest arrives on later turns (a close
+// comes after the last of it).
+//
 // Numeric addresses are taken as they are. Host names go to the C
 // library's asynchronous resolver (getaddrinfo_a), whose answer the loop
 // polls like the socket itself, so a slow name server never holds up a
@@ -53,6 +59,16 @@ public:
 
     // Received bytes not read yet.
     std::size_t bytesAvailable() const { return input_.bytesAvailable(); }
+
+    static constexpr std::size_t kDefaultReadBudget = 1u << 20;      // a loop turn
+    static constexpr std::size_t kDefaultMaxUnreadBytes = 4u << 20;
+    // The most bytes one loop turn reads (0 restores the default, 1 MiB).
+    void setReadBudget(std::size_t bytesPerTurn) { readBudget_ = bytesPerTurn ? bytesPerTurn : kDefaultReadBudget; }
+    std::size_t readBudget() const { return readBudget_; }
+    // Reading pauses while this many bytes wait unread (0 restores the
+    // default, 4 MiB).
+    void setMaxUnreadBytes(std::size_t bytes) { maxUnread_ = bytes ? bytes : kDefaultMaxUnreadBytes; }
+    std::size_t maxUnreadBytes() const { return maxUnread_; }
     // Moves length bytes (0: all) into dst at offset (see ByteArray::readBytes).
     void readBytes(ByteArray& dst, std::size_t offset = 0, std::size_t length = 0);
     std::string readUTFBytes(std::size_t n);
@@ -98,6 +114,8 @@ private:
     std::string host_;
     int port_ = 0;
     ByteArray input_;
+    std::size_t readBudget_ = kDefaultReadBudget;
+    std::size_t maxUnread_ = kDefaultMaxUnreadBytes;
     std::vector<std::uint8_t> output_;
     std::size_t outputSent_ = 0;
     Registration poller_;

@@ -5,7 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <thread>
@@ -20,11 +22,15 @@ using svctest::pumpUntil;
 
 namespace {
 
-// A TCP peer on loopback, on its own thread: echoes what it gets, or says
-// "bye" and closes (plainly, or by resetting the connection).
+// A TCP peer on loopback, on its own thread: echoes what it gets, says
+// "bye" and closes (plainly, or by resetting the connection), or floods:
+// sends floodBytes of a counting pattern as fast as the connection takes
+// them, then closes.
 class Peer {
 public:
-    enum class Kind { Echo, SayByeAndClose, SayByeAndReset };
+    enum class Kind { Echo, SayByeAndClose, SayByeAndReset, Flood };
+    static constexpr std::size_t floodBytes = 8u << 20;
+    static char floodByte(std::size_t i) { return static_cast<char>(i * 7 % 251); }
     explicit Peer(Kind kind) : kind_(kind) {
         fd_ = svctest::listenLoopback(port_);
         thread_ = std::thread([this] { run(); });
@@ -37,6 +43,7 @@ public:
     int port() const { return port_; }
     int accepted() const { return accepted_; }
     bool saidBye() const { return saidBye_; }
+    std::size_t sent() const { return sent_; }
 
 private:
     void run() {
@@ -44,6 +51,11 @@ private:
             const int c = svctest::acceptWithin(fd_, 20);
             if (c < 0) continue;
             ++accepted_;
+            if (kind_ == Kind::Flood) {
+                flood(c);
+                ::close(c);
+                continue;
+            }
             if (kind_ != Kind::Echo) {
                 ::send(c, "bye", 3, MSG_NOSIGNAL);
                 if (kind_ == Kind::SayByeAndReset) {
@@ -70,12 +82,32 @@ private:
             ::close(c);
         }
     }
+    void flood(int c) {
+        int small = 64 * 1024;  // so that the connection holds little of the flood
+        setsockopt(c, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+        std::string chunk(65536, 0);
+        while (sent_ < floodBytes && !stop_) {
+            const std::size_t n = std::min(chunk.size(), floodBytes - sent_);
+            for (std::size_t i = 0; i < n; ++i) chunk[i] = floodByte(sent_ + i);
+            std::size_t off = 0;
+            while (off < n && !stop_) {
+                pollfd q{c, POLLOUT, 0};
+                if (::poll(&q, 1, 20) <= 0) continue;
+                const ssize_t w = ::send(c, chunk.data() + off, n - off, MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+                if (w <= 0) return;
+                off += static_cast<std::size_t>(w);
+                sent_ += static_cast<std::size_t>(w);
+            }
+        }
+    }
     Kind kind_;
     int fd_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<int> accepted_{0};
     std::atomic<bool> saidBye_{false};
+    std::atomic<std::size_t> sent_{0};
     std::thread thread_;
 };
 
@@ -265,4 +297,46 @@ TEST_F(SocketTest, EachSocketHasItsOwnIdAndAClosedOneStaysQuiet) {
     b.connect("127.0.0.1", closedPort());
     ASSERT_TRUE(pumpUntil(runtime, [&] { return eb.count(ev::IO_ERROR) == 1; }));
     EXPECT_EQ(eb.count(ev::SOCKET_DATA), 0);
+}
+
+TEST_F(SocketTest, AFloodIsReadWithinABudgetATurnAndHeldAtTheUnreadCap) {
+    // A peer that sends 8 MiB as fast as it can: one turn reads at most the
+    // budget, reading stops while the cap of unread bytes is reached, and
+    // the owner still gets every byte, in order, then the close.
+    Peer peer(Peer::Kind::Flood);
+    Socket s;
+    Events ev(s);
+    s.setReadBudget(16 * 1024);
+    s.setMaxUnreadBytes(256 * 1024);
+    s.connect("127.0.0.1", peer.port());
+    ASSERT_TRUE(pumpUntil(runtime, [&] { return s.connected(); }));
+    // Until the connection is full and the peer waits on it.
+    std::size_t before = 0;
+    for (int i = 0; i < 5000 && (peer.sent() < 64 * 1024 || peer.sent() != before); ++i) {
+        before = peer.sent();
+        ::poll(nullptr, 0, 5);
+    }
+    runtime.runOnce();
+    EXPECT_GT(s.bytesAvailable(), 0u);
+    EXPECT_LE(s.bytesAvailable(), 16u * 1024) << "one turn reads at most its budget";
+
+    svctest::pumpTurns(runtime, 50);
+    EXPECT_EQ(s.bytesAvailable(), 256u * 1024) << "reading waits at the cap";
+    EXPECT_LT(peer.sent(), Peer::floodBytes) << "the peer is held back by the connection";
+    EXPECT_EQ(ev.count(ev::CLOSE), 0);
+
+    s.setReadBudget(0);  // the default budget, larger than the cap
+    std::size_t got = 0, most = 0;
+    bool inOrder = true;
+    ASSERT_TRUE(pumpUntil(runtime, [&] {
+        most = std::max(most, s.bytesAvailable());
+        ByteArray part;
+        if (s.bytesAvailable()) s.readBytes(part);
+        for (std::size_t i = 0; i < part.length(); ++i)
+            inOrder = inOrder && static_cast<char>(part.data()[i]) == Peer::floodByte(got++);
+        return got == Peer::floodBytes && ev.count(ev::CLOSE) == 1;
+    }, 200000));
+    EXPECT_TRUE(inOrder);
+    EXPECT_LE(most, 256u * 1024);
+    EXPECT_EQ(ev.types.back(), ev::CLOSE);
 }
