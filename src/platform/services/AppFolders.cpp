@@ -265,8 +265,17 @@ bool remove(const fs::path& p) {
 }
 
 bool removeRecursive(const fs::path& p) {
+    // A trailing separator makes the system follow a link at the end of the
+    // path: the folder it points at would be emptied instead of the link
+    // going. Without it, a link is removed itself, and remove_all removes
+    // the links inside the folder without following them.
+    fs::path target = p;
+    while (target.has_relative_path() && target.filename().empty()) target = target.parent_path();
     std::error_code ec;
-    fs::remove_all(p, ec);
+    const fs::file_status st = fs::symlink_status(target, ec);
+    if (st.type() == fs::file_type::not_found) return true;
+    if (fs::is_directory(st)) fs::remove_all(target, ec);
+    else fs::remove(target, ec);
     if (ec) return fail("delete folder", p, ec.message());
     return true;
 }

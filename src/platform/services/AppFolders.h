@@ -61,6 +61,8 @@ std::optional<std::string> readText(const std::filesystem::path& p);
 // Deletes a file (not a folder); true when nothing is left at p.
 bool remove(const std::filesystem::path& p);
 // Deletes a folder with its contents, or a file; true when nothing is left.
+// Never follows a symbolic link: a link (even named with a trailing slash)
+// is removed itself, and so are the links inside the folder.
 bool removeRecursive(const std::filesystem::path& p);
 bool createDirectories(const std::filesystem::path& p);
 }  // namespace files

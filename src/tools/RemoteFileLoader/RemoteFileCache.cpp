@@ -154,7 +154,9 @@ std::filesystem::path RemoteFileLoader::cacheFolder() { return rt::AppFolders::c
 
 std::optional<std::filesystem::path> RemoteFileLoader::Impl::cachePath(const RemoteFileItem& item) const {
     if (!wellFormedFileName(item.getFileName())) return std::nullopt;
-    return rt::resolveInside(cacheFolder(), item.getFileName());
+    // Resolved from the cache root, so that a cache folder which is a link
+    // leading out of it is refused as well as a file that is one.
+    return rt::resolveInside(rt::AppFolders::cache(), kCacheDir + item.getFileName());
 }
 
 // ---------------------------------------------------------------- the index

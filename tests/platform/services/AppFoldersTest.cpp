@@ -110,6 +110,26 @@ TEST_F(AppFoldersTest, FileOperations) {
     EXPECT_FALSE(files::exists(base / "deep"));
 }
 
+TEST_F(AppFoldersTest, ARecursiveDeleteNeverFollowsALink) {
+    // A link named as the folder to delete, with or without a trailing
+    // slash, goes itself; a link inside a deleted folder goes without the
+    // folder it points at losing anything.
+    ASSERT_TRUE(files::writeFile(root / "outside" / "keep.txt", std::string_view("keep")));
+    for (const char* name : {"link", "link/", "link//"}) {
+        SCOPED_TRACE(name);
+        fs::create_directory_symlink(root / "outside", base / "link");
+        EXPECT_TRUE(files::removeRecursive((base / name).string()));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(base / "link")));
+        EXPECT_TRUE(fs::exists(root / "outside" / "keep.txt"));
+    }
+    fs::create_directories(base / "folder");
+    fs::create_directory_symlink(root / "outside", base / "folder" / "inner");
+    EXPECT_TRUE(files::removeRecursive(base / "folder/"));
+    EXPECT_FALSE(fs::exists(base / "folder"));
+    EXPECT_TRUE(fs::exists(root / "outside" / "keep.txt"));
+    EXPECT_TRUE(files::removeRecursive(base / "never-there/")) << "nothing there is success";
+}
+
 TEST_F(AppFoldersTest, FoldersFollowOverridesThenTheEnvironment) {
     AppFolders::setAppId("hogpile-test");
     ::setenv("XDG_CACHE_HOME", (root / "xdg-cache").c_str(), 1);

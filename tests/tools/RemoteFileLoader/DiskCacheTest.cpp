@@ -281,6 +281,40 @@ TEST_F(CacheTest, AnIndexEntryNamingAFileOutsideTheCacheIsDropped) {
     EXPECT_TRUE(std::filesystem::exists(root / "outside.txt"));
 }
 
+TEST_F(CacheTest, ACacheFolderThatIsALinkIsNeverUsedAndAPurgeRemovesTheLinkOnly) {
+    // The cache folder replaced by a link to a folder outside the
+    // application's folders, holding a file of a cache file's name that the
+    // index names.
+    const auto outside = root / "elsewhere";
+    const std::string name = RemoteFileLoader::cacheFileName("t", "txt");
+    rt::files::writeFile(outside / name, "not the cache's");
+    rt::files::writeFile(outside / "keep.txt", "keep");
+    const auto folder = RemoteFileLoader::cacheFolder().parent_path();  // without the trailing slash
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory_symlink(outside, folder);
+    setIndexText("<appLocalCache ver='2'><cachedItem id='t' ver='' file='" + name +
+                 "' fileType='1' date='1'/></appLocalCache>");
+    restart();
+    EXPECT_FALSE(loader().itemIsCached("t"));
+    EXPECT_FALSE(loader().getLocalPath("t"));
+    loader().purge("t", true);
+    EXPECT_EQ(rt::files::readText(outside / name), "not the cache's");
+
+    // A first start (no index) purges the cache: the link goes, the folder
+    // it named keeps everything, and downloads go to a real folder again.
+    setIndexText("");
+    restart();
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder)));
+    EXPECT_EQ(rt::files::readText(outside / "keep.txt"), "keep");
+    EXPECT_EQ(rt::files::readText(outside / name), "not the cache's");
+    serve("/t.txt", "from the web");
+    auto got = fetch("t", server.url("/t.txt"));
+    EXPECT_EQ(*got.value.asText(), "from the web");
+    EXPECT_EQ(got.reason, 0);
+    EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::symlink_status(folder)));
+    EXPECT_EQ(rt::files::readText(outside / name), "not the cache's");
+}
+
 TEST_F(CacheTest, TheDownloadCheckByCrcHeaderAndBySize) {
     const std::string body = "payload bytes";
     serve("/good.bin", body, {{"X-Orvane-Crc32b", crcHex(body, true)}});
