@@ -158,7 +158,7 @@ struct LocalChannel::Incoming {
     std::size_t sent = 0;
     bool answered = false;
     bool finished = false;
-    std::int64_t deadline = 0;  // a caller that says nothing is dropped then
+    std::int64_t deadline = 0;  // a caller without its whole call is dropped then
     ~Incoming() {
         if (fd >= 0) ::close(fd);
     }
@@ -318,21 +318,39 @@ void LocalChannel::poll() {
     pollOutgoing();
 }
 
+// When the listener is full, drops the oldest caller that has not sent its
+// call yet, so that idle callers cannot lock out a real one; false when
+// every caller is being answered.
+bool LocalChannel::makeRoomForCaller() {
+    std::erase_if(incoming_, [](const std::unique_ptr<Incoming>& in) { return in->finished; });
+    if (incoming_.size() < kMaxCallers) return true;
+    auto idle = std::find_if(incoming_.begin(), incoming_.end(),
+                             [](const std::unique_ptr<Incoming>& in) { return !in->answered; });
+    if (idle == incoming_.end()) return false;
+    incoming_.erase(idle);
+    Log::line("local channel \"" + name_ + "\": too many callers at once; the oldest idle one dropped");
+    return true;
+}
+
 void LocalChannel::pollListener() {
     for (int i = 0; i < 16; ++i) {
         int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) break;
-        if (incoming_.size() >= 32) {
+        if (!makeRoomForCaller()) {
             Log::line("local channel \"" + name_ + "\": too many callers at once; one dropped");
             ::close(fd);
             continue;
         }
         auto in = std::make_unique<Incoming>();
         in->fd = fd;
-        in->deadline = Runtime::current().now() + kReplyTimeoutMs;
+        in->deadline = Runtime::current().now() + kFirstFrameTimeoutMs;
+        // A sender's call is usually there already: answered at once, the
+        // caller is not idle when the next one needs room.
+        pollIncoming(*in);
         incoming_.push_back(std::move(in));
     }
-    for (auto& in : incoming_) pollIncoming(*in);
+    for (auto& in : incoming_)
+        if (!in->finished) pollIncoming(*in);
     std::erase_if(incoming_, [](const std::unique_ptr<Incoming>& in) { return in->finished; });
 }
 

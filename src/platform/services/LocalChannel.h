@@ -67,6 +67,12 @@ public:
     static constexpr std::size_t kMaxMessageBytes = 1 << 20;
     // A sender gives up on a listener that does not answer after this long.
     static constexpr std::int64_t kReplyTimeoutMs = 5000;
+    // A listener serves this many callers at once; when full, a new caller
+    // takes the place of the oldest one that has not yet sent its call.
+    static constexpr std::size_t kMaxCallers = 32;
+    // A caller that has not sent its whole call this long after it
+    // connected is dropped (a sender writes its call as it connects).
+    static constexpr std::int64_t kFirstFrameTimeoutMs = 1000;
 
     LocalChannel();
     ~LocalChannel() override;
@@ -106,6 +112,7 @@ private:
     void ensurePoller();
     void poll();
     void pollListener();
+    bool makeRoomForCaller();
     void pollIncoming(Incoming& in);
     void handleCall(Incoming& in);
     void pollOutgoing();

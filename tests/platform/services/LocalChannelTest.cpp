@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -303,4 +304,50 @@ TEST_F(LocalChannelTest, ACallerThatSaysNothingIsDroppedInTime) {
     svctest::pumpTurns(runtime, 2);
     EXPECT_EQ(calls, 1);
     for (int fd : silent) ::close(fd);
+}
+
+TEST_F(LocalChannelTest, IdleCallersNeverLockOutARealOne) {
+    LocalChannel listener;
+    int calls = 0;
+    auto client = std::make_shared<ChannelMethods>();
+    client->on("hit", [&](const ValueList&) { ++calls; });
+    listener.setClient(client);
+    listener.connect("held");
+
+    // More idle callers than the listener serves, some with half a call,
+    // and the clock does not move: a real call still gets through.
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", (folder / "held.sock").c_str());
+    std::vector<int> idle;
+    for (std::size_t i = 0; i < LocalChannel::kMaxCallers + 8; ++i) {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        if (i % 3 == 0) {
+            ASSERT_EQ(::write(fd, "\0\0", 2), 2);  // the start of a length
+        }
+        idle.push_back(fd);
+        svctest::pumpTurns(runtime, 1);
+    }
+    LocalChannel sender;
+    Outcomes out(sender);
+    sender.send("held", "hit");
+    ASSERT_TRUE(pumpUntil(runtime, [&] { return out.total() == 1; }));
+    ASSERT_EQ(out.statuses.size(), 1u);
+    EXPECT_EQ(out.statuses[0], std::make_pair(std::string("status"), std::string("delivered")));
+    svctest::pumpTurns(runtime, 2);
+    EXPECT_EQ(calls, 1);
+
+    // The idle callers still held go at the first-call deadline, long
+    // before a reply's.
+    auto open = [](int fd) {
+        char c;
+        return ::recv(fd, &c, 1, MSG_DONTWAIT) < 0 && errno == EAGAIN;
+    };
+    EXPECT_TRUE(open(idle.back()));
+    runtime.advance(LocalChannel::kFirstFrameTimeoutMs + 1);
+    svctest::pumpTurns(runtime, 2);
+    ASSERT_LT(LocalChannel::kFirstFrameTimeoutMs + 1, LocalChannel::kReplyTimeoutMs);
+    for (int fd : idle) EXPECT_FALSE(open(fd)) << "caller " << fd << " is still held";
+    for (int fd : idle) ::close(fd);
 }
