@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/art/ArtText.h"
+#include "platform/art/PictureBudget.h"
 #include "platform/art/VectorArt.h"
 #include "platform/art/format/Container.h"
 #include "platform/art/format/Manifest.h"
@@ -67,10 +68,16 @@ struct ArtMovieData {
     int serial = nextSerial();
     std::vector<std::weak_ptr<ArtTimeline>> timelines;  // by symbol index
     std::map<size_t, std::shared_ptr<SvgDocument>> svgs;
-    std::map<size_t, std::shared_ptr<PixelBuffer>> pictures;
-    std::set<size_t> broken;  // assets that failed to decode, reported once
+    // Decoded once per asset entry, however many symbols show it; a
+    // failure is kept too, with its reason.
+    struct Picture {
+        std::shared_ptr<PixelBuffer> pixels;
+        std::string error;
+    };
+    std::map<std::string, Picture> pictures;
+    std::set<size_t> broken;  // symbols whose asset failed, reported once each
     art::Limits limits;
-    uint64_t pictureBytes = 0;  // decoded so far, against limits.maxPictureBytes
+    std::shared_ptr<PictureBudget> budget;  // limits.maxPictureBytes, pictures and rasters together
     std::vector<std::weak_ptr<MovieClip>> clips;
     size_t prunedAt = 64;
     std::vector<std::pair<std::weak_ptr<void>, std::function<void()>>> stopHooks;
@@ -90,6 +97,7 @@ struct ArtMovieData {
 
     std::shared_ptr<SvgDocument> svg(size_t index);
     std::shared_ptr<PixelBuffer> picture(size_t index);
+    Picture decodePictureEntry(const std::string& src);
     std::shared_ptr<ArtTimeline> timeline(size_t index, const std::shared_ptr<ArtMovieData>& self);
     DisplayObjectPtr instantiate(size_t index, const std::shared_ptr<ArtMovieData>& self);
     void track(const MovieClipPtr& clip) {
@@ -258,25 +266,33 @@ std::shared_ptr<SvgDocument> ArtMovieData::svg(size_t index) {
     return doc;
 }
 
-std::shared_ptr<PixelBuffer> ArtMovieData::picture(size_t index) {
-    if (auto it = pictures.find(index); it != pictures.end()) return it->second;
-    const art::Symbol& s = movie.symbols[index];
-    std::shared_ptr<PixelBuffer> pic;
-    auto a = assets.find(s.asset.src);
-    std::string err = "missing asset";
-    if (a != assets.end()) pic = decodePicture(a->second.data(), a->second.size(), &err);
-    if (pic) {
-        const uint64_t bytes = 4ull * static_cast<uint64_t>(pic->width()) * static_cast<uint64_t>(pic->height());
-        if (pictureBytes + bytes > limits.maxPictureBytes) {
-            pic = nullptr;
-            err = "its " + std::to_string(bytes) + " decoded bytes would pass the movie's budget for pictures";
-        } else {
-            pictureBytes += bytes;
-        }
+ArtMovieData::Picture ArtMovieData::decodePictureEntry(const std::string& src) {
+    Picture p;
+    auto a = assets.find(src);
+    if (a == assets.end()) {
+        p.error = "missing asset";
+        return p;
     }
-    if (!pic) reportBroken(index, err.empty() ? "broken picture" : err);
-    pictures[index] = pic;
-    return pic;
+    // The header says how big the picture is: the budget is checked before
+    // anything is decoded.
+    int w = 0, h = 0;
+    if (!pictureSize(a->second.data(), a->second.size(), w, h, &p.error)) return p;
+    const uint64_t bytes = PictureBudget::bytesFor(w, h);
+    if (!budget->fits(bytes)) {
+        p.error = "its " + std::to_string(bytes) + " decoded bytes would pass the movie's budget for pictures";
+        return p;
+    }
+    p.pixels = budget->adopt(decodePicture(a->second.data(), a->second.size(), &p.error));
+    if (!p.pixels && p.error.empty()) p.error = "broken picture";
+    return p;
+}
+
+std::shared_ptr<PixelBuffer> ArtMovieData::picture(size_t index) {
+    const std::string& src = movie.symbols[index].asset.src;
+    auto it = pictures.find(src);
+    if (it == pictures.end()) it = pictures.emplace(src, decodePictureEntry(src)).first;
+    if (!it->second.pixels) reportBroken(index, it->second.error);
+    return it->second.pixels;
 }
 
 std::shared_ptr<ArtTimeline> ArtMovieData::timeline(size_t index, const std::shared_ptr<ArtMovieData>& self) {
@@ -354,6 +370,7 @@ std::shared_ptr<ArtMovie> ArtMovie::load(const uint8_t* data, size_t size, const
     d->movie = std::move(lm.movie);
     d->assets = std::move(lm.assets);
     d->limits = limits;
+    d->budget = PictureBudget::create(limits.maxPictureBytes);
     return std::shared_ptr<ArtMovie>(new ArtMovie(std::move(d)));
 }
 
@@ -465,7 +482,6 @@ void ArtMovie::unload() {
     d.assets.clear();
     d.svgs.clear();
     d.pictures.clear();
-    d.pictureBytes = 0;
 }
 
 bool ArtMovie::isLoaded() const { return data_->loaded; }

@@ -38,17 +38,26 @@ cairo_status_t readPng(void* closure, unsigned char* out, unsigned int length) {
     return CAIRO_STATUS_SUCCESS;
 }
 
-std::shared_ptr<PixelBuffer> decodePng(const uint8_t* data, size_t size, std::string* error) {
-    // Look at the header first so a forged size never reaches the allocator.
+// The size from the PNG header, checked against the buffer limits.
+bool pngSize(const uint8_t* data, size_t size, int& width, int& height, std::string* error) {
     if (size < 33 || std::memcmp(data + 12, "IHDR", 4) != 0) {
         setError(error, "PNG: missing header");
-        return nullptr;
+        return false;
     }
     const uint32_t w = be32(data + 16), h = be32(data + 20);
     if (w == 0 || h == 0 || w > PixelBuffer::kMaxSide || h > PixelBuffer::kMaxSide) {
         setError(error, "PNG: unsupported size " + std::to_string(w) + "x" + std::to_string(h));
-        return nullptr;
+        return false;
     }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
+std::shared_ptr<PixelBuffer> decodePng(const uint8_t* data, size_t size, std::string* error) {
+    // Look at the header first so a forged size never reaches the allocator.
+    int w = 0, h = 0;
+    if (!pngSize(data, size, w, h, error)) return nullptr;
     MemReader reader{data, size};
     SurfacePtr s(cairo_image_surface_create_from_png_stream(readPng, &reader));
     if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) {
@@ -80,36 +89,77 @@ void jpegErrorExit(j_common_ptr cinfo) {
 
 void jpegSilent(j_common_ptr, int) {}
 
-// A source over memory that notices when the data runs out before the end
-// marker (libjpeg itself would only warn and paint the rest grey).
+// A source over memory that fails the moment the data runs out before the
+// end marker: libjpeg itself would only warn and decode the rest of the
+// picture as grey, which for a forged size is a long way to an error.
 struct JpegSource {
     jpeg_source_mgr mgr;
     const uint8_t* data;
     size_t size;
-    bool truncated;
 };
-
-const JOCTET kFakeEoi[2] = {0xFF, JPEG_EOI};
 
 void srcInit(j_decompress_ptr) {}
 boolean srcFill(j_decompress_ptr cinfo) {
-    auto* src = reinterpret_cast<JpegSource*>(cinfo->src);
-    src->truncated = true;
-    src->mgr.next_input_byte = kFakeEoi;
-    src->mgr.bytes_in_buffer = 2;
-    return TRUE;
+    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+    std::snprintf(err->message, sizeof err->message, "data ends before the end of the picture");
+    std::longjmp(err->jump, 1);
 }
 void srcSkip(j_decompress_ptr cinfo, long n) {
     auto* src = reinterpret_cast<JpegSource*>(cinfo->src);
     if (n <= 0) return;
-    while (static_cast<size_t>(n) > src->mgr.bytes_in_buffer) {
-        n -= static_cast<long>(src->mgr.bytes_in_buffer);
-        srcFill(cinfo);
-    }
+    if (static_cast<size_t>(n) > src->mgr.bytes_in_buffer) srcFill(cinfo);
     src->mgr.next_input_byte += n;
     src->mgr.bytes_in_buffer -= static_cast<size_t>(n);
 }
 void srcTerm(j_decompress_ptr) {}
+
+void useMemorySource(jpeg_decompress_struct& cinfo, JpegSource& src, const uint8_t* data, size_t size) {
+    src.mgr.init_source = srcInit;
+    src.mgr.fill_input_buffer = srcFill;
+    src.mgr.skip_input_data = srcSkip;
+    src.mgr.resync_to_restart = jpeg_resync_to_restart;
+    src.mgr.term_source = srcTerm;
+    src.mgr.next_input_byte = data;
+    src.mgr.bytes_in_buffer = size;
+    src.data = data;
+    src.size = size;
+    cinfo.src = &src.mgr;
+}
+
+bool jpegSideOk(unsigned w, unsigned h) {
+    return w > 0 && h > 0 && w <= static_cast<unsigned>(PixelBuffer::kMaxSide) &&
+           h <= static_cast<unsigned>(PixelBuffer::kMaxSide);
+}
+
+// Reads only the JPEG header: its size, or a message. Plain C style, as below.
+bool jpegSizeRaw(const uint8_t* data, size_t size, unsigned* width, unsigned* height, char* message,
+                 size_t messageSize) {
+    jpeg_decompress_struct cinfo;
+    JpegError err;
+    JpegSource src;
+    std::memset(&cinfo, 0, sizeof cinfo);
+    std::memset(&src, 0, sizeof src);
+    err.message[0] = 0;
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegErrorExit;
+    err.mgr.emit_message = jpegSilent;
+    if (setjmp(err.jump)) {
+        std::snprintf(message, messageSize, "JPEG: %s", err.message);
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    useMemorySource(cinfo, src, data, size);
+    jpeg_read_header(&cinfo, TRUE);
+    *width = cinfo.image_width;
+    *height = cinfo.image_height;
+    jpeg_destroy_decompress(&cinfo);
+    if (!jpegSideOk(*width, *height)) {
+        std::snprintf(message, messageSize, "JPEG: unsupported size %ux%u", *width, *height);
+        return false;
+    }
+    return true;
+}
 
 // Decodes into a new RGB24 surface (*out) or writes a message. Plain C
 // style on purpose: see JpegError.
@@ -132,20 +182,10 @@ bool decodeJpegRaw(const uint8_t* data, size_t size, cairo_surface_t** out, char
         return false;
     }
     jpeg_create_decompress(&cinfo);
-    src.mgr.init_source = srcInit;
-    src.mgr.fill_input_buffer = srcFill;
-    src.mgr.skip_input_data = srcSkip;
-    src.mgr.resync_to_restart = jpeg_resync_to_restart;
-    src.mgr.term_source = srcTerm;
-    src.mgr.next_input_byte = data;
-    src.mgr.bytes_in_buffer = size;
-    src.data = data;
-    src.size = size;
-    cinfo.src = &src.mgr;
+    useMemorySource(cinfo, src, data, size);
 
     jpeg_read_header(&cinfo, TRUE);
-    if (cinfo.image_width > PixelBuffer::kMaxSide || cinfo.image_height > PixelBuffer::kMaxSide ||
-        cinfo.image_width == 0 || cinfo.image_height == 0) {
+    if (!jpegSideOk(cinfo.image_width, cinfo.image_height)) {
         std::snprintf(message, messageSize, "JPEG: unsupported size %ux%u", cinfo.image_width,
                       cinfo.image_height);
         jpeg_destroy_decompress(&cinfo);
@@ -196,13 +236,7 @@ bool decodeJpegRaw(const uint8_t* data, size_t size, cairo_surface_t** out, char
         }
     }
     jpeg_finish_decompress(&cinfo);
-    const bool truncated = src.truncated;
     jpeg_destroy_decompress(&cinfo);
-    if (truncated) {
-        std::snprintf(message, messageSize, "JPEG: data ends before the end of the picture");
-        cairo_surface_destroy(surface);
-        return false;
-    }
     cairo_surface_mark_dirty(surface);
     *out = surface;
     return true;
@@ -227,6 +261,24 @@ std::shared_ptr<PixelBuffer> decodeJpeg(const uint8_t* data, size_t size, std::s
 
 bool looksLikePicture(const uint8_t* data, size_t size) {
     return data && (isPng(data, size) || isJpeg(data, size));
+}
+
+bool pictureSize(const uint8_t* data, size_t size, int& width, int& height, std::string* error) {
+    if (data && isPng(data, size)) return pngSize(data, size, width, height, error);
+    if (data && isJpeg(data, size)) {
+        unsigned w = 0, h = 0;
+        char message[JMSG_LENGTH_MAX + 64];
+        if (!jpegSizeRaw(data, size, &w, &h, message, sizeof message)) {
+            setError(error, message);
+            return false;
+        }
+        width = static_cast<int>(w);
+        height = static_cast<int>(h);
+        return true;
+    }
+    setError(error, data && size ? "picture: not a PNG or JPEG (" + std::to_string(size) + " bytes)"
+                                 : std::string("picture: no data"));
+    return false;
 }
 
 std::shared_ptr<PixelBuffer> decodePicture(const uint8_t* data, size_t size, std::string* error) {

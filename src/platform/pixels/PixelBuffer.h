@@ -135,6 +135,10 @@ uint32_t unpremultiply(uint32_t premul);
 // text for broken or unsupported input.
 std::shared_ptr<PixelBuffer> decodePicture(const uint8_t* data, size_t size,
                                            std::string* error = nullptr);
+// The size a picture would decode to, from its header alone (cheap, so a
+// caller can check a budget before decoding). False and *error as
+// decodePicture gives them for a missing header or an unsupported size.
+bool pictureSize(const uint8_t* data, size_t size, int& width, int& height, std::string* error = nullptr);
 // Just the PNG and JPEG signatures; true when decodePicture would try.
 bool looksLikePicture(const uint8_t* data, size_t size);
 

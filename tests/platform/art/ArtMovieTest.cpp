@@ -10,6 +10,7 @@
 #include "ArtTestUtil.h"
 #include "platform/art/ArtMovie.h"
 #include "platform/art/ArtText.h"
+#include "platform/art/PictureBudget.h"
 #include "platform/art/VectorArt.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Stage.h"
@@ -399,6 +400,57 @@ TEST_F(ArtMovieTest, DecodedPicturesStayWithinTheMoviesBudget) {
     EXPECT_TRUE(log.contains("Art movie budget.reel: symbol \"prtStreak\": its "));
     EXPECT_TRUE(log.contains("budget for pictures"));
     EXPECT_TRUE(m->createBitmapData("prtSpark")) << "a picture already decoded stays";
+}
+
+namespace {
+// A container of the manifest and the given entries.
+rt::art::Bytes containerOf(const std::string& manifest, rt::art::Entries entries) {
+    entries[rt::art::kManifestName] = rt::art::Bytes(manifest.begin(), manifest.end());
+    rt::art::Bytes zip;
+    EXPECT_TRUE(rt::art::writeContainer(entries, zip, nullptr));
+    return zip;
+}
+
+std::string symbolsOver(const char* element, const std::string& src, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += std::string("<") + element + " name=\"s" + std::to_string(i) + "\" export=\"1\" src=\"" + src +
+               "\" scale=\"" + std::to_string(0.5 + i / 64.0) + "\"/>";
+    return out;
+}
+}  // namespace
+
+TEST_F(ArtMovieTest, OnePictureBehindManySymbolsIsDecodedOnceAndCountedOnce) {
+    auto png = rt::PixelBuffer::create(64, 32, true, 0xFF3366FFu)->encodePng();
+    const std::string manifest = "<reel version=\"1\" width=\"760\" height=\"540\" fps=\"24\">" +
+                                 symbolsOver("bitmap", "img/p.png", 32) + "</reel>";
+    auto zip = containerOf(manifest, {{"img/p.png", png}});
+    rt::art::Limits limits;
+    limits.maxPictureBytes = rt::PictureBudget::bytesFor(64, 32);  // room for one copy only
+    LogCapture log;
+    std::string err;
+    auto m = ArtMovie::load(zip.data(), zip.size(), "shared.reel", &err, limits);
+    ASSERT_TRUE(m) << err;
+    auto first = m->createBitmap("s0");
+    ASSERT_TRUE(first && first->bitmapData());
+    for (int i = 1; i < 32; ++i) {
+        auto b = m->createBitmap("s" + std::to_string(i));
+        ASSERT_TRUE(b && b->bitmapData()) << i;
+        EXPECT_EQ(b->bitmapData(), first->bitmapData()) << "one decoded picture per asset entry";
+    }
+    EXPECT_FALSE(log.contains("budget")) << "the shared picture counts once";
+
+    // The budget is checked on the header's size, before decoding: a PNG
+    // that claims a size over it is refused for that, not for its broken data.
+    auto header = rt::PixelBuffer::create(4096, 4096, true, 0)->encodePng();
+    header.resize(40);
+    auto big = containerOf("<reel version=\"1\" width=\"760\" height=\"540\" fps=\"24\">" +
+                               symbolsOver("bitmap", "img/big.png", 1) + "</reel>",
+                           {{"img/big.png", header}});
+    auto mb = ArtMovie::load(big.data(), big.size(), "big.reel", &err, limits);
+    ASSERT_TRUE(mb) << err;
+    EXPECT_FALSE(mb->createBitmapData("s0"));
+    EXPECT_TRUE(log.contains("Art movie big.reel: symbol \"s0\": its 67108864 decoded bytes would pass"));
 }
 
 TEST_F(ArtMovieTest, DrawingsRasteriseOncePerScaleAndHitWherePainted) {

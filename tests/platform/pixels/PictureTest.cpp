@@ -152,6 +152,41 @@ TEST(Picture, EveryTruncationAndRandomDamageIsSurvived) {
     }
 }
 
+TEST(Picture, SizeComesFromTheHeaderAlone) {
+    // Enough to check a budget before decoding: the header, not the data.
+    const auto png = makePng();
+    const auto jpg = makeJpeg(40, 24, Jpeg::Rgb);
+    size_t sof = 0;
+    for (size_t i = 2; i + 1 < jpg.size() && !sof; ++i)
+        if (jpg[i] == 0xFF && jpg[i + 1] == 0xDA) sof = i;  // start of scan: the header is done
+    ASSERT_GT(sof, 0u);
+    struct Case { const char* name; std::vector<uint8_t> bytes; int w, h; const char* errorPart; } cases[] = {
+        {"png", png, 16, 8, nullptr},
+        {"png header only", std::vector<uint8_t>(png.begin(), png.begin() + 33), 16, 8, nullptr},
+        {"jpeg", jpg, 40, 24, nullptr},
+        {"jpeg up to its first scan", std::vector<uint8_t>(jpg.begin(), jpg.begin() + sof + 16), 40, 24, nullptr},
+        {"jpeg cut in its header", std::vector<uint8_t>(jpg.begin(), jpg.begin() + 20), 0, 0, "JPEG: data ends"},
+        {"png without header", std::vector<uint8_t>(png.begin(), png.begin() + 12), 0, 0, "PNG: missing header"},
+        {"gif", {'G', 'I', 'F', '8', '9', 'a'}, 0, 0, "not a PNG or JPEG"},
+    };
+    for (const auto& c : cases) {
+        int w = -1, h = -1;
+        std::string err;
+        const bool ok = pictureSize(c.bytes.data(), c.bytes.size(), w, h, &err);
+        EXPECT_EQ(ok, c.errorPart == nullptr) << c.name << ": " << err;
+        if (ok) {
+            EXPECT_EQ(w, c.w) << c.name;
+            EXPECT_EQ(h, c.h) << c.name;
+        } else {
+            EXPECT_NE(err.find(c.errorPart), std::string::npos) << c.name << ": " << err;
+        }
+    }
+    // Cut after its header, a JPEG stops decoding where its data ends.
+    std::string err;
+    EXPECT_FALSE(decodePicture(jpg.data(), sof + 16, &err));
+    EXPECT_EQ(err, "JPEG: data ends before the end of the picture");
+}
+
 TEST(Picture, SignatureSniffing) {
     const auto png = makePng();
     const auto jpg = makeJpeg(8, 8, Jpeg::Gray);
