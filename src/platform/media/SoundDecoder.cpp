@@ -227,7 +227,13 @@ DecodeStatus decodeSoundBytes(const std::vector<uint8_t>& bytes, PcmData& pcm) {
                 st.error = "Ogg data too short";
                 return st;
             }
-            default: break;  // Opus, FLAC in Ogg: libsndfile
+            default: {
+                // libsndfile's own Ogg readers (Opus, FLAC, Speex in Ogg)
+                // leak on malformed streams; only Vorbis is ever shipped.
+                DecodeStatus st;
+                st.error = "an Ogg stream that is not Vorbis (only Ogg Vorbis is supported)";
+                return st;
+            }
         }
     }
     return decodeWithSndfile(bytes, pcm);

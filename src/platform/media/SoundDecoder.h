@@ -1,6 +1,7 @@
 #pragma once
-// WAV and OGG (and whatever else libsndfile reads) from bytes in memory,
-// through libsndfile's virtual I/O.
+// Sounds from bytes in memory: Ogg Vorbis through libvorbisfile, WAV and
+// the other formats libsndfile reads through its virtual I/O. Other Ogg
+// codecs are refused (libsndfile's readers for them leak on damaged data).
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -52,6 +52,28 @@ TEST_F(SoundTest, DecodesWavAndOggMadeHere) {
     }
 }
 
+// One Ogg page whose first packet opens an Opus stream (and then stops).
+std::vector<uint8_t> opusLikeOgg() {
+    std::vector<uint8_t> page = {'O', 'g', 'g', 'S', 0, 2};
+    page.resize(26, 0);                           // granule, serial, sequence, checksum
+    page.push_back(1);                            // one segment
+    page.push_back(19);                           // of 19 bytes
+    const char head[] = "OpusHead\x01\x02\x38\x01\x80\xBB\0\0\0\0\0";
+    page.insert(page.end(), head, head + 19);
+    return page;
+}
+
+TEST_F(SoundTest, OnlyVorbisIsReadFromOgg) {
+    // Other Ogg codecs go to no decoder at all (libsndfile's leak on
+    // malformed ones): refused with a message that says why.
+    const auto bytes = opusLikeOgg();
+    LogCatcher log;
+    auto s = Sound::create();
+    EXPECT_FALSE(s->loadBytes(bytes.data(), bytes.size()));
+    EXPECT_EQ(s->error(), "an Ogg stream that is not Vorbis (only Ogg Vorbis is supported)");
+    EXPECT_EQ(log.count("not Vorbis"), 1);
+}
+
 TEST_F(SoundTest, BrokenBytesFailToLoadWithALogLine) {
     const auto good = encodeSound(sine(200, 44100, 1), 1, 44100, kWav16);
     const auto ogg = encodeSound(sine(200, 44100, 1), 1, 44100, kOgg);
@@ -64,6 +86,7 @@ TEST_F(SoundTest, BrokenBytesFailToLoadWithALogLine) {
         {"wav cut inside the header", std::vector<uint8_t>(good.begin(), good.begin() + 20)},
         {"wav without samples", headerOnly},
         {"ogg cut inside the headers", oggHead},
+        {"ogg that is not vorbis", opusLikeOgg()},
     };
     for (const auto& c : cases) {
         LogCatcher log;
