@@ -67,7 +67,12 @@ struct ArtMovieData {
     bool loaded = true;
     int serial = nextSerial();
     std::vector<std::weak_ptr<ArtTimeline>> timelines;  // by symbol index
-    std::map<size_t, std::shared_ptr<SvgDocument>> svgs;
+    // Parsed once per asset entry, like pictures.
+    struct Drawing {
+        std::shared_ptr<SvgDocument> doc;
+        std::string error;
+    };
+    std::map<std::string, Drawing> svgs;
     // Decoded once per asset entry, however many symbols show it; a
     // failure is kept too, with its reason.
     struct Picture {
@@ -255,15 +260,17 @@ private:
 };
 
 std::shared_ptr<SvgDocument> ArtMovieData::svg(size_t index) {
-    if (auto it = svgs.find(index); it != svgs.end()) return it->second;
-    const art::Symbol& s = movie.symbols[index];
-    std::shared_ptr<SvgDocument> doc;
-    auto a = assets.find(s.asset.src);
-    std::string err = "missing asset";
-    if (a != assets.end()) doc = SvgDocument::parse(a->second.data(), a->second.size(), &err);
-    if (!doc) reportBroken(index, err);
-    svgs[index] = doc;
-    return doc;
+    const std::string& src = movie.symbols[index].asset.src;
+    auto it = svgs.find(src);
+    if (it == svgs.end()) {
+        Drawing d;
+        auto a = assets.find(src);
+        if (a == assets.end()) d.error = "missing asset";
+        else d.doc = SvgDocument::parse(a->second.data(), a->second.size(), &d.error, budget, src);
+        it = svgs.emplace(src, std::move(d)).first;
+    }
+    if (!it->second.doc) reportBroken(index, it->second.error);
+    return it->second.doc;
 }
 
 ArtMovieData::Picture ArtMovieData::decodePictureEntry(const std::string& src) {
@@ -370,7 +377,12 @@ std::shared_ptr<ArtMovie> ArtMovie::load(const uint8_t* data, size_t size, const
     d->movie = std::move(lm.movie);
     d->assets = std::move(lm.assets);
     d->limits = limits;
-    d->budget = PictureBudget::create(limits.maxPictureBytes);
+    // Pictures report a refusal per symbol themselves; rasters, drawn later
+    // for whoever shows them, are reported here once per drawing.
+    d->budget = PictureBudget::create(limits.maxPictureBytes, [label](const std::string& src, uint64_t bytes) {
+        Log::line("Art movie " + label + ": drawing " + src + ": a raster of " + std::to_string(bytes) +
+                  " bytes would pass the movie's budget for pictures; not drawn");
+    });
     return std::shared_ptr<ArtMovie>(new ArtMovie(std::move(d)));
 }
 

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "platform/art/PictureBudget.h"
+
 namespace rt {
 
 struct SvgDocument::Handle {
@@ -15,7 +17,8 @@ struct SvgDocument::Handle {
 
 SvgDocument::~SvgDocument() = default;
 
-std::shared_ptr<SvgDocument> SvgDocument::parse(const uint8_t* data, size_t size, std::string* error) {
+std::shared_ptr<SvgDocument> SvgDocument::parse(const uint8_t* data, size_t size, std::string* error,
+                                                std::shared_ptr<PictureBudget> budget, std::string name) {
     auto fail = [&](std::string e) -> std::shared_ptr<SvgDocument> {
         if (error) *error = std::move(e);
         return nullptr;
@@ -47,29 +50,58 @@ std::shared_ptr<SvgDocument> SvgDocument::parse(const uint8_t* data, size_t size
         return fail("SVG without a usable size");
     doc->width_ = w;
     doc->height_ = hgt;
+    doc->budget_ = std::move(budget);
+    doc->name_ = std::move(name);
     return doc;
 }
 
-SvgDocument::Raster SvgDocument::raster(double scale) const {
+uint64_t SvgDocument::cachedPixels() const {
+    uint64_t n = 0;
+    for (const Cached& c : rasters_)
+        if (c.raster.pixels) n += static_cast<uint64_t>(c.raster.pixels->width()) * c.raster.pixels->height();
+    return n;
+}
+
+double SvgDocument::rasterScaleFor(double full, double shown) {
+    if (!std::isfinite(shown) || shown <= 0 || !(shown < full)) return full;
+    return std::min(full, std::exp2(std::ceil(std::log2(shown))));
+}
+
+double SvgDocument::rasterPixelsFor(int viewWidth, int viewHeight) {
+    if (viewWidth <= 0 || viewHeight <= 0) return kMaxRasterPixels;
+    // Twice the view each way: a drawing partly off the view, or drawn at
+    // a fraction of a pixel's offset, keeps its look.
+    const double view = 4.0 * viewWidth * viewHeight;
+    return std::clamp(view, 512.0 * 512.0, kMaxRasterPixels);
+}
+
+SvgDocument::Raster SvgDocument::raster(double scale, double maxPixels) const {
     if (!std::isfinite(scale) || scale <= 0) return {};
-    long key = std::lround(scale * 1000);
+    if (!std::isfinite(maxPixels) || maxPixels <= 0 || maxPixels > kMaxRasterPixels) maxPixels = kMaxRasterPixels;
+    scale = std::min(scale, 1.0e6);  // far past any cap; keeps the key in range
+    long key = std::lround(scale * 1e6);
+    const long capKey = std::lround(maxPixels);
     for (size_t i = 0; i < rasters_.size(); ++i) {
-        if (rasters_[i].key != key) continue;
+        if (rasters_[i].key != key || rasters_[i].capKey != capKey) continue;
         Cached hit = rasters_[i];
         rasters_.erase(rasters_.begin() + static_cast<long>(i));
         rasters_.push_back(hit);
         return hit.raster;
     }
-    double s = std::max(key, 1L) / 1000.0;
+    double s = std::max(key, 1L) / 1e6;
     double pixels = width_ * s * height_ * s;
-    if (pixels > kMaxRasterPixels) s *= std::sqrt(kMaxRasterPixels / pixels);
+    if (pixels > maxPixels) s *= std::sqrt(maxPixels / pixels);
     int w = std::max(1, static_cast<int>(std::ceil(width_ * s)));
     int h = std::max(1, static_cast<int>(std::ceil(height_ * s)));
     Raster r;
     r.scale = s;
-    if (w <= PixelBuffer::kMaxSide && h <= PixelBuffer::kMaxSide) {
+    const uint64_t bytes = PictureBudget::bytesFor(w, h);
+    if (budget_ && !budget_->fits(bytes)) {
+        budget_->refuse(name_, bytes);
+    } else if (w <= PixelBuffer::kMaxSide && h <= PixelBuffer::kMaxSide) {
         try {
             r.pixels = PixelBuffer::create(w, h, true, 0);
+            if (budget_) r.pixels = budget_->adopt(std::move(r.pixels));
         } catch (const PixelError&) {
             r.pixels = nullptr;
         }
@@ -89,7 +121,7 @@ SvgDocument::Raster SvgDocument::raster(double scale) const {
     // A failure is cached too, so that a drawing that cannot be drawn is not
     // tried again on every frame.
     if (rasters_.size() >= kMaxCachedScales) rasters_.erase(rasters_.begin());
-    rasters_.push_back({key, r});
+    rasters_.push_back({key, capKey, r});
     return r;
 }
 
@@ -101,13 +133,24 @@ Rect VectorArt::contentBounds() const {
     return {-originX_ * scale_, -originY_ * scale_, doc_->width() * scale_, doc_->height() * scale_};
 }
 
+SvgDocument::Raster VectorArt::rasterFor(double rasterScale, double maxPixels) const {
+    lastRasterScale_ = rasterScale;
+    lastMaxPixels_ = maxPixels;
+    return doc_->raster(rasterScale, maxPixels);
+}
+
 void VectorArt::renderContent(RenderContext& ctx) const {
     if (!doc_ || !ctx.cr) return;
-    double ds = ctx.deviceScale > 0 ? ctx.deviceScale : 1.0;
-    SvgDocument::Raster r = doc_->raster(scale_ * ds);
-    lastRaster_ = r;
-    if (!r.pixels) return;
     cairo_t* cr = ctx.cr;
+    const double ds = ctx.deviceScale > 0 ? ctx.deviceScale : 1.0;
+    // Buffer pixels per SVG unit as drawn: the drawing's own scale under
+    // everything that places it (a symbol shown at 1 % needs 1 % of them).
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const double shown = scale_ * std::max(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy));
+    SvgDocument::Raster r = rasterFor(SvgDocument::rasterScaleFor(scale_ * ds, shown),
+                                      SvgDocument::rasterPixelsFor(ctx.viewWidth, ctx.viewHeight));
+    if (!r.pixels) return;
     cairo_save(cr);
     cairo_translate(cr, -originX_ * scale_, -originY_ * scale_);
     cairo_scale(cr, scale_ / r.scale, scale_ / r.scale);
@@ -120,12 +163,14 @@ void VectorArt::renderContent(RenderContext& ctx) const {
 bool VectorArt::hitContent(double x, double y) const {
     Rect b = contentBounds();
     if (!b.contains(x, y)) return false;
-    if (!lastRaster_.pixels && doc_) lastRaster_ = doc_->raster(scale_);
-    if (!lastRaster_.pixels) return true;
-    const double k = lastRaster_.scale;
+    if (!doc_) return true;
+    SvgDocument::Raster r = lastRasterScale_ > 0 ? doc_->raster(lastRasterScale_, lastMaxPixels_)
+                                                 : rasterFor(scale_, SvgDocument::kMaxRasterPixels);
+    if (!r.pixels) return true;
+    const double k = r.scale;
     int px = static_cast<int>(std::floor((x / scale_ + originX_) * k));
     int py = static_cast<int>(std::floor((y / scale_ + originY_) * k));
-    return (lastRaster_.pixels->getPixel32(px, py) >> 24) != 0;
+    return (r.pixels->getPixel32(px, py) >> 24) != 0;
 }
 
 }  // namespace rt

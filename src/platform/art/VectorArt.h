@@ -1,8 +1,9 @@
 #pragma once
-// An SVG drawing from an art movie. The document is parsed once per symbol
-// and shared by every instance; it is rasterised once per scale (the
-// edition's scale times the device scale) into a cached pixel buffer, which
-// each instance paints.
+// An SVG drawing from an art movie. The document is parsed once per asset
+// entry and shared by every symbol and instance that shows it; it is
+// rasterised into cached pixel buffers at the resolution it is shown at
+// (never above the edition's scale times the device scale, never much
+// larger than the view), which each instance paints.
 #include <vector>
 #include <memory>
 #include <string>
@@ -12,12 +13,18 @@
 
 namespace rt {
 
+class PictureBudget;
+
 // A parsed SVG document with its raster cache.
 class SvgDocument {
 public:
     // Parses bytes; null with *error for a broken document or one without a
-    // usable size. External references are never followed.
-    static std::shared_ptr<SvgDocument> parse(const uint8_t* data, size_t size, std::string* error);
+    // usable size. External references are never followed. With a budget,
+    // every raster counts in it (a raster that does not fit is not drawn,
+    // and the budget hears of it under `name`).
+    static std::shared_ptr<SvgDocument> parse(const uint8_t* data, size_t size, std::string* error,
+                                              std::shared_ptr<PictureBudget> budget = nullptr,
+                                              std::string name = {});
     ~SvgDocument();
     SvgDocument(const SvgDocument&) = delete;
     SvgDocument& operator=(const SvgDocument&) = delete;
@@ -35,17 +42,32 @@ public:
 
     double width() const { return width_; }    // in the SVG's own units
     double height() const { return height_; }
-    // The document drawn at `scale` (buffer pixels per SVG unit), cached.
-    Raster raster(double scale) const;
+    // The document drawn at `scale` (buffer pixels per SVG unit), cached,
+    // with at most maxPixels pixels (kMaxRasterPixels at most).
+    Raster raster(double scale, double maxPixels = kMaxRasterPixels) const;
     size_t cachedRasters() const { return rasters_.size(); }
+    // Pixels held by the cached rasters together.
+    uint64_t cachedPixels() const;
+
+    // The raster scale for a drawing shown at `shown` buffer pixels per SVG
+    // unit whose full resolution is `full`: the next power of two at or
+    // above what is shown (so that nearby sizes share a raster), never
+    // above full resolution.
+    static double rasterScaleFor(double full, double shown);
+    // The pixel cap of a raster shown in a view of that many device pixels
+    // (0: unknown): a drawing can show no more than about the view holds.
+    static double rasterPixelsFor(int viewWidth, int viewHeight);
 
 private:
     SvgDocument() = default;
     struct Handle;
     std::unique_ptr<Handle> handle_;
+    std::shared_ptr<PictureBudget> budget_;
+    std::string name_;
     double width_ = 0, height_ = 0;
     struct Cached {
-        long key;  // requested scale in 1/1000
+        long key;     // requested scale in millionths
+        long capKey;  // pixel cap asked for
         Raster raster;
     };
     mutable std::vector<Cached> rasters_;  // most recently used last
@@ -65,9 +87,13 @@ public:
     bool hitContent(double x, double y) const override;
 
 private:
+    SvgDocument::Raster rasterFor(double rasterScale, double maxPixels) const;
+
     std::shared_ptr<const SvgDocument> doc_;
     double scale_, originX_, originY_;
-    mutable SvgDocument::Raster lastRaster_;
+    // The raster last drawn, for hit tests; asked of the document again
+    // (its cache) rather than held, so the budget sees what the document keeps.
+    mutable double lastRasterScale_ = 0, lastMaxPixels_ = 0;
 };
 
 }  // namespace rt

@@ -26,6 +26,9 @@ class Runtime;
 struct RenderContext {
     cairo_t* cr = nullptr;
     double deviceScale = 1.0;  // device pixels per stage pixel (for rasterised art)
+    // Device pixels of the picture being made (0: unknown): rasterised art
+    // needs no more resolution than can be shown.
+    int viewWidth = 0, viewHeight = 0;
 };
 
 class DisplayObject : public EventDispatcher, public std::enable_shared_from_this<DisplayObject> {

@@ -70,6 +70,7 @@ struct NodeRecord {
 struct PaintEnv {
     cairo_t* cr = nullptr;       // device space, identity matrix between objects
     IRect area;                  // the device rectangle of the surface drawn into
+    IRect view;                  // the whole target (the stage on the device)
     double scale = 1;            // device pixels per stage pixel (filter sizes)
     bool smoothing = false;      // force smoothing of bitmaps
     RenderStats* stats = nullptr;

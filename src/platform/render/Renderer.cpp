@@ -379,6 +379,7 @@ std::vector<IRect> Renderer::render(Stage& stage, PixelBuffer& target, const Mat
         render::PaintEnv env;
         env.cr = cr;
         env.area = im.targetRect;
+        env.view = im.targetRect;
         env.scale = scale;
         env.stats = &stats_;
         env.owner = im.id;
@@ -432,6 +433,7 @@ void drawDisplayObject(PixelBuffer& dst, const DisplayObject& obj, const Matrix&
         render::PaintEnv env;
         env.cr = cr.get();
         env.area = area;
+        env.view = dst.rect();
         env.scale = scaleOf(m);
         env.smoothing = smoothing;
         // The colour transform is inherited as an own one would be.
@@ -462,6 +464,7 @@ std::shared_ptr<PixelBuffer> takeScreenshot(Stage& stage, double scale) {
         CairoPtr cr(render::makeContext(surf));
         env.cr = cr.get();
         env.area = buf->rect();
+        env.view = buf->rect();
         env.scale = scale;
         render::paintNode(env, stage, Matrix::scaling(scale, scale) * stage.matrix(), ColorTransform{}, true);
     }

@@ -458,7 +458,7 @@ TEST_F(ArtMovieTest, DrawingsRasteriseOncePerScaleAndHitWherePainted) {
     auto s1 = std::dynamic_pointer_cast<rt::VectorArt>(m->create("star"));
     auto s2 = std::dynamic_pointer_cast<rt::VectorArt>(m->create("star"));
     ASSERT_TRUE(s1 && s2);
-    EXPECT_EQ(s1->document(), s2->document()) << "one parsed document per symbol";
+    EXPECT_EQ(s1->document(), s2->document()) << "one parsed document per asset";
     EXPECT_EQ(s1->contentBounds(), (rt::Rect{-20, -20, 40, 40}));
     auto target = rt::PixelBuffer::create(40, 40, true, 0);
     rt::CairoPtr cr(cairo_create(target->surface()));
@@ -475,11 +475,69 @@ TEST_F(ArtMovieTest, DrawingsRasteriseOncePerScaleAndHitWherePainted) {
     EXPECT_FALSE(s1->hitContent(-19, 18));
     EXPECT_FALSE(s1->hitContent(30, 0));
     rt::RenderContext hiDpi{cr.get(), 2.0};
+    cairo_scale(cr.get(), 2, 2);  // the device scale places what is drawn
     s1->renderContent(hiDpi);
     EXPECT_EQ(s1->document()->cachedRasters(), 2u);
     // The large edition's drawing is bigger by its scale.
     auto big = std::dynamic_pointer_cast<rt::VectorArt>(load(*large_)->create("star"));
     EXPECT_NEAR(big->contentBounds().width, 40 * 1024.0 / 760, 1e-6);
+}
+
+TEST_F(ArtMovieTest, DrawingsShareOneDocumentAndRastersFollowWhatIsShown) {
+    // Many symbols over one drawing that claims 20000 x 20000 units, each
+    // shown at 1 %: one parse, small rasters, all inside the movie's budget.
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20000\" height=\"20000\">"
+                            "<rect width=\"20000\" height=\"20000\" fill=\"#00FF00\"/></svg>";
+    auto zip = containerOf("<reel version=\"1\" width=\"200\" height=\"200\" fps=\"24\">" +
+                               symbolsOver("drawing", "svg/big.svg", 16) + "</reel>",
+                           {{"svg/big.svg", rt::art::Bytes(svg.begin(), svg.end())}});
+    auto m = load(zip, "big.reel");
+    ASSERT_TRUE(m);
+    auto target = rt::PixelBuffer::create(200, 200, true, 0);
+    rt::CairoPtr cr(cairo_create(target->surface()));
+    cairo_scale(cr.get(), 0.01, 0.01);
+    rt::RenderContext ctx{cr.get(), 1.0, 200, 200};
+    std::shared_ptr<const rt::SvgDocument> doc;
+    std::vector<rt::DisplayObjectPtr> shown;
+    for (int i = 0; i < 16; ++i) {
+        auto d = std::dynamic_pointer_cast<rt::VectorArt>(m->create("s" + std::to_string(i)));
+        ASSERT_TRUE(d);
+        if (!doc) doc = d->document();
+        EXPECT_EQ(d->document(), doc) << "one parse per asset entry, symbol " << i;
+        d->renderContent(ctx);
+        shown.push_back(d);
+    }
+    ASSERT_TRUE(doc);
+    // Shown at 0.5 % to 0.73 % of 20000 units: one raster of 2^-7 per unit.
+    EXPECT_EQ(doc->cachedRasters(), 1u);
+    EXPECT_LE(doc->cachedPixels(), 157u * 157u);
+    cairo_surface_flush(target->surface());
+    target->markDirty();
+    EXPECT_EQ(target->getPixel32(50, 50), 0xFF00FF00u) << "and it is drawn";
+
+    // Shown whole, a raster is held to about what the view can show.
+    auto whole = std::dynamic_pointer_cast<rt::VectorArt>(m->create("s0"));
+    rt::CairoPtr plain(cairo_create(target->surface()));
+    rt::RenderContext small{plain.get(), 1.0, 100, 100};
+    whole->renderContent(small);
+    EXPECT_LE(doc->cachedPixels(), 157u * 157u + rt::SvgDocument::rasterPixelsFor(100, 100) * 1.01);
+
+    // Rasters count in the movie's picture budget: past it they are not
+    // drawn, and the log says so once.
+    rt::art::Limits limits;
+    limits.maxPictureBytes = rt::PictureBudget::bytesFor(100, 100);
+    LogCapture log;
+    std::string err;
+    auto tight = ArtMovie::load(zip.data(), zip.size(), "tight.reel", &err, limits);
+    ASSERT_TRUE(tight) << err;
+    for (int i = 0; i < 4; ++i) {
+        auto d = std::dynamic_pointer_cast<rt::VectorArt>(tight->create("s" + std::to_string(i)));
+        ASSERT_TRUE(d);
+        d->renderContent(ctx);
+        EXPECT_EQ(d->document()->cachedPixels(), 0u);
+    }
+    EXPECT_EQ(log.count("Art movie tight.reel: drawing svg/big.svg: a raster of"), 1);
+    EXPECT_TRUE(log.contains("budget for pictures"));
 }
 
 TEST(VectorArt, RasterMemoryIsBounded) {
