@@ -116,6 +116,100 @@ private:
 
 int boxSize(double size) { return std::max(1, static_cast<int>(std::lround(size))); }
 
+int clampQuality(int q) { return std::clamp(q, 0, 15); }
+
+// Past three passes a repeated box blur is already close to a gaussian:
+// more passes only widen it. They are run as three passes of the box that
+// spreads as far (the same variance), at a fifth of the work for quality 15.
+constexpr int kMaxPasses = 3;
+int equivalentBox(int n, int passes) {
+    if (passes <= kMaxPasses) return n;
+    const double variance = passes * (static_cast<double>(n) * n - 1) / kMaxPasses + 1;
+    return std::max(1, static_cast<int>(std::lround(std::sqrt(variance))));
+}
+
+// Boxes wider than this blur a picture shrunk by a whole factor first: the
+// result of so wide a blur is smooth, so it is enlarged again with no
+// visible loss, and the work no longer grows with the blur.
+constexpr int kMaxBox = 64;
+
+// Averages blocks of kx x ky samples (outside the picture: border).
+std::vector<uint8_t> shrink(const uint8_t* p, int w, int h, int channels, int stride, int kx, int ky,
+                            int border, int& sw, int& sh) {
+    sw = (w + kx - 1) / kx;
+    sh = (h + ky - 1) / ky;
+    std::vector<uint8_t> out(static_cast<size_t>(sw) * sh * channels);
+    std::vector<uint32_t> sums(static_cast<size_t>(sw) * channels);
+    const uint32_t block = static_cast<uint32_t>(kx * ky);
+    for (int by = 0; by < sh; ++by) {
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int y = by * ky; y < (by + 1) * ky; ++y) {
+            if (y >= h) {
+                for (auto& v : sums) v += static_cast<uint32_t>(border * kx);
+                continue;
+            }
+            const uint8_t* row = p + static_cast<size_t>(y) * stride;
+            for (int x = 0; x < sw * kx; ++x)
+                for (int c = 0; c < channels; ++c)
+                    sums[static_cast<size_t>(x / kx) * channels + c] +=
+                        x < w ? row[static_cast<size_t>(x) * channels + c] : static_cast<uint32_t>(border);
+        }
+        uint8_t* o = out.data() + static_cast<size_t>(by) * sw * channels;
+        for (size_t i = 0; i < sums.size(); ++i) o[i] = static_cast<uint8_t>((sums[i] + block / 2) / block);
+    }
+    return out;
+}
+
+// Enlarges the small plane back over the picture, bilinearly.
+void enlarge(const std::vector<uint8_t>& small, int sw, int sh, uint8_t* p, int w, int h, int channels,
+             int stride, int kx, int ky) {
+    std::vector<int> x0(w);
+    std::vector<uint16_t> tx(w);  // weight of the right sample, in 1/256
+    for (int x = 0; x < w; ++x) {
+        const double f = std::max(0.0, (x + 0.5) / kx - 0.5);
+        x0[x] = std::min(sw - 1, static_cast<int>(f));
+        tx[x] = x0[x] + 1 < sw ? static_cast<uint16_t>(std::lround((f - x0[x]) * 256)) : 0;
+    }
+    for (int y = 0; y < h; ++y) {
+        const double f = std::max(0.0, (y + 0.5) / ky - 0.5);
+        const int y0 = std::min(sh - 1, static_cast<int>(f));
+        const int y1 = std::min(sh - 1, y0 + 1);
+        const uint32_t ty = static_cast<uint32_t>(std::lround((f - y0) * 256));
+        const uint8_t* r0 = small.data() + static_cast<size_t>(y0) * sw * channels;
+        const uint8_t* r1 = small.data() + static_cast<size_t>(y1) * sw * channels;
+        uint8_t* out = p + static_cast<size_t>(y) * stride;
+        for (int x = 0; x < w; ++x) {
+            const size_t a = static_cast<size_t>(x0[x]) * channels;
+            const size_t b = tx[x] ? a + channels : a;
+            for (int c = 0; c < channels; ++c) {
+                const uint32_t top = r0[a + c] * (256u - tx[x]) + r0[b + c] * tx[x];
+                const uint32_t bottom = r1[a + c] * (256u - tx[x]) + r1[b + c] * tx[x];
+                out[static_cast<size_t>(x) * channels + c] =
+                    static_cast<uint8_t>((top * (256u - ty) + bottom * ty + 32768u) >> 16);
+            }
+        }
+    }
+}
+
+// The blur of one plane as the filters ask for it, at bounded cost.
+void blurPlane(uint8_t* p, int w, int h, int channels, int stride, int nx, int ny, int passes, int border) {
+    if (passes <= 0 || (nx <= 1 && ny <= 1)) return;
+    nx = equivalentBox(nx, passes);
+    ny = equivalentBox(ny, passes);
+    passes = std::min(passes, kMaxPasses);
+    const int kx = nx > kMaxBox ? (nx + kMaxBox - 1) / kMaxBox : 1;
+    const int ky = ny > kMaxBox ? (ny + kMaxBox - 1) / kMaxBox : 1;
+    if (kx == 1 && ky == 1) {
+        PlaneBlur().run(p, w, h, channels, stride, nx, ny, passes, border);
+        return;
+    }
+    int sw = 0, sh = 0;
+    auto small = shrink(p, w, h, channels, stride, kx, ky, border, sw, sh);
+    PlaneBlur().run(small.data(), sw, sh, channels, sw * channels, boxSize(double(nx) / kx),
+                    boxSize(double(ny) / ky), passes, border);
+    enlarge(small, sw, sh, p, w, h, channels, stride, kx, ky);
+}
+
 // A premultiplied pixel times k / 255, two channels at a time.
 inline uint32_t scalePx(uint32_t px, uint32_t k) {
     uint32_t rb = (px & 0x00FF00FFu) * k + 0x00800080u;
@@ -124,8 +218,6 @@ inline uint32_t scalePx(uint32_t px, uint32_t k) {
     ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
     return rb | ag;
 }
-
-int clampQuality(int q) { return std::clamp(q, 0, 15); }
 
 // Filter sizes beyond these are not useful and would only make huge pictures.
 double clampBlur(double b) { return std::isfinite(b) ? std::clamp(b, 0.0, 255.0) : 0.0; }
@@ -155,7 +247,7 @@ void shadow(cairo_surface_t* s, const ShadowParams& sp) {
             a[static_cast<size_t>(y) * w + x] = sp.inner ? 255 - al : al;
         }
     }
-    PlaneBlur().run(a.data(), w, h, 1, w, boxSize(sp.blurX), boxSize(sp.blurY), clampQuality(sp.quality), border);
+    blurPlane(a.data(), w, h, 1, w, boxSize(sp.blurX), boxSize(sp.blurY), clampQuality(sp.quality), border);
 
     const double strength = std::max(0.0, sp.strength);
     const double alpha = std::isfinite(sp.alpha) ? std::clamp(sp.alpha, 0.0, 1.0) : 0.0;
@@ -250,7 +342,9 @@ int filterReach(const FilterList& filters, double scale) {
         std::visit([&](const auto& x) {
             using T = std::decay_t<decltype(x)>;
             const int q = std::max(1, clampQuality(x.quality));
-            double r = q * (std::max(clampBlur(x.blurX), clampBlur(x.blurY)) * scale / 2.0 + 1);
+            const double n = std::max(clampBlur(x.blurX), clampBlur(x.blurY)) * scale;
+            // Past three passes the blur runs as three wider ones (see equivalentBox).
+            double r = q <= kMaxPasses ? q * (n / 2.0 + 1) : kMaxPasses * (equivalentBox(boxSize(n), q) / 2.0 + 1);
             if constexpr (std::is_same_v<T, DropShadowFilter>) {
                 if (!x.inner) r += std::fabs(clampDistance(x.distance)) * scale;
             }
@@ -273,7 +367,7 @@ void applyFilter(cairo_surface_t* s, const Filter& f, double scale) {
         const int q = clampQuality(b->quality);
         // Premultiplied channels blur alike; a linear filter keeps each
         // colour channel at or below its alpha.
-        if ((nx > 1 || ny > 1) && q > 0) PlaneBlur().run(v.data, v.w, v.h, 4, v.stride, nx, ny, q, 0);
+        blurPlane(v.data, v.w, v.h, 4, v.stride, nx, ny, q, 0);
         cairo_surface_mark_dirty(s);
         return;
     }
