@@ -14,6 +14,7 @@
 #include "assetLoader/loader/NimbrelLoader.h"
 #include "logAs/LogAs.h"
 #include "platform/core/Capabilities.h"
+#include "platform/core/Context.h"
 #include "platform/core/Log.h"
 #include "support/LogCapture.h"
 #include "platform/core/Runtime.h"
@@ -35,8 +36,6 @@ inline void resetSingletons() {
 class ResourcesTest : public ::testing::Test {
 protected:
     ResourcesTest() {
-        rt::Capabilities::current() = rt::Capabilities::forProfile(rt::DeviceProfile::Desktop);
-        rt::HostParameters::setCurrent({});
         static std::mt19937_64 rng(std::random_device{}());
         root = std::filesystem::temp_directory_path() / ("hogpile-res-" + std::to_string(rng()));
         std::filesystem::create_directories(root / "cache");
@@ -84,6 +83,7 @@ protected:
     }
     std::string fileUrl(const std::filesystem::path& p) const { return "file://" + p.string(); }
 
+    rt::Context context;  // the desktop device, no host parameters
     LogCapture log;
     std::filesystem::path root;
     std::unique_ptr<rt::Runtime> runtime;

@@ -13,6 +13,7 @@
 #include "mKit/mCompLayer.h"
 #include "mKit/mSprite.h"
 #include "platform/core/Capabilities.h"
+#include "platform/core/Context.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "support/LogCapture.h"
@@ -49,19 +50,9 @@ public:
     using mSprite::setZVal;
 };
 
-// Resets what a test may change about the device before the runtime exists.
-struct DesktopDevice {
-    DesktopDevice() { reset(); }
-    ~DesktopDevice() { reset(); }
-    static void reset() {
-        rt::Capabilities::current() = rt::Capabilities::forProfile(rt::DeviceProfile::Desktop);
-        rt::HostParameters::setCurrent({});
-    }
-};
-
 class DisplayTest : public ::testing::Test {
 protected:
-    DesktopDevice device;
+    rt::Context context;  // the desktop device, no host parameters
     rt::Runtime runtime{std::make_unique<rt::ManualClock>()};
     std::shared_ptr<RecordingApp> app;
     testsupport::LogCapture logCapture;

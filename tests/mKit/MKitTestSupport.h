@@ -1,7 +1,7 @@
 #pragma once
-// What the framework's tests share: a runtime on a manual clock with a fresh
-// stage, the desktop's capabilities, captured debug output, no host
-// parameters and the desktop's (absent) page bridge.
+// What the framework's tests share: a fresh context (the desktop's
+// capabilities, no host parameters, the desktop's absent page bridge), a
+// runtime on a manual clock with a fresh stage, and captured debug output.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,6 +10,7 @@
 
 #include "mKit/mApp.h"
 #include "platform/core/Capabilities.h"
+#include "platform/core/Context.h"
 #include "platform/core/Log.h"
 #include "support/LogCapture.h"
 #include "platform/core/Runtime.h"
@@ -23,19 +24,10 @@ using LogCapture = testsupport::LogCapture;
 
 class FrameworkTest : public ::testing::Test {
 protected:
-    FrameworkTest() {
-        rt::Capabilities::current() = rt::Capabilities::forProfile(rt::DeviceProfile::Desktop);
-        rt::HostParameters::setCurrent({});
-        rt::PageBridge::setCurrent(nullptr);
-        runtime = std::make_unique<rt::Runtime>(std::make_unique<rt::ManualClock>());
-    }
-    ~FrameworkTest() override {
-        runtime.reset();
-        rt::Capabilities::current() = rt::Capabilities::forProfile(rt::DeviceProfile::Desktop);
-        rt::HostParameters::setCurrent({});
-    }
+    FrameworkTest() { runtime = std::make_unique<rt::Runtime>(std::make_unique<rt::ManualClock>()); }
     rt::Stage& stage() { return runtime->stage(); }
 
+    rt::Context context;
     LogCapture log;
     std::unique_ptr<rt::Runtime> runtime;
 };

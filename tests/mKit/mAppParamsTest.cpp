@@ -51,7 +51,6 @@ TEST_F(mAppParamsTest, TraceLevelDefaultsByPage) {
     rt::PageBridge::setCurrent(page);
     EXPECT_EQ(start({})->m_traceLevel, mApp::kTraceNone);
     EXPECT_EQ(start({{"traceLevel", "3"}})->m_traceLevel, 3);
-    rt::PageBridge::setCurrent(nullptr);
 }
 
 TEST_F(mAppParamsTest, TextParametersAndDefaults) {
@@ -102,7 +101,6 @@ TEST_F(mAppParamsTest, MissingParametersAreTracedOnlyOnAWebPage) {
     EXPECT_TRUE(log.contains("No input/web param called [proxyPort]. Using default value [3012] "));
     EXPECT_FALSE(log.contains("[vuzodServerName]")) << "the last group is read silently";
     EXPECT_FALSE(app->suppressGetStringTrace);
-    rt::PageBridge::setCurrent(nullptr);
 }
 
 TEST_F(mAppParamsTest, PublicLookupsTraceAMissingParameter) {

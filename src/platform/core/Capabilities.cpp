@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "platform/core/Context.h"
+
 namespace rt {
 
 Capabilities Capabilities::forProfile(DeviceProfile p) {
@@ -64,10 +66,7 @@ bool Capabilities::parseProfile(const std::string& name, DeviceProfile& out) {
     return false;
 }
 
-Capabilities& Capabilities::current() {
-    static Capabilities c;
-    return c;
-}
+Capabilities& Capabilities::current() { return Context::current().capabilities(); }
 
 uint64_t Capabilities::memoryInUse() {
     // Resident set size from /proc: what the process really holds.

@@ -27,7 +27,8 @@ struct Capabilities {
     // "desktop", "android-phone", "android-tablet", "iphone", "ipad", "dual-screen".
     static bool parseProfile(const std::string& name, DeviceProfile& out);
 
-    // The capabilities in force (the host picks the profile at start).
+    // The capabilities in force: the current context's (the host picks
+    // the profile at start).
     static Capabilities& current();
     // Bytes of memory the process uses now.
     static uint64_t memoryInUse();

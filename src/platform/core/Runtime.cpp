@@ -5,13 +5,13 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/core/Context.h"
 #include "platform/core/DisplayObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Stage.h"
 
 namespace rt {
 
-Runtime* Runtime::current_ = nullptr;
 
 // ---------------------------------------------------------------- timers
 
@@ -59,9 +59,9 @@ void IntervalTimer::setDelay(double ms) {
 // ---------------------------------------------------------------- runtime
 
 Runtime::Runtime(std::unique_ptr<Clock> clock)
-    : clock_(clock ? std::move(clock) : std::make_unique<SystemClock>()) {
-    live().push_back(this);
-    current_ = this;
+    : runtimes_(Context::current().runtimes()),
+      clock_(clock ? std::move(clock) : std::make_unique<SystemClock>()) {
+    runtimes_->push_back(this);
     self_ = std::make_shared<Runtime*>(this);
     stage_ = std::make_shared<Stage>(*this);
     nextFrameAt_ = static_cast<double>(now());
@@ -80,22 +80,19 @@ Runtime::~Runtime() {
     }
     timers_.clear();
     self_.reset();
-    auto& all = live();
-    all.erase(std::remove(all.begin(), all.end(), this), all.end());
-    current_ = all.empty() ? nullptr : all.back();
-}
-
-std::vector<Runtime*>& Runtime::live() {
-    static std::vector<Runtime*> runtimes;
-    return runtimes;
+    std::erase(*runtimes_, this);
 }
 
 Runtime& Runtime::current() {
-    if (!current_) throw std::logic_error("no runtime");
-    return *current_;
+    Runtime* rt = currentOrNull();
+    if (!rt) throw std::logic_error("no runtime");
+    return *rt;
 }
 
-Runtime* Runtime::currentOrNull() { return current_; }
+Runtime* Runtime::currentOrNull() {
+    auto& all = *Context::current().runtimes();
+    return all.empty() ? nullptr : all.back();
+}
 
 ManualClock* Runtime::manualClock() {
     return clock_->isManual() ? static_cast<ManualClock*>(clock_.get()) : nullptr;

@@ -83,7 +83,8 @@ public:
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
-    // The runtime of this process (the last one constructed that is still alive).
+    // The runtime of the current context (the last one made in it that is
+    // still alive).
     static Runtime& current();
     static Runtime* currentOrNull();
     // A weak handle on this runtime that empties when it goes: for objects
@@ -149,10 +150,10 @@ private:
     void runPosted();
     void frame();
 
-    // Live runtimes in construction order; the last is current, so one that
-    // goes out of order never leaves a dangling current runtime behind.
-    static std::vector<Runtime*>& live();
-    static Runtime* current_;
+    // The live runtimes of the context this one was made in, in making
+    // order; the last is current, so one that goes out of order never
+    // leaves a dangling current runtime behind.
+    std::shared_ptr<std::vector<Runtime*>> runtimes_;
     // Pollers' registrations hold this weakly: dropping one after the
     // runtime is gone (or while another is current) finds the right list.
     std::shared_ptr<Runtime*> self_;

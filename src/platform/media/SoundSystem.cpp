@@ -2,16 +2,18 @@
 
 #include <algorithm>
 
+#include "platform/core/Context.h"
 #include "platform/core/Log.h"
 #include "platform/media/Sound.h"
 
 namespace rt {
 
 namespace {
-std::shared_ptr<SoundSystem>& slot() {
-    static std::shared_ptr<SoundSystem> s;
-    return s;
-}
+// The current context keeps the engine of its current runtime.
+struct SoundSlot {
+    std::shared_ptr<SoundSystem> system;
+};
+std::shared_ptr<SoundSystem>& slot() { return Context::current().service<SoundSlot>().system; }
 constexpr int kBlockFrames = 1024;
 }  // namespace
 

@@ -1,8 +1,9 @@
 #pragma once
 // The sound engine of the running runtime: the mixer, its output (null
 // sink or audio device) and the channels that play. It is made on first use
-// for Runtime::current(), pumped by a runtime poller, and goes away with
-// that runtime. All on the loop thread.
+// for Runtime::current(), kept by the current context, pumped by a runtime
+// poller, and goes away with that runtime (or with the context). All on the
+// loop thread.
 #include <memory>
 #include <vector>
 

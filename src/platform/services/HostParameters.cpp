@@ -1,5 +1,7 @@
 #include "platform/services/HostParameters.h"
 
+#include "platform/core/Context.h"
+
 namespace rt {
 
 HostParameters HostParameters::fromWords(const std::vector<std::string>& words) {
@@ -26,10 +28,7 @@ std::optional<std::string> HostParameters::get(const std::string& name) const {
     return it->second;
 }
 
-HostParameters& HostParameters::current() {
-    static HostParameters p;
-    return p;
-}
+HostParameters& HostParameters::current() { return Context::current().service<HostParameters>(); }
 
 void HostParameters::setCurrent(HostParameters p) { current() = std::move(p); }
 

@@ -23,7 +23,8 @@ public:
     void remove(const std::string& name) { values_.erase(name); }
     const std::map<std::string, std::string>& all() const { return values_; }
 
-    // The parameters of this process's movie (empty until a host sets them).
+    // The parameters of the movie, kept by the current context (empty
+    // until a host sets them).
     static HostParameters& current();
     static void setCurrent(HostParameters p);
 

@@ -1,14 +1,12 @@
 #include "platform/services/NativeApplication.h"
 
+#include "platform/core/Context.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 
 namespace rt {
 
-NativeApplication& NativeApplication::instance() {
-    static NativeApplication app;
-    return app;
-}
+NativeApplication& NativeApplication::instance() { return Context::current().service<NativeApplication>(); }
 
 void NativeApplication::notifyActivated() {
     active_ = true;

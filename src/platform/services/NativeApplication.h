@@ -25,7 +25,10 @@ public:
 
 class NativeApplication : public EventDispatcher {
 public:
+    // The current context's application object (the context makes it on
+    // first use; a test may install one of its own).
     static NativeApplication& instance();
+    NativeApplication() = default;
 
     // --- fed by the host ---
     void notifyActivated();
@@ -48,7 +51,6 @@ public:
     int exitCode() const { return exitCode_; }
 
 private:
-    NativeApplication() = default;
     bool active_ = true;
     int exitCode_ = 0;
     std::function<void()> activateHook_;

@@ -1,12 +1,15 @@
 #include "platform/services/PageBridge.h"
 
+#include "platform/core/Context.h"
+
 namespace rt {
 
 namespace {
-std::shared_ptr<PageBridge>& slot() {
-    static std::shared_ptr<PageBridge> bridge = std::make_shared<DesktopPageBridge>();
-    return bridge;
-}
+// The current context's bridge: the desktop's until a test or host sets one.
+struct BridgeSlot {
+    std::shared_ptr<PageBridge> bridge = std::make_shared<DesktopPageBridge>();
+};
+std::shared_ptr<PageBridge>& slot() { return Context::current().service<BridgeSlot>().bridge; }
 }  // namespace
 
 PageBridge& PageBridge::current() { return *slot(); }

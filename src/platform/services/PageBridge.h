@@ -32,7 +32,8 @@ public:
     // bridge is not available or refuses the name.
     virtual void addCallback(const std::string& name, Callback fn) = 0;
 
-    // The process's bridge (the desktop's unavailable one unless replaced).
+    // The current context's bridge (the desktop's unavailable one unless
+    // replaced).
     static PageBridge& current();
     static void setCurrent(std::shared_ptr<PageBridge> bridge);  // null restores the desktop's
 };

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/core/Context.h"
+
 namespace rt {
 
-StringTableComponent& StringTableComponent::instance() {
-    static StringTableComponent c;
-    return c;
-}
+StringTableComponent& StringTableComponent::instance() { return Context::current().service<StringTableComponent>(); }
 
 void StringTableComponent::registerField(const std::string& key, std::weak_ptr<void> field) {
     registrations_.push_back({key, std::move(field), {}, {}});

@@ -20,6 +20,7 @@ public:
         std::string instanceName;         // its instance name, when it does not exist yet
     };
 
+    // The current context's component.
     static StringTableComponent& instance();
 
     void setDefaultLanguage(std::string lang) { defaultLanguage_ = std::move(lang); }

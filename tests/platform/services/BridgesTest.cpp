@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/Context.h"
 #include "platform/core/Runtime.h"
 #include "platform/services/HostBridges.h"
 #include "platform/services/HostParameters.h"
@@ -38,7 +39,7 @@ TEST(HostParametersTest, NameValueWordsAreTheParameters) {
 }
 
 TEST(PageBridgeTest, TheDesktopHasNoPageAndTheDoubleIsScriptable) {
-    PageBridge::setCurrent(nullptr);
+    Context context;
     EXPECT_FALSE(PageBridge::current().available());
     EXPECT_THROW(PageBridge::current().call("isAdUp", {}), PageScriptError);
     EXPECT_THROW(PageBridge::current().addCallback("externalKeyEvent", [](const ValueList&) { return Value(); }),
@@ -71,7 +72,6 @@ TEST(PageBridgeTest, TheDesktopHasNoPageAndTheDoubleIsScriptable) {
 
     page->setAvailable(false);
     EXPECT_THROW(bridge.call("isAdUp", {}), PageScriptError);
-    PageBridge::setCurrent(nullptr);
 }
 
 TEST(PreferredLanguagesTest, FromTheLocaleVariables) {

@@ -20,6 +20,7 @@
 #include "assetLoader/LoaderManager.h"
 #include "mKit/mApp.h"
 #include "platform/core/Capabilities.h"
+#include "platform/core/Context.h"
 #include "platform/core/Log.h"
 #include "support/LogCapture.h"
 #include "platform/core/Runtime.h"
@@ -51,9 +52,6 @@ public:
 class LoaderTest : public ::testing::Test {
 protected:
     LoaderTest() {
-        rt::Capabilities::current() = rt::Capabilities::forProfile(rt::DeviceProfile::Desktop);
-        rt::HostParameters::setCurrent({});
-        rt::PageBridge::setCurrent(nullptr);
         char pattern[] = "/tmp/hogpile-res2-XXXXXX";
         dir = ::mkdtemp(pattern);
         rt::AppFolders::setInstall(dir / "install");
@@ -73,7 +71,6 @@ protected:
         app.reset();
         runtime.reset();
         rt::AppFolders::resetOverrides();
-        rt::Capabilities::current() = rt::Capabilities::forProfile(rt::DeviceProfile::Desktop);
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
@@ -111,6 +108,7 @@ protected:
         }
     }
 
+    rt::Context context;  // the desktop device, no host parameters, no page
     LogCapture log;
     std::filesystem::path dir;
     std::unique_ptr<rt::Runtime> runtime;

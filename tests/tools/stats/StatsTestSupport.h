@@ -12,6 +12,7 @@
 #include "mKit/mApp.h"
 #include "mKit/mCompLayer.h"
 #include "platform/core/Capabilities.h"
+#include "platform/core/Context.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DisplayObject.h"
 #include "platform/core/Log.h"
@@ -34,15 +35,6 @@ public:
 
 class OverlayTest : public ::testing::Test {
 protected:
-    OverlayTest() {
-        rt::Capabilities::current() = rt::Capabilities::forProfile(rt::DeviceProfile::Desktop);
-        rt::HostParameters::setCurrent({});
-    }
-    ~OverlayTest() override {
-        rt::Capabilities::current() = rt::Capabilities::forProfile(rt::DeviceProfile::Desktop);
-        rt::HostParameters::setCurrent({});
-    }
-
     void SetUp() override {
         StatsPanels::installAsAppOverlay();
         host = std::make_unique<rt::HeadlessHost>(runtime);
@@ -87,6 +79,7 @@ protected:
     }
 
     static constexpr uint32_t kBackdrop = 0x3C6E47;
+    rt::Context context;  // the desktop device, no host parameters
     testsupport::LogCapture logCapture;
     rt::Runtime runtime{std::make_unique<rt::ManualClock>()};
     std::unique_ptr<rt::HeadlessHost> host;
