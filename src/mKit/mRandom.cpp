@@ -1,25 +1,14 @@
 #include "mKit/mRandom.h"
 
-#include <random>
-
 #include "mKit/mTimer.h"
-
-namespace {
-std::mt19937_64& engine() {
-    static std::mt19937_64 e{std::random_device{}()};
-    return e;
-}
-}  // namespace
+#include "platform/core/Context.h"
 
 int32_t mRandom::clockSeed() {
     const int64_t t = static_cast<int64_t>(mTimer::getCurTime());
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(t) & kMax));
 }
 
-int mRandom::nextInt(int n) {
-    std::uniform_real_distribution<double> d(0.0, 1.0);
-    return static_cast<int>(d(engine()) * n);
-}
+int mRandom::nextInt(int n) { return static_cast<int>(rt::Context::current().random().nextUnit() * n); }
 
 int mRandom::dWordRand() {
     if (!m_seedset) {

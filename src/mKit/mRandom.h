@@ -1,6 +1,7 @@
 #pragma once
-// Random numbers: nextInt from the runtime's random source (the shuffles use
-// it), and a 32-bit linear congruential generator seeded from the clock.
+// Random numbers: nextInt from the program's one random source (the current
+// services context's, seeded by --seed or the clock; the shuffles use it),
+// and a 32-bit linear congruential generator seeded from the clock.
 #include <cstdint>
 
 class mRandom {

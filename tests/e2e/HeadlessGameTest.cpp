@@ -177,6 +177,8 @@ TEST_F(HeadlessGame, BadInputGivesAMessageAndANonZeroExit) {
         {"--headless --warp 9", "", 2, "--warp"},
         {"--headless --profile toaster", "", 2, "toaster"},
         {"--headless --frames many", "", 2, "many"},
+        {"--headless --seed banana", "", 2, "banana"},
+        {"--headless --seed", "", 2, "--seed needs a value"},
         {"--headless loose-word", "", 2, "loose-word"},
         {"--headless --screenshot /nonexistent-dir/x.png", "", 1, "/nonexistent-dir/x.png"},
     };
@@ -191,6 +193,6 @@ TEST_F(HeadlessGame, BadInputGivesAMessageAndANonZeroExit) {
 TEST_F(HeadlessGame, HelpListsTheOptions) {
     RunResult r = run("--help");
     EXPECT_EQ(r.code, 0);
-    for (const char* word : {"--headless", "--script", "--screenshot", "--frames", "--profile", "--size"})
+    for (const char* word : {"--headless", "--script", "--screenshot", "--frames", "--profile", "--size", "--seed"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }

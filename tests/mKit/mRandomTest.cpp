@@ -1,5 +1,7 @@
-// The random numbers: the runtime source and the seeded generator.
+// The random numbers: the program's random source and the seeded generator.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "MKitTestSupport.h"
 #include "mKit/mRandom.h"
@@ -9,8 +11,6 @@ using namespace mkittest;
 namespace {
 
 class mRandomTest : public FrameworkTest {};
-
-int32_t lcg(int32_t s) { return static_cast<int32_t>(static_cast<uint32_t>(s) * 214013u + 2531011u); }
 
 TEST_F(mRandomTest, NextIntStaysInRange) {
     mRandom r;
@@ -26,14 +26,33 @@ TEST_F(mRandomTest, NextIntStaysInRange) {
     EXPECT_TRUE(seen0 && seen51);
 }
 
+TEST_F(mRandomTest, NextIntDrawsTheContextsSeededSequence) {
+    auto draws = [] {
+        mRandom r;
+        std::vector<int> v;
+        for (int i = 0; i < 8; i++) v.push_back(r.nextInt(52));
+        return v;
+    };
+    context.random().seed(2026);
+    const std::vector<int> first = draws();
+    EXPECT_EQ(first, (std::vector<int>{16, 34, 25, 39, 13, 35, 15, 48}));
+    context.random().seed(2026);
+    EXPECT_EQ(draws(), first) << "the same seed, the same shuffle";
+    rt::Context other(2027);
+    EXPECT_NE(draws(), first) << "another seed, another sequence";
+}
+
 TEST_F(mRandomTest, GeneratorFromZero) {
     mRandom r;
     r.reSeedRand(0);
     EXPECT_EQ(r.dWordRand(), 2531011);
-    EXPECT_EQ(r.dWordRand(), lcg(2531011));
+    EXPECT_EQ(r.dWordRand(), 505908858);
+    EXPECT_EQ(r.dWordRand(), -755606699);
     mRandom s;
     s.reSeedRand(0);
     EXPECT_EQ(s.shortRand(), 38);
+    EXPECT_EQ(s.shortRand(), 7719);
+    EXPECT_EQ(s.nextRand(10), 6);
 }
 
 TEST_F(mRandomTest, ReSeedBeforeAnyDrawReturnsAClockReading) {
@@ -49,7 +68,7 @@ TEST_F(mRandomTest, GetRandSeedFixesTheSeedAndDrawsContinueFromIt) {
     mRandom r;
     double s = r.getRandSeed();
     EXPECT_DOUBLE_EQ(s, 55);
-    EXPECT_EQ(r.dWordRand(), lcg(static_cast<int32_t>(s)));
+    EXPECT_EQ(r.dWordRand(), 55 * 214013 + 2531011);
 }
 
 TEST_F(mRandomTest, StateStaysSigned32Bit) {

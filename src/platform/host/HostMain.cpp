@@ -5,6 +5,7 @@
 #include <iostream>
 #include <optional>
 
+#include "platform/core/Context.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Stage.h"
 #include "platform/host/HeadlessHost.h"
@@ -72,6 +73,9 @@ int hostMain(int argc, const char* const* argv, const StageSetup& setup) {
         script = HostScript::load(o.scriptPath, &error);
         if (!script) return fail(program, error, 2);
     }
+
+    // A seed given on the command line makes the run repeatable.
+    if (o.seed) Context::current().random().seed(*o.seed);
 
     HostParameters params;
     for (auto& [name, value] : o.parameters) params.set(name, value);

@@ -1,6 +1,7 @@
 #pragma once
 // The game binary's main, shared by whatever the binary shows: parses the
-// command line, puts the device profile and the host parameters in force,
+// command line, puts the device profile, the host parameters and the seed
+// in force in the current services context,
 // lets `setup` build the stage, then runs the window or the headless host.
 #include <functional>
 

@@ -15,6 +15,13 @@ bool parseInt(const std::string& s, int& out) {
     return ec == std::errc() && p == end;
 }
 
+bool parseSeed(const std::string& s, uint64_t& out) {
+    if (s.empty() || s[0] == '-' || s[0] == '+') return false;
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end;
+}
+
 bool parseSize(const std::string& s, int& w, int& h) {
     auto x = s.find_first_of("xX");
     if (x == std::string::npos) return false;
@@ -94,6 +101,14 @@ HostOptionsResult parseHostOptions(const std::vector<std::string>& words) {
             int sw = 0, sh = 0;
             if (!parseSize(v, sw, sh)) { r.error = "--size wants WIDTHxHEIGHT (1 to 8192), not '" + v + "'"; return r; }
             o.size = std::make_pair(sw, sh);
+        } else if (name == "--seed") {
+            if (!value(v)) return r;
+            uint64_t seed = 0;
+            if (!parseSeed(v, seed)) {
+                r.error = "--seed wants a whole number from 0 to 18446744073709551615, not '" + v + "'";
+                return r;
+            }
+            o.seed = seed;
         } else if (w.rfind("-", 0) == 0) {
             r.error = "unknown option '" + w + "'";
             return r;
@@ -118,6 +133,8 @@ std::string hostUsage(const std::string& program) {
            "  --profile NAME      device profile: desktop, android-phone, android-tablet,\n"
            "                      iphone, ipad, dual-screen\n"
            "  --size WxH          window or screenshot size in pixels\n"
+           "  --seed N            seed of the random source, for a repeatable run\n"
+           "                      (default: taken from the clock)\n"
            "  --help              this text\n"
            "  name=value          host parameters for the movie\n";
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The game binary's command line: how to host the stage (window or
 // headless), a script for the headless host, a device profile, an output
-// size, and the movie's host parameters given as name=value words.
+// size, a seed for the random source, and the movie's host parameters
+// given as name=value words.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,6 +23,7 @@ struct HostOptions {
     int frames = -1;             // -1: not given (headless runs 1, the window runs until closed)
     DeviceProfile profile = DeviceProfile::Desktop;
     std::optional<std::pair<int, int>> size;  // window / screenshot size in pixels
+    std::optional<uint64_t> seed;             // the random source's seed (else the clock's)
     // name=value words in command-line order (the movie's host parameters).
     std::vector<std::pair<std::string, std::string>> parameters;
 

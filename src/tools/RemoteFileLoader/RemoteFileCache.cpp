@@ -4,13 +4,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <random>
 #include <regex>
 #include <sstream>
 
 #include <pugixml.hpp>
 
 #include "mKit/mApp.h"
+#include "platform/core/Context.h"
 #include "platform/core/Log.h"
 #include "platform/media/Sound.h"
 #include "platform/services/AppFolders.h"
@@ -517,9 +517,8 @@ void RemoteFileLoader::Impl::tryWithoutCache(const ItemPtr& item) {
     item->setNimbrelLoader(nullptr);
     item->setDecoder(nullptr);
     rt::Value vars = item->getVars() && item->getVars()->isObject() ? *item->getVars() : rt::Value::object();
-    static std::mt19937 random(std::random_device{}());
     const long long now = static_cast<long long>(unixMs());
-    vars["cacheBreak"] = rt::Value(std::to_string(now) + std::to_string(random() % 1000));
+    vars["cacheBreak"] = rt::Value(std::to_string(now) + std::to_string(rt::Context::current().random().nextBelow(1000)));
     auto callbacks = std::move(item->callbacks());
     auto params = std::move(item->params());
     item->clearCallbacks();

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Capabilities.h"
+#include "platform/core/Context.h"
+#include "platform/core/Random.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Stage.h"
+#include "platform/host/HostMain.h"
 #include "platform/host/HostOptions.h"
 
 using namespace rt;
@@ -83,6 +86,13 @@ TEST(HostOptions, BadCommandLinesNameTheProblem) {
         {{"--script="}, "--script"},
         {{"stray"}, "stray"},
         {{"=value"}, "=value"},
+        {{"--seed"}, "--seed needs a value"},
+        {{"--seed", "banana"}, "banana"},
+        {{"--seed", "-1"}, "-1"},
+        {{"--seed", "+1"}, "+1"},
+        {{"--seed", "1.5"}, "1.5"},
+        {{"--seed", "18446744073709551616"}, "18446744073709551616"},
+        {{"--seed="}, "--seed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.words));
@@ -92,11 +102,38 @@ TEST(HostOptions, BadCommandLinesNameTheProblem) {
     }
 }
 
+TEST(HostOptions, SeedsAreWholeNumbers) {
+    EXPECT_FALSE(parseHostOptions({"--headless"}).options.seed) << "none given: the clock's";
+    EXPECT_EQ(parseHostOptions({"--seed", "42"}).options.seed, 42u);
+    EXPECT_EQ(parseHostOptions({"--seed=0"}).options.seed, 0u);
+    EXPECT_EQ(parseHostOptions({"--seed", "18446744073709551615"}).options.seed, 18446744073709551615ull);
+}
+
+TEST(HostMain, TheSeedReachesTheContextsRandomSource) {
+    auto firstDraw = [](const std::vector<const char*>& argv) {
+        Context context;
+        uint64_t seed = 0, draw = 0;
+        const int rc = hostMain(static_cast<int>(argv.size()), argv.data(), [&](Runtime&, const HostOptions&) {
+            seed = Context::current().random().seedValue();
+            draw = Context::current().random().nextBits();
+        });
+        EXPECT_EQ(rc, 0);
+        return std::make_pair(seed, draw);
+    };
+    const auto a = firstDraw({"hogpile", "--headless", "--frames", "0", "--seed", "99"});
+    const auto b = firstDraw({"hogpile", "--headless", "--frames", "0", "--seed", "99"});
+    EXPECT_EQ(a.first, 99u);
+    EXPECT_EQ(a.second, Random(99).nextBits());
+    EXPECT_EQ(a, b) << "the same seed, the same run";
+    const auto c = firstDraw({"hogpile", "--headless", "--frames", "0"});
+    EXPECT_NE(c.first, 99u) << "without --seed the clock seeds it";
+}
+
 TEST(HostOptions, HelpAndUsage) {
     EXPECT_TRUE(parseHostOptions({"--help"}).options.help);
     EXPECT_TRUE(parseHostOptions({"-h"}).options.help);
     std::string u = hostUsage("hogpile");
-    for (const char* word : {"--headless", "--script", "--screenshot", "--frames", "--profile", "--size", "name=value"})
+    for (const char* word : {"--headless", "--script", "--screenshot", "--frames", "--profile", "--size", "--seed", "name=value"})
         EXPECT_NE(u.find(word), std::string::npos) << word;
 }
 
