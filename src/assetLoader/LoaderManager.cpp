@@ -7,15 +7,17 @@
 #include "assetLoader/Delayer.h"
 #include "assetLoader/event/AssetLoaderEvents.h"
 #include "mKit/mApp.h"
+#include "platform/core/Context.h"
 
 namespace {
-std::unique_ptr<LoaderManager>& holder() {
-    static std::unique_ptr<LoaderManager> m;
-    return m;
-}
-bool exists = false;
-unsigned retryAttemptsValue = 3;
-unsigned timeoutRetryValue = 60000;  // the length before (and for) the manager
+// The current context's manager and the class-wide settings.
+struct ManagerSlot {
+    std::unique_ptr<LoaderManager> manager;
+    bool exists = false;
+    unsigned retryAttempts = 3;
+    unsigned timeoutRetry = 60000;  // the length before (and for) the manager
+};
+ManagerSlot& slot() { return rt::Context::current().service<ManagerSlot>(); }
 
 template <class V>
 bool eraseFirst(V& v, const AssetLoader* b) {
@@ -29,18 +31,22 @@ bool eraseFirst(V& v, const AssetLoader* b) {
 }  // namespace
 
 LoaderManager& LoaderManager::getManager(mApp* app) {
-    if (!holder()) holder() = std::make_unique<LoaderManager>(app);
-    return *holder();
+    ManagerSlot& s = slot();
+    if (!s.manager) s.manager = std::make_unique<LoaderManager>(app);
+    return *s.manager;
 }
 
-LoaderManager* LoaderManager::instance() { return holder().get(); }
+LoaderManager* LoaderManager::instance() {
+    ManagerSlot* s = rt::Context::current().find<ManagerSlot>();
+    return s ? s->manager.get() : nullptr;
+}
 
 LoaderManager::LoaderManager(mApp* app) : mTheApp(app) {
-    if (exists)
+    if (slot().exists)
         throw std::logic_error(
             "AssetLoader is a singleton, it should never be created twice.\n"
             "Use AssetLoader.instance to get a reference to AssetLoader.");
-    exists = true;
+    slot().exists = true;
 }
 
 LoaderManager::~LoaderManager() {
@@ -48,17 +54,10 @@ LoaderManager::~LoaderManager() {
         if (auto b = weak.lock()) b->removeEventListener(id);
 }
 
-void LoaderManager::resetForTesting() {
-    holder().reset();
-    exists = false;
-    retryAttemptsValue = 3;
-    timeoutRetryValue = 60000;
-}
-
-unsigned LoaderManager::timeoutRetry() { return timeoutRetryValue; }
-void LoaderManager::setTimeoutRetry(unsigned ms) { timeoutRetryValue = ms; }
-unsigned LoaderManager::retryAttempts() { return retryAttemptsValue; }
-void LoaderManager::setRetryAttempts(unsigned n) { retryAttemptsValue = n; }
+unsigned LoaderManager::timeoutRetry() { return slot().timeoutRetry; }
+void LoaderManager::setTimeoutRetry(unsigned ms) { slot().timeoutRetry = ms; }
+unsigned LoaderManager::retryAttempts() { return slot().retryAttempts; }
+void LoaderManager::setRetryAttempts(unsigned n) { slot().retryAttempts = n; }
 
 bool LoaderManager::timeoutArmed() const { return mTimeoutDelay && mTimeoutDelay->polling(); }
 // A fired time-out stops polling; it stays held until replaced or cleared.
@@ -142,13 +141,13 @@ void LoaderManager::cancelBatch(int id) {
 }
 
 void LoaderManager::ProgressMade() {
-    if (mTimeoutDelay) mTimeoutDelay->newDelay(timeoutRetryValue);
+    if (mTimeoutDelay) mTimeoutDelay->newDelay(timeoutRetry());
 }
 
 void LoaderManager::createTimer() {
     if (timeoutArmed()) return;
     // None, or a spent one still held: a loader must not wait without one.
-    mTimeoutDelay = std::make_unique<Delayer>(timeoutRetryValue, [this](const std::vector<std::any>&) { timeoutError(); });
+    mTimeoutDelay = std::make_unique<Delayer>(timeoutRetry(), [this](const std::vector<std::any>&) { timeoutError(); });
 }
 
 void LoaderManager::clearTimer() {
@@ -160,7 +159,7 @@ void LoaderManager::timeoutError() {
     std::erase_if(mCancelledLoaders, [](const BatchPtr& b) { return b->loadersRemaining() == 0; });
     std::vector<BatchPtr> batches = mActiveLoaders;
     batches.insert(batches.end(), mCancelledLoaders.begin(), mCancelledLoaders.end());
-    for (auto& b : batches) b->timeoutError(timeoutRetryValue);
+    for (auto& b : batches) b->timeoutError(timeoutRetry());
     std::erase_if(mCancelledLoaders, [](const BatchPtr& b) { return b->loadersRemaining() == 0; });
     // Loaders that still run (receiving data, or retried) get a fresh time-out.
     const bool stillLoading = std::any_of(mActiveLoaders.begin(), mActiveLoaders.end(),

@@ -28,7 +28,8 @@ public:
     using ProgressFn = std::function<void(unsigned loaded, unsigned total)>;
     using CompleteFn = std::function<void()>;
 
-    // The single manager, made with this application on the first call.
+    // The current context's single manager, made with this application on
+    // the first call.
     static LoaderManager& getManager(mApp* app);
     // Null before the first getManager.
     static LoaderManager* instance();
@@ -39,7 +40,8 @@ public:
     LoaderManager(const LoaderManager&) = delete;
     LoaderManager& operator=(const LoaderManager&) = delete;
 
-    // Class-wide settings (the time-out length in ms, the retry limit).
+    // Class-wide settings (the time-out length in ms, the retry limit),
+    // kept by the current context.
     static unsigned timeoutRetry();
     static void setTimeoutRetry(unsigned ms);
     static unsigned retryAttempts();
@@ -64,9 +66,6 @@ public:
     bool timeoutArmed() const;
     bool timeoutSpent() const;
     std::int64_t timeoutDeadline() const;
-
-    // Tests: forgets the manager and every batch, and the settings.
-    static void resetForTesting();
 
 protected:
     void clearTimer();

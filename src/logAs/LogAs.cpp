@@ -2,43 +2,36 @@
 
 #include <stdexcept>
 
+#include "platform/core/Context.h"
 #include "platform/core/Log.h"
 
 namespace {
-std::unique_ptr<LogAs>& holder() {
-    static std::unique_ptr<LogAs> i;
-    return i;
-}
-bool exists = false;
-unsigned _logLevel = 0;
-bool _traceLogs = true;
-LogAs::StackProvider& stackProvider() {
-    static LogAs::StackProvider p;
-    return p;
-}
+// The current context's log channel and its class-wide state.
+struct Channel {
+    std::unique_ptr<LogAs> instance;
+    bool exists = false;
+    unsigned logLevel = 0;
+    bool traceLogs = true;
+    LogAs::StackProvider stackProvider;
+};
+Channel& channel() { return rt::Context::current().service<Channel>(); }
 }  // namespace
 
 LogAs::LogAs() {
-    if (exists)
+    if (channel().exists)
         throw std::logic_error(
             "LogAs is a singleton, it should never be created twice.\nUse LogAs.instance to get a reference to LogAs.");
-    exists = true;
+    channel().exists = true;
     setLevel(LOG_LEVEL_PRINT);
 }
 
 LogAs& LogAs::instance() {
-    if (!holder()) holder() = std::make_unique<LogAs>();
-    return *holder();
+    Channel& c = channel();
+    if (!c.instance) c.instance = std::make_unique<LogAs>();
+    return *c.instance;
 }
 
-void LogAs::resetForTesting() {
-    holder().reset();
-    exists = false;
-    _logLevel = 0;
-    _traceLogs = true;
-}
-
-void LogAs::setStackTraceProvider(StackProvider provider) { stackProvider() = std::move(provider); }
+void LogAs::setStackTraceProvider(StackProvider provider) { channel().stackProvider = std::move(provider); }
 
 LogAs::EventPtr LogAs::log(unsigned level, const std::string& message, Id id, bool getStackTrace,
                            bool showOnlyOnce, Id stackTrace) {
@@ -46,8 +39,8 @@ LogAs::EventPtr LogAs::log(unsigned level, const std::string& message, Id id, bo
     Id trace;
     if (stackTrace) {
         trace = text + "\n" + *stackTrace;
-    } else if (getStackTrace && stackProvider()) {
-        const std::optional<std::string> rendered = stackProvider()();
+    } else if (getStackTrace && channel().stackProvider) {
+        const std::optional<std::string> rendered = channel().stackProvider();
         if (rendered && !rendered->empty()) trace = "Error: " + text + "\n" + *rendered;
     }
     auto event = std::make_shared<LogAsEvent>(LOG_AS_EVENT, message, level, id, trace);
@@ -61,24 +54,24 @@ LogAs::EventPtr LogAs::log(unsigned level, const std::string& message, Id id, bo
             _hadOnceWithoutId = true;
         }
     }
-    if (level <= _logLevel) {
-        if (_traceLogs) rt::debugLine(event->toString());
+    if (level <= channel().logLevel) {
+        if (channel().traceLogs) rt::debugLine(event->toString());
         dispatchEvent(*event);
     }
     return event;
 }
 
 void LogAs::setLevel(unsigned level) {
-    if (level == _logLevel) return;
+    if (level == channel().logLevel) return;
     if (level > LOG_LEVEL_DEBUG) throw std::invalid_argument("LogAs cannot change logging level to " + std::to_string(level));
     rt::debugLine("LogAs logging level set to LOG_LEVEL_" + LogAsEvent::levelName(level));
-    _logLevel = level;
+    channel().logLevel = level;
 }
 
 void LogAs::setTraceLogsOn(bool on) {
-    if (on == _traceLogs) return;
+    if (on == channel().traceLogs) return;
     rt::debugLine(on ? "LogAs traceLogs switched ON" : "LogAs traceLogs switched OFF");
-    _traceLogs = on;
+    channel().traceLogs = on;
 }
 
 LogAs::EventPtr LogAs::severe(const std::string& m, Id id, bool st, bool once, Id trace) {
@@ -103,15 +96,18 @@ rt::ListenerId LogAs::addListener(const std::string& type, rt::Listener l, bool 
 rt::ListenerId LogAs::addWeakListener(const std::string& type, rt::Listener l, bool capture, int priority, bool) {
     return instance().addEventListener(type, std::move(l), capture, priority);
 }
-void LogAs::removeListener(rt::ListenerId id) { instance().removeEventListener(id); }
+void LogAs::removeListener(rt::ListenerId id) {
+    // Without a channel there is nothing to remove (and none is made for it).
+    if (Channel* c = rt::Context::current().find<Channel>(); c && c->instance) c->instance->removeEventListener(id);
+}
 bool LogAs::dispatch(rt::Event& e) { return instance().dispatchEvent(e); }
 bool LogAs::hasListener(const std::string& type) { return instance().hasEventListener(type); }
 bool LogAs::willTrigger(const std::string& type) { return instance().hasEventListener(type); }
 
 bool LogAs::traceLogs() {
     instance();
-    return _traceLogs;
+    return channel().traceLogs;
 }
 void LogAs::setTraceLogs(bool on) { instance().setTraceLogsOn(on); }
-unsigned LogAs::logLevel() { return _logLevel; }
+unsigned LogAs::logLevel() { return channel().logLevel; }
 void LogAs::setLogLevel(unsigned level) { instance().setLevel(level); }

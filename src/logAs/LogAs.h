@@ -57,6 +57,7 @@ public:
     static unsigned logLevel();
     // Throws std::invalid_argument for a value above 5; the level stays.
     static void setLogLevel(unsigned level);
+    // The current context's channel, made now if needed.
     static LogAs& instance();
 
     // The platform's rendering of the current call stack, or none. The
@@ -72,8 +73,6 @@ public:
     void setTraceLogsOn(bool on);
     void setLevel(unsigned level);
 
-    // Tests: forgets the instance, the level (back to 0) and the switch (on).
-    static void resetForTesting();
 
 private:
     std::set<std::string> _onceOnlyErrorsDisplayed;

@@ -1,11 +1,12 @@
 #pragma once
-// What the resources' tests share: a runtime on a manual clock, cache and
-// storage folders of their own, fresh singletons (log channel, batch
-// manager, remote file loader, loader ids) and captured debug output.
+// What the resources' tests share: a fresh context (so a fresh log channel,
+// batch manager and remote file loader), a runtime on a manual clock, cache
+// and storage folders of their own, and captured debug output.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -26,13 +27,6 @@ namespace restest {
 
 using LogCapture = testsupport::LogCapture;
 
-inline void resetSingletons() {
-    RemoteFileLoader::resetForTesting();
-    LoaderManager::resetForTesting();
-    LogAs::resetForTesting();
-    NimbrelLoader::idCount = 0;
-}
-
 class ResourcesTest : public ::testing::Test {
 protected:
     ResourcesTest() {
@@ -44,15 +38,27 @@ protected:
         rt::AppFolders::setCache(root / "cache");
         rt::AppFolders::setStorage(root / "storage");
         rt::AppFolders::setInstall(root / "install");
-        resetSingletons();
         runtime = std::make_unique<rt::Runtime>(std::make_unique<rt::ManualClock>());
     }
     ~ResourcesTest() override {
-        resetSingletons();
-        runtime.reset();
+        endRun();
         rt::AppFolders::resetOverrides();
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
+    }
+
+    // The run ends: the runtime goes, then the context with every service
+    // (the log channel, the batch manager, the remote file loader).
+    void endRun() {
+        runtime.reset();
+        context.reset();
+    }
+    // A new program run over the same folders: fresh services that read
+    // what the last run left on disk.
+    void newRun() {
+        endRun();
+        context.emplace();
+        runtime = std::make_unique<rt::Runtime>(std::make_unique<rt::ManualClock>());
     }
 
     // Runs loop turns until done() (real file and loopback I/O progress
@@ -83,7 +89,7 @@ protected:
     }
     std::string fileUrl(const std::filesystem::path& p) const { return "file://" + p.string(); }
 
-    rt::Context context;  // the desktop device, no host parameters
+    std::optional<rt::Context> context{std::in_place};  // the desktop device, no host parameters
     LogCapture log;
     std::filesystem::path root;
     std::unique_ptr<rt::Runtime> runtime;

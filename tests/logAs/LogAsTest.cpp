@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "logAs/LogAs.h"
+#include "platform/core/Context.h"
 #include "platform/core/Log.h"
 #include "support/LogCapture.h"
 
@@ -10,14 +11,7 @@ namespace {
 
 class LogAsTest : public ::testing::Test {
 protected:
-    LogAsTest() {
-        LogAs::resetForTesting();
-        LogAs::setStackTraceProvider(nullptr);
-    }
-    ~LogAsTest() override {
-        LogAs::setStackTraceProvider(nullptr);
-        LogAs::resetForTesting();
-    }
+    rt::Context context;  // a fresh channel: no instance, level 0, no stack provider
     testsupport::LogCapture capture;
     std::vector<std::string>& lines = capture.lines;
 };

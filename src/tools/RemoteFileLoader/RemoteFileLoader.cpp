@@ -10,17 +10,19 @@
 #include "assetLoader/loader/LoadSound.h"
 #include "logAs/LogAs.h"
 #include "mKit/mApp.h"
+#include "platform/core/Context.h"
 #include "platform/core/Log.h"
 #include "platform/services/AppFolders.h"
 #include "tools/RemoteFileLoader/RemoteFileLoaderImpl.h"
 #include "tools/miscutil/URLFixer.h"
 
 namespace {
-std::shared_ptr<RemoteFileLoader>& instance() {
-    static std::shared_ptr<RemoteFileLoader> i;
-    return i;
-}
-bool constructed = false;
+// The current context's single loader and its construct-once flag.
+struct LoaderSlot {
+    std::shared_ptr<RemoteFileLoader> loader;
+    bool constructed = false;
+};
+LoaderSlot& slot() { return rt::Context::current().service<LoaderSlot>(); }
 // Linking the loader makes it the application's file loader (mApp::m_fileLoader).
 const bool installed = (RemoteFileLoader::installAsAppFileLoader(), true);
 
@@ -33,9 +35,13 @@ std::string lower(std::string s) {
 // ---------------------------------------------------------------- life
 
 std::shared_ptr<RemoteFileLoader> RemoteFileLoader::create(mApp* app) {
-    if (!instance()) instance() = std::make_shared<RemoteFileLoader>(app);
-    else if (!instance()->d->theApp && app) instance()->d->attachApp(app);
-    return instance();
+    // The batch manager first, so that it is made before (and goes after)
+    // the loader that uses it.
+    LoaderManager::getManager(app);
+    LoaderSlot& s = slot();
+    if (!s.loader) s.loader = std::make_shared<RemoteFileLoader>(app);
+    else if (!s.loader->d->theApp && app) s.loader->d->attachApp(app);
+    return s.loader;
 }
 
 void RemoteFileLoader::installAsAppFileLoader() {
@@ -48,9 +54,9 @@ std::shared_ptr<RemoteFileLoader> RemoteFileLoader::of(const mApp* app) {
 }
 
 RemoteFileLoader::RemoteFileLoader(mApp* app) {
-    if (constructed)
+    if (slot().constructed)
         throw std::logic_error("You must use RemoteFileLoader.create() instead of new RemoteFileLoader()");
-    constructed = true;
+    slot().constructed = true;
     d = std::make_unique<Impl>(*this);
     d->attachApp(app);
     d->manager = &LoaderManager::getManager(app);
@@ -59,16 +65,13 @@ RemoteFileLoader::RemoteFileLoader(mApp* app) {
 
 RemoteFileLoader::~RemoteFileLoader() {
     if (d && d->logging) LogAs::removeListener(d->logListener);
-    if (d && d->theApp) d->theApp->setFileLoaderProgress(nullptr);
-}
-
-void RemoteFileLoader::resetForTesting() {
-    instance().reset();
-    constructed = false;
+    if (d && d->theApp && (!d->appTracked || !d->appAlive.expired())) d->theApp->setFileLoaderProgress(nullptr);
 }
 
 void RemoteFileLoader::Impl::attachApp(mApp* app) {
     theApp = app;
+    appAlive = app ? app->weak_from_this() : std::weak_ptr<rt::DisplayObject>();
+    appTracked = !appAlive.expired();
     if (app) app->setFileLoaderProgress([this] { owner.ProgressMade(); });
 }
 
@@ -266,7 +269,7 @@ void RemoteFileLoader::Impl::loadItem(const std::shared_ptr<AssetLoader>& b, con
     if (item->getPost()) loader->post();
     if (item->getQuiet()) loader->quiet();
     if (!item->getAllowRetry() || read) loader->setAllowRetries(false);
-    std::weak_ptr<RemoteFileLoader> weakOwner = instance();
+    std::weak_ptr<RemoteFileLoader> weakOwner = slot().loader;
     b->loadUsing(loader, [this, id, weakOwner](const Asset& asset, const Asset& raw) {
         auto keep = weakOwner.lock();
         if (!keep) return;

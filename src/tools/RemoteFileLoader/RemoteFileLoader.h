@@ -77,9 +77,9 @@ public:
     using ProgressFn = std::function<void(unsigned loaded, unsigned total)>;
     using CompleteFn = std::function<void()>;
 
-    // The single instance, constructed with app on the first call; a later
-    // call returns it unchanged, except that an instance without an
-    // application takes the given one.
+    // The current context's single instance, constructed with app on the
+    // first call; a later call returns it unchanged, except that an
+    // instance without an application takes the given one.
     static std::shared_ptr<RemoteFileLoader> create(mApp* app);
     // Makes mApp::m_fileLoader use create().
     static void installAsAppFileLoader();
@@ -164,8 +164,6 @@ public:
     // The type code of a lower-case extension.
     static unsigned fileTypeOfExt(const std::string& ext);
 
-    // Tests: forgets the single instance (and with it the item table).
-    static void resetForTesting();
 
 protected:
     // A progress ping from a linked application: pushes the time-out back.

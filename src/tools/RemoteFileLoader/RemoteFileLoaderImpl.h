@@ -13,6 +13,7 @@
 #include "assetLoader/loader/ContentLoader.h"
 #include "assetLoader/loader/NimbrelLoader.h"
 #include "logAs/LogAsEvent.h"
+#include "platform/core/DisplayObject.h"
 #include "platform/services/SharedObject.h"
 #include "platform/services/UrlLoader.h"
 #include "tools/RemoteFileLoader/RemoteFileLoader.h"
@@ -32,6 +33,10 @@ struct RemoteFileLoader::Impl {
     std::string currentID;
     std::string game;
     mApp* theApp = nullptr;
+    // Whether theApp is still alive, for the loader that outlives it (the
+    // context keeps the loader, and the application goes with the runtime).
+    std::weak_ptr<rt::DisplayObject> appAlive;
+    bool appTracked = false;  // false for an application no shared_ptr owns
     std::optional<rt::Value> logData;
     double cacheAge = kDefaultCacheAge;
     LoaderManager* manager = nullptr;

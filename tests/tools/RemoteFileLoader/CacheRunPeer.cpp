@@ -21,6 +21,7 @@
 #include "assetLoader/LoaderManager.h"
 #include "logAs/LogAs.h"
 #include "platform/core/Bitmap.h"
+#include "platform/core/Context.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/pixels/PixelBuffer.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
 
     int failures = 0;
     {
+        rt::Context context;  // this run's loader, batch manager and log channel
         rt::Runtime runtime(std::make_unique<rt::ManualClock>());
         auto loader = RemoteFileLoader::create(nullptr);
         struct Result {
@@ -99,10 +101,6 @@ int main(int argc, char** argv) {
             std::printf("%s\t%s\n", results[i].line.c_str(), loader->getLocalPath(id) ? "in cache" : "not in cache");
         }
         std::fflush(stdout);
-        loader.reset();
-        RemoteFileLoader::resetForTesting();
-        LoaderManager::resetForTesting();
-        LogAs::resetForTesting();
     }
     return failures == 0 ? 0 : 1;
 }

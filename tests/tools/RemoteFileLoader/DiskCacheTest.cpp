@@ -68,9 +68,9 @@ std::string crcHex(const std::string& body, bool upper) {
 class CacheTest : public restest::ResourcesTest {
 protected:
     RemoteFileLoader& loader() { return *RemoteFileLoader::create(nullptr); }
-    // A new run: the singletons are made again and read the index.
+    // A new run: the services are made again and read the index.
     void restart() {
-        restest::resetSingletons();
+        newRun();
         loader();
     }
     std::string indexText() {

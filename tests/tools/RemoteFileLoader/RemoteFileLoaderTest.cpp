@@ -18,8 +18,6 @@ namespace {
 
 class RemoteTest : public restest::ResourcesTest {
 protected:
-    // The loader lets go of the application before the application goes.
-    ~RemoteTest() override { restest::resetSingletons(); }
     RemoteFileLoader& loader() { return *RemoteFileLoader::create(app.get()); }
     std::shared_ptr<mApp> makeApp() { return std::make_shared<mApp>(); }
 
@@ -42,6 +40,7 @@ protected:
 
 TEST_F(RemoteTest, TwoRequestsForOneIdShareOneLoadAndTheLaterIsAnsweredFirst) {
     auto file = writeFile("a.txt", "hello");
+    const unsigned loadsBefore = NimbrelLoader::idCount;
     loader().addItem("a", "", fileUrl(file), std::nullopt, record("first"));
     loader().addItem("a", "", fileUrl(file), std::nullopt, record("second"));
     ASSERT_TRUE(pumpUntil([&] { return calls.size() == 2; }));
@@ -50,7 +49,7 @@ TEST_F(RemoteTest, TwoRequestsForOneIdShareOneLoadAndTheLaterIsAnsweredFirst) {
     EXPECT_EQ(text(calls[0].value), "hello");
     EXPECT_EQ(calls[0].value, calls[1].value);
     EXPECT_EQ(log.count("File requested"), 0) << "debug entries stay below the level";
-    EXPECT_EQ(NimbrelLoader::idCount, 1u) << "one load for both";
+    EXPECT_EQ(NimbrelLoader::idCount, loadsBefore + 1) << "one load for both";
 }
 
 TEST_F(RemoteTest, ACallbackGetsTheParamOnlyWhenOneWasGiven) {
@@ -262,7 +261,8 @@ TEST_F(RemoteTest, FailurePatternsTakeEffectOnlyUnderTheDebugConsole) {
     };
     auto file = writeFile("card.txt", "fine");
     for (const auto& c : cases) {
-        restest::resetSingletons();
+        app.reset();
+        newRun();
         calls.clear();
         log.lines.clear();
         app = makeApp();

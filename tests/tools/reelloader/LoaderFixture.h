@@ -59,15 +59,11 @@ protected:
         rt::AppFolders::setStorage(dir / "storage");
         std::filesystem::create_directories(dir / "install");
         runtime = std::make_unique<rt::Runtime>(std::make_unique<rt::ManualClock>());
-        RemoteFileLoader::resetForTesting();
-        LoaderManager::resetForTesting();
         RemoteFileLoader::installAsAppFileLoader();
     }
     ~LoaderTest() override {
         // The loader lets go of the application while both still live.
         if (app) app->set_m_fileLoader(nullptr);
-        RemoteFileLoader::resetForTesting();
-        LoaderManager::resetForTesting();
         app.reset();
         runtime.reset();
         rt::AppFolders::resetOverrides();
