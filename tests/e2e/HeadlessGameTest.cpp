@@ -2,6 +2,7 @@
 // way it answers bad command lines and scripts.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -39,8 +40,10 @@ std::string quote(const std::string& s) {
 class HeadlessGame : public testing::Test {
 protected:
     void SetUp() override {
+        // The process id keeps apart the runs of several build trees at once.
         dir = fs::path(testing::TempDir()) /
-              ("hogpile_e2e_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("hogpile_e2e_" + std::to_string(::getpid()) + "_" +
+               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
