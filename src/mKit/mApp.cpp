@@ -17,6 +17,7 @@
 #include "platform/media/SoundSystem.h"
 #include "platform/services/NativeApplication.h"
 
+#include "mKit/AppFactories.h"
 #include "mKit/mCompLayer.h"
 #include "mKit/mSprite.h"
 
@@ -25,10 +26,7 @@ const std::array<std::string, 5> mApp::SIZES = {"pic_square", "pic_small", "pic"
 const std::array<int, 5> mApp::WIDTHS = {50, 50, 100, 200, 396};
 
 namespace {
-mApp::FileLoaderFactory& fileLoaderFactory() {
-    static mApp::FileLoaderFactory f;
-    return f;
-}
+mApp::FileLoaderFactory& fileLoaderFactory() { return AppFactories::current().fileLoader; }
 
 }  // namespace
 

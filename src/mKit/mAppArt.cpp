@@ -3,17 +3,12 @@
 #include <algorithm>
 
 #include "mKit/mApp.h"
+#include "mKit/AppFactories.h"
 #include "platform/core/Container.h"
 
 namespace {
-std::map<std::string, SymbolClass>& ownClasses() {
-    static std::map<std::string, SymbolClass> m;
-    return m;
-}
-mApp::ArtLoaderFactory& artLoaderFactory() {
-    static mApp::ArtLoaderFactory f;
-    return f;
-}
+std::map<std::string, SymbolClass>& ownClasses() { return AppFactories::current().ownClasses; }
+mApp::ArtLoaderFactory& artLoaderFactory() { return AppFactories::current().artLoader; }
 }  // namespace
 
 void mApp::registerClass(const std::string& name, SymbolClass cls) { ownClasses()[name] = std::move(cls); }

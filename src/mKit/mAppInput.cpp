@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "mKit/mApp.h"
+#include "mKit/AppFactories.h"
 #include "platform/core/Runtime.h"
 
 #include "mKit/mCompLayer.h"
@@ -39,10 +40,7 @@ bool mApp::onKeyChar(const std::string& ch) {
 }
 
 namespace {
-mApp::StatsPanelsFactory& overlayFactory() {
-    static mApp::StatsPanelsFactory f;
-    return f;
-}
+mApp::StatsPanelsFactory& overlayFactory() { return AppFactories::current().statsPanels; }
 }  // namespace
 
 void mApp::setStatsPanelsFactory(StatsPanelsFactory factory) { overlayFactory() = std::move(factory); }

@@ -189,7 +189,6 @@ TEST_F(mAppArtTest, ClassesComeFromTheOwnCodeThenTheArtMovies) {
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->getId(), 0);
     EXPECT_EQ(app->getClip("missing"), nullptr);
-    mApp::unregisterClass("Splash");
 }
 
 TEST_F(mAppArtTest, CleanupDisposesTheArtLoaders) {

@@ -561,7 +561,6 @@ TEST_F(mAppStartupTest, FileLoaderIsMadeOnFirstReadAndReplaced) {
     auto mine = std::make_shared<StandInFileLoader>();
     app->set_m_fileLoader(mine);
     EXPECT_EQ(app->m_fileLoader(), mine);
-    mApp::setFileLoaderFactory(nullptr);
 }
 
 TEST_F(mAppStartupTest, DebugConsoleSwitchesOnTheFileLoadersFailureInjection) {

@@ -46,10 +46,6 @@ protected:
         other = std::make_shared<rt::Sprite>();  // something above the box
         holder->addChild(other);
     }
-    void TearDown() override {
-        mApp::unregisterClass("ddItem");
-        DisplayTest::TearDown();
-    }
     std::shared_ptr<mDropDown> make(std::vector<std::string> items = {"Red,the red one", "Green,the green one"}) {
         box = captionClip("box");
         box->setPosition(50, 300);

@@ -23,8 +23,6 @@ struct LoaderSlot {
     bool constructed = false;
 };
 LoaderSlot& slot() { return rt::Context::current().service<LoaderSlot>(); }
-// Linking the loader makes it the application's file loader (mApp::m_fileLoader).
-const bool installed = (RemoteFileLoader::installAsAppFileLoader(), true);
 
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });

@@ -396,6 +396,7 @@ TEST_F(RemoteTest, ASecondConstructionIsRefused) {
 }
 
 TEST_F(RemoteTest, TheApplicationsFileLoaderIsTheSingleInstance) {
+    RemoteFileLoader::installAsAppFileLoader();  // as the entry point does
     app = makeApp();
     auto viaApp = app->m_fileLoader();
     ASSERT_TRUE(viaApp);

@@ -354,7 +354,6 @@ TEST_F(ReelLoaderTest, TheApplicationsArtPathLoadsThroughIt) {
     ASSERT_TRUE(art);
     ASSERT_TRUE(pumpUntil([&] { return static_cast<bool>(app->getClass("pigBadge")); }));
     EXPECT_TRUE(app->getMC("pigBadge"));
-    mApp::setArtLoaderFactory(nullptr);
 }
 
 // The batch's own class loading, on the same movies: requests for one
