@@ -12,7 +12,33 @@ std::atomic<uint64_t> g_ids{1};
 }  // namespace
 
 EventDispatcher::~EventDispatcher() {
+    life_.end();
     for (auto& e : entries_) e->removed = true;
+}
+
+Subscription& Subscription::operator=(Subscription&& o) noexcept {
+    if (this != &o) {
+        release();
+        target_ = o.target_;
+        id_ = o.id_;
+        targetLife_ = std::move(o.targetLife_);
+        o.target_ = nullptr;
+        o.id_ = 0;
+    }
+    return *this;
+}
+
+void Subscription::release() {
+    EventDispatcher* target = target_;
+    target_ = nullptr;
+    if (target && !targetLife_.expired()) target->removeEventListener(id_);
+    id_ = 0;
+    targetLife_ = LifeWatch();
+}
+
+Subscription EventDispatcher::listen(const std::string& type, Listener fn, bool useCapture, int priority) {
+    ListenerId id = addEventListener(type, std::move(fn), useCapture, priority);
+    return Subscription(this, id, life_.watch());
 }
 
 ListenerId EventDispatcher::addEventListener(const std::string& type, Listener fn, bool useCapture,

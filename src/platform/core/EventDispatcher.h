@@ -2,6 +2,10 @@
 // Listener registry with capture / bubble flags and priorities. Adding or
 // removing listeners while an event is being dispatched is safe: a dispatch
 // works on a snapshot, and a listener removed during dispatch is not called.
+//
+// A listener is removed by its id, or held by a Subscription (from listen())
+// that removes it when dropped; a Subscription outliving its dispatcher is
+// safe and removes nothing.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -9,11 +13,45 @@
 #include <vector>
 
 #include "platform/core/Event.h"
+#include "platform/core/LifeToken.h"
 
 namespace rt {
 
 using ListenerId = uint64_t;
 using Listener = std::function<void(Event&)>;
+
+class EventDispatcher;
+
+// A listener that stays while the handle lives: dropping (or release())
+// removes it. Move-only, so one listener has one owner; an empty handle
+// holds nothing.
+class Subscription {
+public:
+    Subscription() = default;
+    ~Subscription() { release(); }
+    Subscription(Subscription&& o) noexcept
+        : target_(o.target_), id_(o.id_), targetLife_(std::move(o.targetLife_)) {
+        o.target_ = nullptr;
+        o.id_ = 0;
+    }
+    Subscription& operator=(Subscription&& o) noexcept;
+    Subscription(const Subscription&) = delete;
+    Subscription& operator=(const Subscription&) = delete;
+
+    // Removes the listener now (nothing when empty or the dispatcher is gone).
+    void release();
+    // Whether it holds a listener on a dispatcher that is still alive.
+    bool active() const { return target_ && !targetLife_.expired(); }
+    explicit operator bool() const { return active(); }
+
+private:
+    friend class EventDispatcher;
+    Subscription(EventDispatcher* target, ListenerId id, LifeWatch life)
+        : target_(target), id_(id), targetLife_(std::move(life)) {}
+    EventDispatcher* target_ = nullptr;
+    ListenerId id_ = 0;
+    LifeWatch targetLife_;
+};
 
 class EventDispatcher {
 public:
@@ -25,6 +63,9 @@ public:
     // Higher priority runs first; equal priorities run in the order added.
     ListenerId addEventListener(const std::string& type, Listener fn,
                                 bool useCapture = false, int priority = 0);
+    // The same, held by a handle that removes the listener when dropped.
+    [[nodiscard]] Subscription listen(const std::string& type, Listener fn, bool useCapture = false,
+                                      int priority = 0);
     void removeEventListener(ListenerId id);
     void removeEventListeners(const std::string& type);
     void removeAllEventListeners();
@@ -54,6 +95,7 @@ private:
         bool removed = false;
     };
     std::vector<std::shared_ptr<Entry>> entries_;
+    LifeToken life_;  // what subscriptions check before they remove
 };
 
 // Where the runtime sends exceptions that escape a listener or a callback.

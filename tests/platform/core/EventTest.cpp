@@ -127,3 +127,114 @@ TEST(EventDispatch, ChildrenAddedInAConstructorStillHearTheirEvents) {
     rt.stage().addChild(s);
     EXPECT_TRUE(s->getChildAt(0)->isOnStage());
 }
+
+// ---------------------------------------------------------------- subscriptions and life tokens
+
+TEST(Subscription, HoldsItsListenerUntilDroppedAndMovesAsOne) {
+    EventDispatcher target;
+    int calls = 0;
+    auto ping = [&] {
+        Event e("ping");
+        target.dispatchEvent(e);
+    };
+    {
+        Subscription s = target.listen("ping", [&](Event&) { ++calls; });
+        EXPECT_TRUE(s.active());
+        ping();
+        EXPECT_EQ(calls, 1);
+    }
+    EXPECT_FALSE(target.hasEventListener("ping"));  // dropped: removed
+    ping();
+    EXPECT_EQ(calls, 1);
+
+    // Moving hands the one listener on; the moved-from handle removes nothing.
+    Subscription a = target.listen("ping", [&](Event&) { ++calls; });
+    Subscription b = std::move(a);
+    EXPECT_FALSE(a.active());
+    a.release();
+    ping();
+    EXPECT_EQ(calls, 2);
+    std::vector<Subscription> held;
+    held.push_back(std::move(b));
+    held.reserve(16);  // reallocation moves the handle again
+    ping();
+    EXPECT_EQ(calls, 3);
+    // Assigning over a live handle removes what it held.
+    Subscription other = target.listen("pong", [](Event&) {});
+    held[0] = std::move(other);
+    EXPECT_TRUE(target.hasEventListener("pong"));
+    ping();
+    EXPECT_EQ(calls, 3);
+    held.clear();
+    EXPECT_FALSE(target.hasEventListener("pong"));
+}
+
+TEST(Subscription, OutlivingItsDispatcherIsSafe) {
+    Subscription s;
+    int calls = 0;
+    {
+        auto target = std::make_unique<EventDispatcher>();
+        s = target->listen("ping", [&](Event&) { ++calls; });
+    }
+    EXPECT_FALSE(s.active());
+    s.release();  // the dispatcher is gone: nothing to remove, no crash
+    EventDispatcher later;
+    // A dispatcher made later (perhaps at the same address) keeps its own
+    // listeners when stale handles are dropped.
+    Subscription kept = later.listen("ping", [&](Event&) { ++calls; });
+    Subscription stale;
+    {
+        EventDispatcher gone;
+        stale = gone.listen("ping", [](Event&) {});
+    }
+    stale.release();
+    Event e("ping");
+    later.dispatchEvent(e);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(Subscription, DroppedDuringDispatchIsNotCalledAgain) {
+    EventDispatcher target;
+    std::vector<std::string> log;
+    Subscription second;
+    Subscription first = target.listen("ping", [&](Event&) {
+        log.push_back("first");
+        second.release();  // a listener later in the same dispatch
+    }, false, 1);
+    second = target.listen("ping", [&](Event&) { log.push_back("second"); });
+    Subscription self;
+    self = target.listen("ping", [&](Event&) {
+        log.push_back("self");
+        self.release();  // drops itself while it runs
+    }, false, 2);
+    Event e("ping");
+    target.dispatchEvent(e);
+    Event again("ping");
+    target.dispatchEvent(again);
+    EXPECT_EQ(log, (std::vector<std::string>{"self", "first", "first"}));
+}
+
+TEST(LifeToken, WatchersSeeTheEndOfTheirOwnerOnly) {
+    LifeWatch never;
+    EXPECT_TRUE(never.expired());
+    LifeWatch w, copyOfW, ofCopy;
+    {
+        LifeToken life;
+        w = life.watch();
+        copyOfW = w;
+        LifeToken copy = life;  // a copied owner lives on its own
+        ofCopy = copy.watch();
+        EXPECT_FALSE(w.expired());
+        EXPECT_FALSE(copyOfW.expired());
+        copy.end();
+        EXPECT_TRUE(ofCopy.expired());
+        EXPECT_TRUE(copy.watch().expired());
+        EXPECT_FALSE(w.expired());
+        LifeToken assigned;
+        LifeWatch ofAssigned = assigned.watch();
+        assigned = life;  // keeps its own life
+        EXPECT_FALSE(ofAssigned.expired());
+    }
+    EXPECT_TRUE(w.expired());
+    EXPECT_TRUE(copyOfW.expired());
+}
