@@ -8,18 +8,14 @@ namespace {
 class PlatformChannel : public LocalChannelPort {
 public:
     PlatformChannel() {
-        statusId_ = channel_.addEventListener(rt::ev::STATUS, [this](rt::Event& e) {
+        status_ = channel_.listen(rt::ev::STATUS, [this](rt::Event& e) {
             if (auto* s = dynamic_cast<rt::StatusEvent*>(&e))
                 if (onStatus) onStatus(s->level, s->code);
         });
-        securityId_ = channel_.addEventListener(rt::ev::SECURITY_ERROR, [this](rt::Event& e) {
+        security_ = channel_.listen(rt::ev::SECURITY_ERROR, [this](rt::Event& e) {
             auto* t = dynamic_cast<rt::TextEvent*>(&e);
             if (onSecurityError) onSecurityError(t ? t->text : std::string("security error"));
         });
-    }
-    ~PlatformChannel() override {
-        channel_.removeEventListener(statusId_);
-        channel_.removeEventListener(securityId_);
     }
     void connect(const std::string& name) override { channel_.connect(name); }
     void close() override { channel_.close(); }
@@ -31,7 +27,7 @@ public:
 
 private:
     rt::LocalChannel channel_;
-    rt::ListenerId statusId_ = 0, securityId_ = 0;
+    rt::Subscription status_, security_;
 };
 
 }  // namespace

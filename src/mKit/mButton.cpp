@@ -89,7 +89,6 @@ mButton::mButton(int id, rt::MovieClipPtr clip, mApp* a, Callback callback, bool
 
 mButton::~mButton() {
     if (timer) timer->cancel();
-    if (auto f = tapFace_.lock(); f && tapListener_) f->removeEventListener(tapListener_);
 }
 
 void mButton::afterConstruct() {
@@ -361,8 +360,7 @@ void mButton::hookFace() {
     if (!f) return;
     hookObject(f);
     if (hasTouchPointInput()) {
-        tapFace_ = f;
-        tapListener_ = f->addEventListener(rt::ev::TOUCH_TAP, [this](rt::Event&) {
+        tapListener_ = f->listen(rt::ev::TOUCH_TAP, [this](rt::Event&) {
             if (!disabled && rateMs == 0) doUpAction();
         });
     }
@@ -370,9 +368,7 @@ void mButton::hookFace() {
 
 void mButton::unhookFace() {
     if (auto f = face()) unhookObject(f.get());
-    if (auto f = tapFace_.lock(); f && tapListener_) f->removeEventListener(tapListener_);
-    tapListener_ = 0;
-    tapFace_.reset();
+    tapListener_.release();
 }
 
 void mButton::removeEventListeners() {

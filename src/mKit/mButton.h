@@ -180,8 +180,7 @@ protected:
 private:
     rt::DisplayObjectPtr face() const;
     bool disposing_ = false;
-    rt::ListenerId tapListener_ = 0;
-    std::weak_ptr<rt::DisplayObject> tapFace_;
+    rt::Subscription tapListener_;  // on the face
 };
 
 using mButtonPtr = std::shared_ptr<mButton>;

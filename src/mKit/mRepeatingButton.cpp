@@ -10,11 +10,11 @@ mRepeatingButton::mRepeatingButton(int id, mApp* a, rt::DisplayObjectPtr child, 
     if (app) app->mTrace(mApp::kTraceWarning, "mRepeatingButton is deprecated, use mButton with autoRepeat enabled.");
     if (wrapped_) {
         auto& c = *wrapped_;
-        childListeners_.push_back(c.addEventListener(rt::ev::CLICK, [this](rt::Event& e) { myClick(e); }));
-        childListeners_.push_back(c.addEventListener(rt::ev::MOUSE_DOWN, [this](rt::Event& e) { myDown(e); }));
-        childListeners_.push_back(c.addEventListener(rt::ev::MOUSE_OUT, [this](rt::Event& e) { myOut(e); }));
-        childListeners_.push_back(c.addEventListener(rt::ev::MOUSE_UP, [this](rt::Event& e) { myUp(e); }));
-        childListeners_.push_back(c.addEventListener(rt::ev::MOUSE_OVER, [this](rt::Event& e) { myOver(e); }));
+        childListeners_.push_back(c.listen(rt::ev::CLICK, [this](rt::Event& e) { myClick(e); }));
+        childListeners_.push_back(c.listen(rt::ev::MOUSE_DOWN, [this](rt::Event& e) { myDown(e); }));
+        childListeners_.push_back(c.listen(rt::ev::MOUSE_OUT, [this](rt::Event& e) { myOut(e); }));
+        childListeners_.push_back(c.listen(rt::ev::MOUSE_UP, [this](rt::Event& e) { myUp(e); }));
+        childListeners_.push_back(c.listen(rt::ev::MOUSE_OVER, [this](rt::Event& e) { myOver(e); }));
         whenOwned([this, c = wrapped_] {
             if (wrapped_ == c) addChild(c);
         });
@@ -29,8 +29,6 @@ void mRepeatingButton::trace(const char* what) {
 }
 
 void mRepeatingButton::removeChildListeners() {
-    if (wrapped_)
-        for (auto id : childListeners_) wrapped_->removeEventListener(id);
     childListeners_.clear();
 }
 

@@ -58,7 +58,7 @@ protected:
 
 private:
     rt::DisplayObjectPtr wrapped_;
-    std::vector<rt::ListenerId> childListeners_;
+    std::vector<rt::Subscription> childListeners_;  // on the wrapped button
 };
 
 using mRepeatingButtonPtr = std::shared_ptr<mRepeatingButton>;

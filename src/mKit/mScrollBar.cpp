@@ -70,14 +70,12 @@ mScrollBar::~mScrollBar() = default;
 
 void mScrollBar::listen(const rt::DisplayObjectPtr& obj, const char* type, void (mScrollBar::*fn)(rt::Event&)) {
     if (!obj) return;
-    auto id = obj->addEventListener(type, [this, fn](rt::Event& e) { (this->*fn)(e); });
-    pieceListeners_.push_back({obj, obj.get(), id});
+    pieceListeners_.push_back({obj.get(), obj->listen(type, [this, fn](rt::Event& e) { (this->*fn)(e); })});
 }
 
 void mScrollBar::unlisten(const rt::DisplayObject* obj) {
     for (auto it = pieceListeners_.begin(); it != pieceListeners_.end();) {
         if (it->raw == obj) {
-            if (auto o = it->obj.lock()) o->removeEventListener(it->id);
             it = pieceListeners_.erase(it);
         } else {
             ++it;
@@ -450,8 +448,6 @@ int mScrollBar::getHeight() { return heightWasSet ? theSpecifiedHeight : static_
 
 void mScrollBar::removeEventListeners() {
     mSprite::removeEventListeners();
-    for (auto& l : pieceListeners_)
-        if (auto o = l.obj.lock()) o->removeEventListener(l.id);
     pieceListeners_.clear();
 }
 

@@ -164,9 +164,8 @@ private:
     std::shared_ptr<mFlipbook> trackWrapper_;
     std::shared_ptr<mButton> thumbButton_;
     struct PieceListener {
-        std::weak_ptr<rt::DisplayObject> obj;
         const rt::DisplayObject* raw;
-        rt::ListenerId id;
+        rt::Subscription listener;
     };
     std::vector<PieceListener> pieceListeners_;
     bool built_ = false;

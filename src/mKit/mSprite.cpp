@@ -20,7 +20,7 @@ mSprite::mSprite(int id, std::shared_ptr<mBitmap> cell, std::optional<rt::Rect> 
     // Made without make(): finish on the next loop turn, once the caller's
     // shared_ptr exists.
     if (auto* runtime = rt::Runtime::currentOrNull()) {
-        runtime->post([this, alive = std::weak_ptr<int>(alive_)] {
+        runtime->post([this, alive = life_.watch()] {
             if (!alive.expired() && !weak_from_this().expired()) runAfterConstruct();
         });
     }
@@ -39,19 +39,16 @@ mSprite::~mSprite() {
         if (app->getCapture() == this) app->releaseMouse();
         if (app->getFocus() == this) app->releaseFocus();
     }
-    for (auto& h : hooks_)
-        if (auto o = h.obj.lock())
-            for (auto id : h.ids) o->removeEventListener(id);
 }
 
 // ---------------------------------------------------------------- lifetime
 
 void mSprite::addSelfListeners() {
-    selfListeners_.push_back(addEventListener(rt::ev::MOUSE_DOWN, [this](rt::Event& e) { myMouseDown(e); }));
-    selfListeners_.push_back(addEventListener(rt::ev::MOUSE_UP, [this](rt::Event& e) { myMouseUp(e); }));
-    selfListeners_.push_back(addEventListener(rt::ev::MOUSE_MOVE, [this](rt::Event& e) { myMouseMove(e); }));
-    selfListeners_.push_back(addEventListener(rt::ev::MOUSE_OVER, [this](rt::Event& e) { myMouseOver(e); }));
-    selfListeners_.push_back(addEventListener(rt::ev::MOUSE_OUT, [this](rt::Event& e) { myMouseOut(e); }));
+    selfListeners_.push_back(listen(rt::ev::MOUSE_DOWN, [this](rt::Event& e) { myMouseDown(e); }));
+    selfListeners_.push_back(listen(rt::ev::MOUSE_UP, [this](rt::Event& e) { myMouseUp(e); }));
+    selfListeners_.push_back(listen(rt::ev::MOUSE_MOVE, [this](rt::Event& e) { myMouseMove(e); }));
+    selfListeners_.push_back(listen(rt::ev::MOUSE_OVER, [this](rt::Event& e) { myMouseOver(e); }));
+    selfListeners_.push_back(listen(rt::ev::MOUSE_OUT, [this](rt::Event& e) { myMouseOut(e); }));
 }
 
 void mSprite::whenOwned(std::function<void()> fn) {
@@ -61,17 +58,14 @@ void mSprite::whenOwned(std::function<void()> fn) {
     }
     pending_.push_back(std::move(fn));
     if (!addedListener_) {
-        addedListener_ = addEventListener(rt::ev::ADDED, [this](rt::Event& e) {
+        addedListener_ = listen(rt::ev::ADDED, [this](rt::Event& e) {
             if (e.target() == static_cast<rt::EventDispatcher*>(this)) runPending();
         });
     }
 }
 
 void mSprite::runPending() {
-    if (addedListener_) {
-        removeEventListener(addedListener_);
-        addedListener_ = 0;
-    }
+    addedListener_.release();
     auto work = std::move(pending_);
     pending_.clear();
     for (auto& fn : work) fn();
@@ -106,11 +100,7 @@ void mSprite::useOutsideMApp(const rt::DisplayObjectPtr& obj, bool takePosition)
 }
 
 void mSprite::removeEventListeners() {
-    for (auto id : selfListeners_) removeEventListener(id);
     selfListeners_.clear();
-    for (auto& h : hooks_)
-        if (auto o = h.obj.lock())
-            for (auto id : h.ids) o->removeEventListener(id);
     hooks_.clear();
 }
 
@@ -139,7 +129,6 @@ void mSprite::hookObject(const rt::DisplayObjectPtr& obj) {
     if (!obj) return;
     unhookObject(obj.get());
     Hook h;
-    h.obj = obj;
     h.raw = obj.get();
     const rt::DisplayObject* raw = obj.get();
     auto forward = [this, raw](void (mSprite::*fn)(rt::Event&)) {
@@ -150,19 +139,17 @@ void mSprite::hookObject(const rt::DisplayObjectPtr& obj) {
             (this->*fn)(e);
         };
     };
-    h.ids.push_back(obj->addEventListener(rt::ev::MOUSE_DOWN, forward(&mSprite::myMouseDown)));
-    h.ids.push_back(obj->addEventListener(rt::ev::MOUSE_UP, forward(&mSprite::myMouseUp)));
-    h.ids.push_back(obj->addEventListener(rt::ev::MOUSE_MOVE, forward(&mSprite::myMouseMove)));
-    h.ids.push_back(obj->addEventListener(rt::ev::MOUSE_OVER, forward(&mSprite::myMouseOver)));
-    h.ids.push_back(obj->addEventListener(rt::ev::MOUSE_OUT, forward(&mSprite::myMouseOut)));
+    h.listeners.push_back(obj->listen(rt::ev::MOUSE_DOWN, forward(&mSprite::myMouseDown)));
+    h.listeners.push_back(obj->listen(rt::ev::MOUSE_UP, forward(&mSprite::myMouseUp)));
+    h.listeners.push_back(obj->listen(rt::ev::MOUSE_MOVE, forward(&mSprite::myMouseMove)));
+    h.listeners.push_back(obj->listen(rt::ev::MOUSE_OVER, forward(&mSprite::myMouseOver)));
+    h.listeners.push_back(obj->listen(rt::ev::MOUSE_OUT, forward(&mSprite::myMouseOut)));
     hooks_.push_back(std::move(h));
 }
 
 void mSprite::unhookObject(const rt::DisplayObject* obj) {
     for (auto it = hooks_.begin(); it != hooks_.end();) {
         if (it->raw == obj) {
-            if (auto o = it->obj.lock())
-                for (auto id : it->ids) o->removeEventListener(id);
             it = hooks_.erase(it);
         } else {
             ++it;

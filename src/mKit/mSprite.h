@@ -250,14 +250,13 @@ private:
     void runPending();
     void runAfterConstruct();
     bool afterConstructDone_ = false;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    rt::LifeToken life_;
     std::vector<std::function<void()>> pending_;
-    rt::ListenerId addedListener_ = 0;
-    std::vector<rt::ListenerId> selfListeners_;
+    rt::Subscription addedListener_;
+    std::vector<rt::Subscription> selfListeners_;
     struct Hook {
-        std::weak_ptr<rt::DisplayObject> obj;
         const rt::DisplayObject* raw = nullptr;
-        std::vector<rt::ListenerId> ids;
+        std::vector<rt::Subscription> listeners;
     };
     std::vector<Hook> hooks_;
     bool disposed_ = false;

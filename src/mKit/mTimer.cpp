@@ -23,13 +23,7 @@ mTimer::mTimer(double ms, bool rep, Callback callback, mApp* app, std::any p, bo
         };
     }
     if (to == 0 && app && app->ver_majorVersion <= 9) to = -1;
-    if (to <= 0 && app) {
-        theApp = app;
-        // An application destroyed before its frame timer takes the listener with it.
-        auto life = static_cast<rt::DisplayObject*>(app)->weak_from_this();
-        appHadOwner = !life.expired();
-        theAppLife = life;
-    }
+    if (to <= 0 && app) theApp = app;
     start();
 }
 
@@ -38,23 +32,22 @@ mTimer::~mTimer() { cancel(); }
 void mTimer::start() {
     if (to < 0 || to == 0) {
         if (!theApp) return;  // a frame timer needs the application
-        std::weak_ptr<int> life = alive;
-        listenerId = theApp->addEventListener(to < 0 ? rt::ev::ENTER_FRAME : rt::ev::EXIT_FRAME,
-                                              [this, life](rt::Event&) {
-                                                  if (!life.expired()) tick(false);
-                                              });
+        // An application destroyed first takes the listener with it.
+        frameListener = theApp->listen(to < 0 ? rt::ev::ENTER_FRAME : rt::ev::EXIT_FRAME,
+                                       [this, alive = life.watch()](rt::Event&) {
+                                           if (!alive.expired()) tick(false);
+                                       });
         return;
     }
     timer = std::make_unique<rt::IntervalTimer>(to, repeats ? 0 : 1);
-    std::weak_ptr<int> life = alive;
-    timer->onTick = [this, life] {
-        if (!life.expired()) tick(true);
+    timer->onTick = [this, alive = life.watch()] {
+        if (!alive.expired()) tick(true);
     };
     timer->start();
 }
 
 void mTimer::tick(bool intervalTick) {
-    std::weak_ptr<int> life = alive;
+    rt::LifeWatch alive = life.watch();
     if (cbFunc) {
         Callback cb = cbFunc;  // the callback may cancel or destroy this timer
         const double now = getCurTime();
@@ -72,10 +65,10 @@ void mTimer::tick(bool intervalTick) {
         } catch (...) {
             // A one-shot frame timer has had its one call even when it threw:
             // left listening, it would throw again on every frame.
-            if (!life.expired() && !intervalTick && !repeats) cancel();
+            if (!alive.expired() && !intervalTick && !repeats) cancel();
             throw;
         }
-        if (life.expired()) return;
+        if (alive.expired()) return;
     }
     if (!intervalTick && !repeats) cancel();
     if (intervalTick && update) {
@@ -84,10 +77,7 @@ void mTimer::tick(bool intervalTick) {
 }
 
 void mTimer::cancel() {
-    if (listenerId != 0) {
-        if (theApp && (!appHadOwner || !theAppLife.expired())) theApp->removeEventListener(listenerId);
-        listenerId = 0;
-    }
+    frameListener.release();
     if (timer) {
         cbFunc = nullptr;
         timer->stop();
@@ -97,7 +87,7 @@ void mTimer::cancel() {
 
 bool mTimer::isCyclic() const {
     if (timer) return timer->repeatCount() == 0 || timer->currentCount() < timer->repeatCount();
-    return listenerId != 0;
+    return frameListener.active();
 }
 
 double mTimer::getCurTime() {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/core/EventDispatcher.h"
 #include "tools/miscutil/DisposeIFace.h"
 
 namespace rt {
@@ -54,12 +55,10 @@ private:
     Callback cbFunc;
     std::any param;
     mApp* theApp = nullptr;
-    std::weak_ptr<void> theAppLife;  // empty when the application had no owner yet
-    bool appHadOwner = false;
     double to = 0;
     bool repeats = false;
     bool update = false;
     std::function<void(std::exception_ptr)> handleErrorFunc;
-    uint64_t listenerId = 0;   // frame-event listener on theApp, 0 when none
-    std::shared_ptr<int> alive = std::make_shared<int>(0);
+    rt::Subscription frameListener;  // on theApp, for a frame timer
+    rt::LifeToken life;
 };
