@@ -49,10 +49,7 @@ LoaderManager::LoaderManager(mApp* app) : mTheApp(app) {
     slot().exists = true;
 }
 
-LoaderManager::~LoaderManager() {
-    for (auto& [weak, id] : mListening)
-        if (auto b = weak.lock()) b->removeEventListener(id);
-}
+LoaderManager::~LoaderManager() = default;
 
 unsigned LoaderManager::timeoutRetry() { return slot().timeoutRetry; }
 void LoaderManager::setTimeoutRetry(unsigned ms) { slot().timeoutRetry = ms; }
@@ -72,18 +69,17 @@ LoaderManager::BatchPtr LoaderManager::createBatch(bool priority) {
 }
 
 void LoaderManager::listenTo(const BatchPtr& batch) {
-    auto id = batch->addEventListener(BatchCompleteEvent::BATCH_COMPLETE, [this](rt::Event& e) {
+    auto listener = batch->listen(BatchCompleteEvent::BATCH_COMPLETE, [this](rt::Event& e) {
         auto batch = static_cast<BatchCompleteEvent&>(e).getLoader();
         batchHandler(batch);
     });
-    mListening.emplace_back(batch, id);
+    mListening.emplace_back(batch.get(), std::move(listener));
 }
 
 void LoaderManager::stopListening(AssetLoader* batch) {
-    std::erase_if(mListening, [](const auto& l) { return l.first.expired(); });
+    std::erase_if(mListening, [](const auto& l) { return !l.second.active(); });
     for (auto it = mListening.begin(); it != mListening.end(); ++it)
-        if (it->first.lock().get() == batch) {
-            batch->removeEventListener(it->second);
+        if (it->first == batch) {
             mListening.erase(it);
             return;
         }

@@ -86,5 +86,7 @@ private:
     std::vector<BatchPtr> mWaitingLoaders;
     // Cancelled batches whose loaders still run: they still get time-outs.
     std::vector<BatchPtr> mCancelledLoaders;
-    std::vector<std::pair<std::weak_ptr<AssetLoader>, rt::ListenerId>> mListening;
+    // Batch-complete listeners by batch (a batch that went away has an
+    // inactive one, and its address may be taken by a later batch).
+    std::vector<std::pair<const AssetLoader*, rt::Subscription>> mListening;
 };

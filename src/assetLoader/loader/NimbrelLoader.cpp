@@ -148,7 +148,7 @@ void NimbrelLoader::markStarted() {
 void NimbrelLoader::listen(rt::EventDispatcher& target, const std::string& type,
                            void (NimbrelLoader::*handler)(rt::Event&)) {
     std::weak_ptr<NimbrelLoader> weak = weak_from_this();
-    auto id = target.addEventListener(type, [this, weak, handler](rt::Event& e) {
+    listening_.push_back(target.listen(type, [this, weak, handler](rt::Event& e) {
         auto self = weak.lock();  // a handler may end the last other owner
         if (!self) return;
         (this->*handler)(e);
@@ -157,12 +157,10 @@ void NimbrelLoader::listen(rt::EventDispatcher& target, const std::string& type,
         // that object) ends on the next turn, after the dispatch has returned.
         if (self.use_count() == 1)
             if (auto* r = rt::Runtime::currentOrNull()) r->post([self] {});
-    });
-    listening_.push_back({&target, id});
+    }));
 }
 
 void NimbrelLoader::unlistenAll() {
-    for (auto& l : listening_) l.target->removeEventListener(l.id);
     listening_.clear();
 }
 

@@ -159,11 +159,7 @@ protected:
     std::int64_t _lastActivity = 0;
 
 private:
-    struct Listening {
-        rt::EventDispatcher* target;
-        rt::ListenerId id;
-    };
-    std::vector<Listening> listening_;
+    std::vector<rt::Subscription> listening_;  // on the runtime objects it loads with
 };
 
 // A request of URL and variables (GET unless changed).

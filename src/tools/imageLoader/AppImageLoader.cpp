@@ -12,7 +12,7 @@ AppImageLoader::AppImageLoader(mApp* app, const std::string& url, RemoteFileItem
                                std::any param, std::optional<std::string> id)
     : mParam(std::move(param)), mCallBack(std::move(callback)), mURL(url), mId(id.value_or(url)) {
     mRFLoader = RemoteFileLoader::of(app);
-    std::weak_ptr<int> alive = alive_;
+    rt::LifeWatch alive = life_.watch();
     if (!mRFLoader) {
         // Nothing can load it: the callback hears of the failure later.
         rt::Log::line("AppImageLoader: no file loader for " + url);

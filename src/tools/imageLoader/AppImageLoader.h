@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/LifeToken.h"
 #include "tools/RemoteFileLoader/RemoteFileItem.h"
 #include "tools/miscutil/DisposeIFace.h"
 
@@ -47,5 +48,5 @@ private:
     bool mFinished = false;
     std::string mId;
     // Answers after this loader is gone are dropped.
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    rt::LifeToken life_;  // watched by callbacks that may come after this is gone
 };

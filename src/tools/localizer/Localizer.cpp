@@ -92,7 +92,7 @@ void Localizer::requestText(const std::string& id, const std::string& file, Vars
     auto item = loader->createItem(id, file, std::move(vars));
     item->setFileType(RemoteFileLoader::kFileTypeText);
     item->setUseCache(useCache);
-    std::weak_ptr<int> alive = alive_;
+    rt::LifeWatch alive = life_.watch();
     loader->getItemNow(item, [this, alive, onLoaded](const std::string&, const Asset& value) {
         if (!alive.expired()) (this->*onLoaded)(value.asText());
     });

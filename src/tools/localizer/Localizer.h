@@ -21,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/LifeToken.h"
 #include "platform/services/Value.h"
 #include "tools/miscutil/StringUtil.h"
 
@@ -151,5 +152,5 @@ private:
     // The table outside dictionary mode.
     std::unordered_map<std::string, std::string> table_;
     // Loader answers after this localizer is gone are dropped.
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    rt::LifeToken life_;  // watched by callbacks that may come after this is gone
 };

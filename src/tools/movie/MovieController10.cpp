@@ -12,12 +12,10 @@ MovieController10::MovieController10(int id, rt::MovieClipPtr clip, mApp* a, boo
         return;
     }
     watched_ = clip;
-    exitListener_ = clip->addEventListener(rt::ev::EXIT_FRAME, [this](rt::Event& e) { onExitFrame(e); });
+    exitListener_ = clip->listen(rt::ev::EXIT_FRAME, [this](rt::Event& e) { onExitFrame(e); });
 }
 
-MovieController10::~MovieController10() {
-    if (watched_ && exitListener_) watched_->removeEventListener(exitListener_);
-}
+MovieController10::~MovieController10() = default;
 
 // ---------------------------------------------------------------- frames
 
@@ -294,8 +292,7 @@ void MovieController10::dispose() {
         reverseStep_->cancel();
         reverseStep_.reset();
     }
-    if (watched_ && exitListener_) watched_->removeEventListener(exitListener_);
-    exitListener_ = 0;
+    exitListener_.release();
     dropCallbacks();
     m_Tracking = false;
     if (child) stopAll(*child);

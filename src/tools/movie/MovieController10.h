@@ -104,7 +104,7 @@ private:
     bool movable(const Frame& frame, const char* op);
 
     rt::MovieClipPtr watched_;
-    rt::ListenerId exitListener_ = 0;
+    rt::Subscription exitListener_;  // on watched_, so dropped before it
     std::unique_ptr<mTimer> reverseStep_;
 };
 

@@ -67,7 +67,7 @@ ReelLoader::ReelLoader(mApp* app, const std::string& url, Callback callback, Pro
         // Nothing can load it: the completion hears of the failure later,
         // never inside the constructor.
         rt::Log::line("ReelLoader: no file loader for " + url);
-        std::weak_ptr<int> alive = alive_;
+        rt::LifeWatch alive = life_.watch();
         if (auto* rt = rt::Runtime::currentOrNull())
             rt->post([this, alive] {
                 if (!alive.expired()) processFile(nullptr);
@@ -78,7 +78,7 @@ ReelLoader::ReelLoader(mApp* app, const std::string& url, Callback callback, Pro
     auto item = loader->createItem(mUniqueId, url, std::move(vars));
     item->setUseCache(true);
     item->setAppDomain(mAppDomain);
-    std::weak_ptr<int> alive = alive_;
+    rt::LifeWatch alive = life_.watch();
     FileCallback handler;
     if (asBytes) {
         item->setFileType(RemoteFileLoader::kFileTypeBinary);
@@ -127,7 +127,7 @@ void ReelLoader::dataLoaded(const std::string& id, const Asset& value) {
     LoaderContext context;
     context.classDomain = mAppDomain;
     context.allowCodeImport = false;  // a movie is data; nothing in it may run
-    std::weak_ptr<int> alive = alive_;
+    rt::LifeWatch alive = life_.watch();
     ContentLoader* decoder = mLoader.get();
     auto finish = [this, alive, decoder](bool ok) {
         if (alive.expired()) return;
@@ -136,21 +136,18 @@ void ReelLoader::dataLoaded(const std::string& id, const Asset& value) {
         if (ok && mLoader.get() == decoder) root = std::dynamic_pointer_cast<rt::MovieClip>(mLoader->content());
         processFile(root);
     };
-    decodeListeners_.emplace_back(decoder, mLoader->addEventListener(rt::ev::COMPLETE, [finish](rt::Event&) { finish(true); }));
-    decodeListeners_.emplace_back(decoder, mLoader->addEventListener(rt::ev::IO_ERROR, [finish](rt::Event&) { finish(false); }));
-    decodeListeners_.emplace_back(decoder,
-                                  mLoader->addEventListener(rt::ev::SECURITY_ERROR, [finish](rt::Event&) { finish(false); }));
+    decodeListeners_.push_back(mLoader->listen(rt::ev::COMPLETE, [finish](rt::Event&) { finish(true); }));
+    decodeListeners_.push_back(mLoader->listen(rt::ev::IO_ERROR, [finish](rt::Event&) { finish(false); }));
+    decodeListeners_.push_back(mLoader->listen(rt::ev::SECURITY_ERROR, [finish](rt::Event&) { finish(false); }));
     mLoader->loadBytes(*bytes, context);
 }
 
 void ReelLoader::handleLoad() {
-    for (auto& [decoder, listener] : decodeListeners_)
-        if (mLoader && mLoader.get() == decoder) mLoader->removeEventListener(listener);
     decodeListeners_.clear();
 }
 
 void ReelLoader::processFile(std::shared_ptr<rt::DisplayObject> root) {
-    std::weak_ptr<int> alive = alive_;
+    rt::LifeWatch alive = life_.watch();
     guarded([&] {
         if (mLoader) {
             mLoader->setX(0);

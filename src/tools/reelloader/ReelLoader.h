@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "mKit/ArtLoader.h"
+#include "platform/core/LifeToken.h"
 #include "tools/RemoteFileLoader/RemoteFileItem.h"
 
 class mApp;
@@ -120,7 +121,7 @@ private:
     std::shared_ptr<ClassDomain> mAppDomain;
 
     std::shared_ptr<mApp> linkedRoot_;  // a root application linked for progress pings
-    std::vector<std::pair<ContentLoader*, uint64_t>> decodeListeners_;
+    std::vector<rt::Subscription> decodeListeners_;  // on the decoder of the current load
     // Answers after this loader is gone are dropped.
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    rt::LifeToken life_;  // watched by callbacks that may come after this is gone
 };

@@ -38,8 +38,8 @@ struct SoundBox::LoadData {
     bool nomce = false;
     std::string remoteID;
     // The platform's own download (no application): its listeners.
-    rt::ListenerId completeListener = 0;
-    rt::ListenerId ioErrorListener = 0;
+    rt::Subscription completeListener;
+    rt::Subscription ioErrorListener;
 };
 
 // One play instance. soundRef tells its state: the delay marker while it
@@ -61,7 +61,7 @@ struct SoundBox::PlayData {
     double startMs = 0;
     double lastPos = 0;
     bool paused = false;
-    rt::ListenerId channelListener = 0;
+    rt::Subscription channelListener;  // on the channel while it plays
 
     std::shared_ptr<rt::SoundChannel> channel() const {
         auto* c = std::get_if<std::shared_ptr<rt::SoundChannel>>(&soundRef);
@@ -116,7 +116,7 @@ void SoundBox::setVuzod(std::shared_ptr<SoundBackEnd> backEnd) {
     onConnStatus(false);
     Voxbind = std::move(backEnd);
     if (!connHandler_) {
-        std::weak_ptr<int> alive = alive_;
+        rt::LifeWatch alive = life_.watch();
         connHandler_ = std::make_shared<SoundBackEnd::ConnFn>([this, alive](bool connected) {
             if (!alive.expired()) wrap([this, connected] { onConnStatus(connected); });
         });
@@ -160,7 +160,7 @@ bool SoundBox::isRegistered(const LoadData* ld) const {
 SoundBackEnd::LoadFn SoundBox::backEndDownloadFor(const LoadPtr& ld) {
     ld->vvDownloading = true;
     std::weak_ptr<LoadData> weak = ld;
-    std::weak_ptr<int> alive = alive_;
+    rt::LifeWatch alive = life_.watch();
     return [this, alive, weak](const std::string&, bool ok, const void*) {
         if (!alive.expired()) wrap([this, weak, ok] { onVoxbindDownload(weak, ok); });
     };
@@ -243,7 +243,7 @@ void SoundBox::onVoxbindDownload(const std::weak_ptr<LoadData>& weak, bool ok) {
 
 void SoundBox::playOnBackEnd(PlayData& pd) {
     pd.soundRef = pd.id;
-    std::weak_ptr<int> alive = alive_;
+    rt::LifeWatch alive = life_.watch();
     auto keep = Voxbind;
     keep->playSound(
         pd.loadData->name, pd.id, pd.loopCt,
@@ -274,7 +274,7 @@ void SoundBox::wrap(const std::function<void()>& fn) {
 void SoundBox::after(double ms, bool onlyWithCallbacks, std::function<void()> fn) {
     timers_.push_back(std::make_unique<OneShot>(ms));
     auto it = std::prev(timers_.end());
-    std::weak_ptr<int> alive = alive_;
+    rt::LifeWatch alive = life_.watch();
     (*it)->timer.onTick = [this, alive, it, onlyWithCallbacks, fn = std::move(fn)] {
         if (alive.expired()) return;
         timers_.erase(it);  // the runtime holds its own copy of this function
@@ -310,19 +310,16 @@ std::shared_ptr<rt::SoundChannel> SoundBox::startChannel(PlayData& pd, double fr
 void SoundBox::listen(PlayData& pd) {
     auto ch = pd.channel();
     if (!ch) return;
-    std::weak_ptr<int> alive = alive_;
+    rt::LifeWatch alive = life_.watch();
     rt::SoundChannel* raw = ch.get();
-    pd.channelListener = ch->addEventListener(rt::ev::SOUND_COMPLETE, [this, alive, raw](rt::Event& e) {
+    pd.channelListener = ch->listen(rt::ev::SOUND_COMPLETE, [this, alive, raw](rt::Event& e) {
         if (alive.expired()) return;
         if (mapp) mapp->handleEvent(e, [this, raw](rt::Event&) { soundCompleteHandlerGlint(raw); });
         else soundCompleteHandlerGlint(raw);
     });
 }
 
-void SoundBox::unlisten(PlayData& pd) {
-    if (auto ch = pd.channel(); ch && pd.channelListener) ch->removeEventListener(pd.channelListener);
-    pd.channelListener = 0;
-}
+void SoundBox::unlisten(PlayData& pd) { pd.channelListener.release(); }
 
 void SoundBox::endInstance(PlayData& pd) {
     if (auto ch = pd.channel()) {
@@ -618,7 +615,7 @@ void SoundBox::startPlatformDownload(const LoadPtr& ld) {
         auto item = loader->createItem(ld->remoteID, url, std::nullopt);
         item->setPriority(true);
         item->setFileType(RemoteFileLoader::kFileTypeSound);
-        std::weak_ptr<int> alive = alive_;
+        rt::LifeWatch alive = life_.watch();
         std::weak_ptr<LoadData> weak = ld;
         auto loading = loader->getItemNow(item, [this, alive, weak](const std::string&, const Asset& value) {
             auto record = weak.lock();
@@ -635,11 +632,11 @@ void SoundBox::startPlatformDownload(const LoadPtr& ld) {
     }
     auto sound = rt::Sound::create();
     ld->sound = sound;
-    std::weak_ptr<int> alive = alive_;
-    ld->completeListener = sound->addEventListener(rt::ev::COMPLETE, [this, alive](rt::Event& e) {
+    rt::LifeWatch alive = life_.watch();
+    ld->completeListener = sound->listen(rt::ev::COMPLETE, [this, alive](rt::Event& e) {
         if (!alive.expired()) onPlatformLoadEnd(e.currentTarget(), true);
     });
-    ld->ioErrorListener = sound->addEventListener(rt::ev::IO_ERROR, [this, alive](rt::Event& e) {
+    ld->ioErrorListener = sound->listen(rt::ev::IO_ERROR, [this, alive](rt::Event& e) {
         if (!alive.expired()) onPlatformLoadEnd(e.currentTarget(), false);
     });
     try {
@@ -682,10 +679,8 @@ void SoundBox::onPlatformLoadEnd(rt::EventDispatcher* target, bool ok) {
 }
 
 void SoundBox::removeLoadListeners(LoadData& ld) {
-    if (!ld.sound) return;
-    if (ld.completeListener) ld.sound->removeEventListener(ld.completeListener);
-    if (ld.ioErrorListener) ld.sound->removeEventListener(ld.ioErrorListener);
-    ld.completeListener = ld.ioErrorListener = 0;
+    ld.completeListener.release();
+    ld.ioErrorListener.release();
 }
 
 void SoundBox::abandonDownload(LoadData& ld) {

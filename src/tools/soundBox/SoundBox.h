@@ -40,6 +40,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/core/LifeToken.h"
 #include "platform/core/EventDispatcher.h"
 #include "platform/media/Mixer.h"
 #include "tools/miscutil/DisposeIFace.h"
@@ -198,5 +199,5 @@ private:
 
     std::list<std::unique_ptr<OneShot>> timers_;
     // Answers that arrive after this player is gone are dropped.
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    rt::LifeToken life_;  // watched by callbacks that may come after this is gone
 };

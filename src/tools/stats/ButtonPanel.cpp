@@ -21,9 +21,7 @@ ButtonPanel::ButtonPanel(mApp* app, int stageWidth, bool canResizeWithStage, dou
     });
 }
 
-ButtonPanel::~ButtonPanel() {
-    if (resizeListener_ && !resizeStageLife_.expired()) resizeStage_->removeEventListener(resizeListener_);
-}
+ButtonPanel::~ButtonPanel() = default;
 
 int ButtonPanel::stageWidth() const {
     rt::Stage* s = statskit::stageOf(this);
@@ -41,16 +39,12 @@ void ButtonPanel::onShow() {
     if (mButtonNames.empty()) addButton("Button Panel Empty", [](std::optional<int>) {});
     createButtonsAtPosition();
     if (rt::Stage* s = stage(); s && !resizeListener_) {
-        resizeStage_ = s;
-        resizeStageLife_ = s->weak_from_this();
-        resizeListener_ = s->addEventListener(rt::ev::RESIZE, [this](rt::Event&) { onStageResize(); });
+        resizeListener_ = s->listen(rt::ev::RESIZE, [this](rt::Event&) { onStageResize(); });
     }
 }
 
 void ButtonPanel::onHide() {
-    if (resizeListener_ && !resizeStageLife_.expired()) resizeStage_->removeEventListener(resizeListener_);
-    resizeListener_ = 0;
-    resizeStage_ = nullptr;
+    resizeListener_.release();
     graphics().clear();
     for (auto& b : buttons_) removeChild(b.get());
     buttons_.clear();

@@ -74,7 +74,5 @@ protected:
 
 private:
     std::vector<std::shared_ptr<rt::SimpleButton>> buttons_;
-    rt::Stage* resizeStage_ = nullptr;
-    rt::ListenerId resizeListener_ = 0;
-    std::weak_ptr<rt::DisplayObject> resizeStageLife_;
+    rt::Subscription resizeListener_;  // on the stage while shown
 };

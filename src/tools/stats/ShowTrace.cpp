@@ -42,15 +42,11 @@ ShowTrace::ShowTrace(mApp* a, std::vector<std::string> lines, StatsPanels* overl
         if (e.target() == this) onHide();
     });
     if (rt::Stage* s = statskit::stageOf(nullptr)) {
-        resizeStage_ = s;
-        resizeStageLife_ = s->weak_from_this();
-        resizeListener_ = s->addEventListener(rt::ev::RESIZE, [this](rt::Event&) { onStageResize(); });
+        resizeListener_ = s->listen(rt::ev::RESIZE, [this](rt::Event&) { onStageResize(); });
     }
 }
 
-ShowTrace::~ShowTrace() {
-    if (resizeListener_ && !resizeStageLife_.expired()) resizeStage_->removeEventListener(resizeListener_);
-}
+ShowTrace::~ShowTrace() = default;
 
 std::string ShowTrace::levelLabel(int level) {
     static const char* const labels[] = {"Level: None", "Level: Fatal", "Level: Error",

@@ -117,7 +117,5 @@ private:
     bool filterApplied_ = false;
     bool stale_ = false;  // lines added that the text does not show yet
     double buttonHeight_ = 18;
-    rt::Stage* resizeStage_ = nullptr;
-    std::weak_ptr<rt::DisplayObject> resizeStageLife_;
-    rt::ListenerId resizeListener_ = 0;
+    rt::Subscription resizeListener_;  // on the stage
 };

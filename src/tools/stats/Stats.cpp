@@ -94,8 +94,8 @@ void Stats::onShow() {
     graph->fillRect(graph->rect(), 0xFF000000 | colors.bg);
     drawBand();
     if (!clickListener_)
-        clickListener_ = addEventListener(rt::ev::CLICK, [this](rt::Event& e) { onClick(e); });
-    if (!frameListener_) frameListener_ = addEventListener(rt::ev::ENTER_FRAME, [this](rt::Event&) { onFrame(); });
+        clickListener_ = listen(rt::ev::CLICK, [this](rt::Event& e) { onClick(e); });
+    if (!frameListener_) frameListener_ = listen(rt::ev::ENTER_FRAME, [this](rt::Event&) { onFrame(); });
 }
 
 void Stats::drawBand() {
@@ -110,9 +110,8 @@ void Stats::onHide() {
     graphics().clear();
     removeChildren();
     graph.reset();
-    if (clickListener_) removeEventListener(clickListener_);
-    if (frameListener_) removeEventListener(frameListener_);
-    clickListener_ = frameListener_ = 0;
+    clickListener_.release();
+    frameListener_.release();
 }
 
 std::string Stats::fullMarkup() const {

@@ -88,6 +88,6 @@ protected:
     Colors colors;
 
 private:
-    rt::ListenerId frameListener_ = 0, clickListener_ = 0;
+    rt::Subscription frameListener_, clickListener_;
     uint32_t stateColour_ = 0x00FF00;
 };
