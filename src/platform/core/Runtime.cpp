@@ -192,7 +192,7 @@ void Runtime::fireDueTimers() {
         if (tm->due_ <= t) tm->due_ = t + period;  // late: skip missed ticks rather than burst
         const bool last = tm->repeatCount_ > 0 && tm->count_ >= tm->repeatCount_;
         if (last) tm->stop();
-        std::weak_ptr<int> alive = tm->alive_;
+        LifeWatch alive = tm->life_.watch();
         auto tick = tm->onTick;
         auto complete = tm->onComplete;
         if (tick) guarded("timer", tick);

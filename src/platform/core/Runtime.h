@@ -56,7 +56,7 @@ private:
     // The runtime that holds it while it runs: the one current at start(),
     // which need not be the current one when it stops.
     Runtime* runtime_ = nullptr;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    LifeToken life_;  // a tick may destroy its timer
 };
 
 // An RAII handle for a registered poller or hook; dropping it unregisters.

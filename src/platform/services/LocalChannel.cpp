@@ -201,12 +201,12 @@ std::optional<fs::path> LocalChannel::folder() {
 LocalChannel::LocalChannel() = default;
 
 LocalChannel::~LocalChannel() {
-    life_.reset();
+    life_.end();
     close();
 }
 
 void LocalChannel::later(std::function<void()> fire) {
-    std::weak_ptr<int> alive = life_;
+    LifeWatch alive = life_.watch();
     Runtime::current().post([alive, fire = std::move(fire)] {
         if (!alive.expired()) fire();
     });
@@ -215,7 +215,7 @@ void LocalChannel::later(std::function<void()> fire) {
 void LocalChannel::ensurePoller() {
     if (polling_) return;
     polling_ = true;
-    std::weak_ptr<int> alive = life_;
+    LifeWatch alive = life_.watch();
     poller_ = Runtime::current().addPoller([this, alive] {
         if (!alive.expired()) poll();
     });

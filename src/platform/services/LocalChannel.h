@@ -130,7 +130,7 @@ private:
     std::deque<std::unique_ptr<Outgoing>> outgoing_;
     Registration poller_;
     bool polling_ = false;
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    LifeToken life_;
     std::uint64_t listenGeneration_ = 0;
 };
 

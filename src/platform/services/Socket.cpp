@@ -56,12 +56,12 @@ AbandonedLookups& abandoned() {
 Socket::Socket() : id_(nextSocketId++) {}
 
 Socket::~Socket() {
-    life_.reset();
+    life_.end();
     close();
 }
 
 void Socket::later(std::function<void()> fire) {
-    std::weak_ptr<int> alive = life_;
+    LifeWatch alive = life_.watch();
     const std::uint64_t gen = generation_;
     Runtime::current().post([this, alive, gen, fire = std::move(fire)] {
         if (alive.expired() || gen != generation_) return;
@@ -77,7 +77,7 @@ void Socket::connect(const std::string& host, int port) {
     port_ = port;
     state_ = State::Resolving;
     startLookup();
-    std::weak_ptr<int> alive = life_;
+    LifeWatch alive = life_.watch();
     poller_ = Runtime::current().addPoller([this, alive] {
         if (!alive.expired()) poll();
     });

@@ -119,7 +119,7 @@ private:
     std::vector<std::uint8_t> output_;
     std::size_t outputSent_ = 0;
     Registration poller_;
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    LifeToken life_;
     std::uint64_t generation_ = 0;
 };
 

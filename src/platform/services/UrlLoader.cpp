@@ -320,7 +320,7 @@ static bool redirectRefused(UrlLoader::Transfer& t) {
 UrlLoader::UrlLoader() { globalInit(); }
 
 UrlLoader::~UrlLoader() {
-    life_.reset();
+    life_.end();
     transfer_.reset();
 }
 
@@ -344,7 +344,7 @@ const std::vector<std::uint8_t>& UrlLoader::receivedSoFar() const {
 bool UrlLoader::loading() const { return transfer_ && !transfer_->done; }
 
 void UrlLoader::postEvent(std::function<void()> fire) {
-    std::weak_ptr<int> alive = life_;
+    LifeWatch alive = life_.watch();
     const std::uint64_t gen = generation_;
     Runtime::current().post([this, alive, gen, fire = std::move(fire)] {
         if (alive.expired() || gen != generation_) return;
@@ -483,7 +483,7 @@ void UrlLoader::load(const UrlRequest& request) {
     }
     t->attached = true;
     requestedUrl_ = target;
-    std::weak_ptr<int> alive = life_;
+    LifeWatch alive = life_.watch();
     t->poller = Runtime::current().addPoller([this, alive] {
         if (!alive.expired()) poll();
     });

@@ -151,7 +151,7 @@ private:
     std::optional<std::string> overLimits();
 
     std::unique_ptr<Transfer> transfer_;
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    LifeToken life_;
     std::uint64_t generation_ = 0;
 
     std::string text_;
