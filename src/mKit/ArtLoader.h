@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "tools/miscutil/DisposeIFace.h"
+#include "mKit/DisposeIFace.h"
 
 namespace rt {
 class DisplayObject;

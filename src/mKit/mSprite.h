@@ -29,7 +29,7 @@
 #include "platform/core/Geometry.h"
 #include "platform/core/InputEvents.h"
 #include "platform/core/Sprite.h"
-#include "tools/miscutil/DisposeIFace.h"
+#include "mKit/DisposeIFace.h"
 
 class mApp;
 class mBitmap;

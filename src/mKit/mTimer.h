@@ -12,8 +12,8 @@
 #include <functional>
 #include <memory>
 
+#include "mKit/DisposeIFace.h"
 #include "platform/core/EventDispatcher.h"
-#include "tools/miscutil/DisposeIFace.h"
 
 namespace rt {
 class IntervalTimer;

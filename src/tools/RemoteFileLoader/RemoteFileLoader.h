@@ -31,7 +31,7 @@
 #include "platform/services/Value.h"
 #include "tools/RemoteFileLoader/FileCallback.h"
 #include "tools/RemoteFileLoader/RemoteFileItem.h"
-#include "tools/miscutil/DisposeIFace.h"
+#include "mKit/DisposeIFace.h"
 
 class mApp;
 class AssetLoader;

@@ -16,7 +16,7 @@
 
 #include "platform/core/LifeToken.h"
 #include "tools/RemoteFileLoader/RemoteFileItem.h"
-#include "tools/miscutil/DisposeIFace.h"
+#include "mKit/DisposeIFace.h"
 
 class mApp;
 class mBitmap;

@@ -43,7 +43,7 @@
 #include "platform/core/LifeToken.h"
 #include "platform/core/EventDispatcher.h"
 #include "platform/media/Mixer.h"
-#include "tools/miscutil/DisposeIFace.h"
+#include "mKit/DisposeIFace.h"
 #include "tools/soundBox/SoundBackEnd.h"
 
 class mApp;
