@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "mKit/mApp.h"
-#include "platform/text/TextField.h"
+#include "tools/miscutil/URLFixer.h"
 #include "platform/text/Utf8.h"
 
 namespace {
@@ -106,21 +105,6 @@ StringUtil::OptText StringUtil::dotDotDotFixed(const OptText& s, int max) {
     return text(sub(c, 0, static_cast<long long>(max) - 3)) + "...";
 }
 
-void StringUtil::setTextDotDotDot(rt::TextField* field, const std::string& value) {
-    if (!field) return;
-    const double available = field->width() - 4;
-    mApp::setTextField(field, value);
-    std::u32string rest = chars(value);
-    while (field->getLineMetrics(0).width > available) {
-        if (rest.empty()) {
-            mApp::setTextField(field, "");
-            return;
-        }
-        rest.pop_back();
-        mApp::setTextField(field, text(rest) + "...");
-    }
-}
-
 std::string StringUtil::padLeft(const std::string& s, int width, const std::string& pad) {
     std::string out;
     for (long long n = static_cast<long long>(chars(s).size()); n < width; ++n) out += pad;
@@ -169,4 +153,4 @@ bool StringUtil::validEmail(const std::string& s) {
 
 bool StringUtil::isHTTPUrl(const std::string& s) { return s.starts_with("http:") || s.starts_with("https:"); }
 
-std::string StringUtil::numberText(double v) { return TracePart::fromNumber(v).text(); }
+std::string StringUtil::numberText(double v) { return URLFixer::numberText(v); }

@@ -10,9 +10,7 @@
 #include <type_traits>
 #include <vector>
 
-namespace rt {
-class TextField;
-}
+#include "mKit/mTextFit.h"
 
 class StringUtil {
 public:
@@ -43,9 +41,12 @@ public:
     // Longer than max characters: the first max-3 and "..."; else unchanged.
     static OptText dotDotDotFixed(const OptText& s, int max);
 
-    // Fits text into the field's width (less 4 pixels) by cutting characters
-    // from its end and adding "..."; a field that fits nothing is emptied.
-    static void setTextDotDotDot(rt::TextField* field, const std::string& text);
+    // Fits text into the field's width with "...". The fitting is the
+    // framework's (mKit/mTextFit.h, it sets the text through the
+    // application's field setter); a caller of this one links mkit.
+    static void setTextDotDotDot(rt::TextField* field, const std::string& text) {
+        mTextFit::setTextDotDotDot(field, text);
+    }
 
     // pad once for each character that s lacks to reach width.
     static std::string padLeft(const std::string& s, int width, const std::string& pad = "0");

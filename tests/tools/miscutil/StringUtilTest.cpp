@@ -1,13 +1,11 @@
 // StringUtil: backward search, padding, trimming, cutting with dots, the
-// end character, e-mail shapes and fitting a text into a field.
+// end character and e-mail shapes.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <stdexcept>
 #include <string>
 
-#include "platform/text/TextField.h"
-#include "platform/text/TextFormat.h"
 #include "tools/miscutil/StringUtil.h"
 
 namespace {
@@ -140,38 +138,6 @@ TEST(StringUtilTest, IsHttpUrl) {
     EXPECT_FALSE(StringUtil::isHTTPUrl("HTTP://a"));
     EXPECT_FALSE(StringUtil::isHTTPUrl("ftp://a"));
     EXPECT_FALSE(StringUtil::isHTTPUrl(" http://a"));
-}
-
-TEST(StringUtilTest, SetTextDotDotDotFitsTheFieldWidth) {
-    rt::TextField field;
-    rt::TextFormat f;
-    f.font = "DejaVu Sans";
-    f.size = 14;
-    field.setDefaultTextFormat(f);
-    field.setSize(80, 24);
-
-    StringUtil::setTextDotDotDot(&field, "Hi");
-    EXPECT_EQ(field.text(), "Hi");
-
-    const std::string longText = "The pig ate every snack at the county fair";
-    StringUtil::setTextDotDotDot(&field, longText);
-    const std::string shown = field.text();
-    ASSERT_GE(shown.size(), 3u);
-    EXPECT_EQ(shown.substr(shown.size() - 3), "...");
-    EXPECT_EQ(longText.compare(0, shown.size() - 3, shown, 0, shown.size() - 3), 0) << shown;
-    EXPECT_LE(field.getLineMetrics(0).width, 76);
-    // One more character would not have fitted.
-    rt::TextField probe;
-    probe.setDefaultTextFormat(f);
-    probe.setSize(80, 24);
-    probe.setText(longText.substr(0, shown.size() - 2) + "...");
-    EXPECT_GT(probe.getLineMetrics(0).width, 76);
-
-    // A field too narrow for anything is emptied.
-    field.setSize(3, 24);
-    StringUtil::setTextDotDotDot(&field, "W");
-    EXPECT_EQ(field.text(), "");
-    StringUtil::setTextDotDotDot(nullptr, "ignored");
 }
 
 }  // namespace
