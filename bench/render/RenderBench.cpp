@@ -9,6 +9,8 @@
 //   BM_PlainCairoDrawing        for comparison: the scene drawn by bare cairo calls
 #include <benchmark/benchmark.h>
 
+#include <cairo.h>
+
 #include <cmath>
 #include <memory>
 #include <string>

@@ -1,5 +1,7 @@
 #include "platform/art/VectorArt.h"
 
+#include <cairo.h>
+
 #include <librsvg/rsvg.h>
 
 #include <cmath>

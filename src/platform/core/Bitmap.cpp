@@ -1,5 +1,7 @@
 #include "platform/core/Bitmap.h"
 
+#include <cairo.h>
+
 #include <cmath>
 
 namespace rt {

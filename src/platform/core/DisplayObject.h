@@ -2,8 +2,6 @@
 // The display tree: every visible thing is a DisplayObject held by
 // shared_ptr in its parent's child list; parents are plain back pointers
 // that the container clears when a child leaves.
-#include <cairo.h>
-
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,6 +11,7 @@
 #include "platform/core/EventDispatcher.h"
 #include "platform/core/Filters.h"
 #include "platform/core/Geometry.h"
+#include "platform/pixels/CairoTypes.h"
 
 namespace rt {
 

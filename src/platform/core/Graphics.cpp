@@ -1,5 +1,7 @@
 #include "platform/core/Graphics.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 

@@ -1,11 +1,10 @@
 #pragma once
 // Vector drawing commands recorded by Sprite and Shape, replayed with cairo.
-#include <cairo.h>
-
 #include <memory>
 #include <vector>
 
 #include "platform/core/Geometry.h"
+#include "platform/pixels/CairoTypes.h"
 
 namespace rt {
 

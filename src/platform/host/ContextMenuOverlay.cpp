@@ -1,5 +1,7 @@
 #include "platform/host/ContextMenuOverlay.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 

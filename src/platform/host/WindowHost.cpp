@@ -1,5 +1,7 @@
 #include "platform/host/WindowHost.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 

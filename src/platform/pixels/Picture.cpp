@@ -1,4 +1,6 @@
 // PNG (through cairo) and JPEG (through libjpeg) bytes into pixel buffers.
+#include <cairo.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>

@@ -1,10 +1,25 @@
 #include "platform/pixels/PixelBuffer.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 
 namespace rt {
+
+void SurfaceDeleter::operator()(cairo_surface_t* s) const {
+    if (s) cairo_surface_destroy(s);
+}
+
+void CairoDeleter::operator()(cairo_t* c) const {
+    if (c) cairo_destroy(c);
+}
+
+void setSourceRgb(cairo_t* cr, uint32_t rgb, double alpha) {
+    cairo_set_source_rgba(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0,
+                          std::clamp(alpha, 0.0, 1.0));
+}
 
 namespace {
 

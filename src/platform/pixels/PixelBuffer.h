@@ -5,8 +5,6 @@
 //
 // This library sits below the runtime core: it never logs. Failures come
 // back as exceptions (sizes), return values or error texts.
-#include <cairo.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +12,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "platform/pixels/CairoTypes.h"
 
 namespace rt {
 
@@ -40,20 +40,17 @@ inline constexpr int ALPHA = 8;
 }  // namespace channel
 
 struct SurfaceDeleter {
-    void operator()(cairo_surface_t* s) const { if (s) cairo_surface_destroy(s); }
+    void operator()(cairo_surface_t* s) const;
 };
 using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 
 struct CairoDeleter {
-    void operator()(cairo_t* c) const { if (c) cairo_destroy(c); }
+    void operator()(cairo_t* c) const;
 };
 using CairoPtr = std::unique_ptr<cairo_t, CairoDeleter>;
 
 // Makes cr paint the colour 0xRRGGBB at alpha (held to 0..1).
-inline void setSourceRgb(cairo_t* cr, uint32_t rgb, double alpha = 1.0) {
-    cairo_set_source_rgba(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0,
-                          std::clamp(alpha, 0.0, 1.0));
-}
+void setSourceRgb(cairo_t* cr, uint32_t rgb, double alpha = 1.0);
 
 class PixelBuffer {
 public:

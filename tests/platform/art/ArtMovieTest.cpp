@@ -4,6 +4,8 @@
 #include <glib.h>
 #include <unistd.h>
 
+#include <cairo.h>
+
 #include <filesystem>
 #include <fstream>
 

@@ -2,6 +2,8 @@
 // change events, selection with keys and the mouse, wheel scrolling, caret.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <string>
 #include <vector>
 

@@ -2,6 +2,8 @@
 // border and background, compared with a reviewed picture.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <cstdlib>
 #include <string>
 
