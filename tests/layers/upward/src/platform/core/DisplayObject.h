@@ -1,0 +1,2 @@
+#pragma once
+// A platform header that includes only its own layer: allowed.

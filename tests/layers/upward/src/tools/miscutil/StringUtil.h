@@ -1,0 +1,3 @@
+#pragma once
+// A resource header that includes the framework below it: allowed.
+#include "mKit/mApp.h"
