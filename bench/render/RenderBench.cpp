@@ -23,9 +23,7 @@
 #include "platform/core/Sprite.h"
 #include "platform/core/Stage.h"
 #include "platform/render/Renderer.h"
-#ifdef HOGPILE_HAVE_TEXT
 #include "platform/text/TextField.h"
-#endif
 
 namespace {
 
@@ -125,21 +123,14 @@ struct PlayScene {
             cards.push_back(card);
             objects++;
         }
-        // Twenty labels: real text fields when the text library is built.
+        // Twenty labels: real text fields.
         for (int i = 0; i < 20; ++i) {
-#ifdef HOGPILE_HAVE_TEXT
             auto tf = std::make_shared<TextField>();
             tf->setDefaultTextFormat(TextFormat("Arial", 12 + (i % 3) * 2, 0xFFFFE0));
             tf->setAutoSize(TextFieldAutoSize::Left);
             tf->setText("Score " + std::to_string(1000 + i * 37));
             tf->setPosition(20 + (i % 5) * 150, 330 + (i / 5) * 24);
             st.addChild(tf);
-#else
-            auto label = std::make_shared<Shape>();
-            for (int k = 0; k < 8; ++k) glyph(label->graphics(), k * 9, 0, 0.5, 0xFFFFE0, k + i);
-            label->setPosition(20 + (i % 5) * 150, 330 + (i / 5) * 24);
-            st.addChild(label);
-#endif
             objects++;
         }
         // Four filtered objects: a glowing button, a shadowed panel, an inner

@@ -1,4 +1,4 @@
-// The hosts' default renderer when the platform's renderer is in the build.
+// The hosts' default renderer: the platform's renderer over the display tree.
 #include "platform/host/FrameRenderer.h"
 #include "platform/render/Renderer.h"
 

@@ -21,14 +21,7 @@ public:
     virtual void reset() {}
 };
 
-// The platform's renderer (cairo and Pango over the display tree), or a
-// plain fill of the stage colour in a build without it.
+// The platform's renderer (cairo and Pango over the display tree).
 std::unique_ptr<FrameRenderer> makeDefaultRenderer();
-
-// Fills the target with the stage colour and reports all of it as changed.
-class SolidRenderer : public FrameRenderer {
-public:
-    std::vector<IRect> render(Stage& stage, PixelBuffer& target, const Matrix& view) override;
-};
 
 }  // namespace rt

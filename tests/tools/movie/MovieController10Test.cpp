@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DisplayTestApp.h"
-#ifdef MKIT_TEST_ART
 #include "ArtTestMovie.h"
-#endif
 #include "platform/core/MovieClip.h"
 
 namespace {
@@ -235,7 +233,6 @@ TEST_F(MovieController10Test, WithoutAClipNothingPlays) {
     EXPECT_TRUE(warned);
 }
 
-#ifdef MKIT_TEST_ART
 // The shell's splash road on a clip compiled from art: stop, goTo frame 0,
 // playToEnd with an end callback; when taken down, stop and cancel.
 TEST_F(MovieController10Test, ASplashClipFromArt) {
@@ -265,6 +262,5 @@ TEST_F(MovieController10Test, ASplashClipFromArt) {
     EXPECT_FALSE(spinner->isPlaying());
     EXPECT_EQ(c->parent(), nullptr);
 }
-#endif
 
 }  // namespace
