@@ -706,15 +706,7 @@ void mApp::cleanupApp() {
     input_.setMoveDelay(false);
     removeStageListeners();
     // 3. Channels.
-    for (auto& [name, ch] : ogConnections) {
-        if (name.size() > 9 && name.compare(name.size() - 9, 9, ":listener") == 0) {
-            try {
-                ch->close();
-            } catch (...) {
-            }
-        }
-    }
-    ogConnections.clear();
+    channels_.closeAll();
     // 4. Art loaders.
     if (m_artLoader) {
         for (auto& [url, l] : *m_artLoader)

@@ -27,9 +27,11 @@
 #include <utility>
 #include <vector>
 
+#include "mKit/AppChannels.h"
 #include "mKit/AppFileLoader.h"
 #include "mKit/AppInputRouter.h"
 #include "mKit/AppLoaderLinks.h"
+#include "mKit/AppPageScript.h"
 #include "mKit/AppParameters.h"
 #include "mKit/AppWaits.h"
 #include "mKit/ArtLoader.h"
@@ -244,12 +246,12 @@ public:
     bool isOnWebPage() const;
     // The page-script bridge in use: the process's (rt::PageBridge::current())
     // unless one was set for this application.
-    void setPageScriptBridge(std::shared_ptr<rt::PageBridge> bridge) { m_pageBridge = std::move(bridge); }
+    void setPageScriptBridge(std::shared_ptr<rt::PageBridge> bridge) { pageScript_.setBridge(std::move(bridge)); }
     rt::PageBridge& pageBridge() const;
     void addJavaScriptCallBack(const std::string& name, rt::PageBridge::Callback fn);
     rt::Value callJavaScript(const std::string& name, const rt::ValueList& args = {});
     rt::Value callJavaScript2(const std::string& name, const rt::ValueList& args);
-    void showJavaScriptTrace(bool on) { mShowTrace = on; }
+    void showJavaScriptTrace(bool on) { pageScript_.showTrace(on); }
     bool callExternal(const std::string& channelName, const std::string& method, const rt::ValueList& args = {});
     bool callExternal2(const std::string& channelName, std::function<void(bool)> outcome,
                        const std::string& method, const rt::ValueList& args = {});
@@ -469,10 +471,6 @@ private:
     void onStageMouseDown(rt::Event& e);
     void onStageMouseLeave(rt::Event& e);
 
-    void onChannelStatus(LocalChannelPort* channel, const std::string& level, const std::string& code);
-    void onChannelSecurityError(LocalChannelPort* channel, const std::string& text);
-    void callConnectionCallback(LocalChannelPort* channel, bool ok);
-
     void artIsLoaded(std::shared_ptr<rt::DisplayObject> root);
     void artProgress(int loaded, int total);
     std::optional<std::vector<int>> getPriorityHierarchy(rt::DisplayObject* object, int stageX, int stageY);
@@ -480,9 +478,12 @@ private:
     // Owned parts.
     friend class AppWaits;
     friend class AppInputRouter;
+    friend class AppChannels;
     AppParameters params_;
     AppInputRouter input_{*this};
     AppLoaderLinks links_;
+    AppPageScript pageScript_{*this};
+    AppChannels channels_{*this, pageScript_};
     AppWaits waits_{*this};
 
     // Start-up.
@@ -505,12 +506,6 @@ private:
     // Pause.
     bool _appIsPaused = false;
     std::optional<rt::SoundTransform> _prevSoundTransform;
-
-    // Page script and channels.
-    std::shared_ptr<rt::PageBridge> m_pageBridge;
-    bool mShowTrace = true;
-    std::map<std::string, std::shared_ptr<LocalChannelPort>> ogConnections;
-    std::map<std::string, std::function<void(bool)>> ogCallbacks;
 
     // Art path and links.
     std::optional<std::vector<std::pair<std::string, std::shared_ptr<ArtLoader>>>> m_artLoader;
