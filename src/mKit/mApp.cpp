@@ -63,7 +63,7 @@ void mApp::LaunchScope::release() {
 // ---------------------------------------------------------------- construction
 
 mApp::mApp() {
-    m_onStageAtConstruction = launchStage() != nullptr;
+    onStageAtConstruction_ = launchStage() != nullptr;
     launchStage() = nullptr;  // only the outermost object is the movie's root
 
     // (The tracking list, child loaders, hit detection, outer loader, step
@@ -71,39 +71,39 @@ mApp::mApp() {
     // 1. Runtime version.
     parseVersion(rt::Capabilities::current().version);
     // 2. Load timer.
-    loadTmr = std::make_unique<mTimer>(m_onStageAtConstruction ? 1.0 : 500.0, true,
+    loadTimer_ = std::make_unique<mTimer>(onStageAtConstruction_ ? 1.0 : 500.0, true,
                                        mTimer::SimpleCallback([this](double t) { loadTick(t); }), this);
     // 3. Platform and screen.
     checkPlatform();
     checkScreen();
     // 4. Invoke event on the desktop.
     if (isDesktop)
-        invokeListener = rt::NativeApplication::instance().addEventListener(
+        invokeListener_ = rt::NativeApplication::instance().addEventListener(
             rt::ev::INVOKE, [this](rt::Event& e) { onInvoke(e); });
 }
 
 mApp::~mApp() {
-    if (invokeListener) rt::NativeApplication::instance().removeEventListener(invokeListener);
-    loadTmr.reset();
+    if (invokeListener_) rt::NativeApplication::instance().removeEventListener(invokeListener_);
+    loadTimer_.reset();
     input_.setMoveDelay(false);
     removeStageListeners();
 }
 
 void mApp::removeStageListeners() {
     // The stage (and its menu) may already be going away with the runtime.
-    auto alive = stageLife.lock();
+    auto alive = stageLife_.lock();
     if (!alive) {
-        stageListeners.clear();
-        menu = nullptr;
+        stageListeners_.clear();
+        menu_ = nullptr;
         return;
     }
-    for (auto& [s, id] : stageListeners) s->removeEventListener(id);
-    stageListeners.clear();
-    if (menu) {
-        if (menuOpenListener) menu->removeEventListener(menuOpenListener);
-        menuOpenListener = 0;
-        for (auto& item : menu->customItems)
-            if (std::find(menuItems.begin(), menuItems.end(), item.caption) != menuItems.end()) item.onSelect = nullptr;
+    for (auto& [s, id] : stageListeners_) s->removeEventListener(id);
+    stageListeners_.clear();
+    if (menu_) {
+        if (menuOpenListener_) menu_->removeEventListener(menuOpenListener_);
+        menuOpenListener_ = 0;
+        for (auto& item : menu_->customItems)
+            if (std::find(menuItems_.begin(), menuItems_.end(), item.caption) != menuItems_.end()) item.onSelect = nullptr;
     }
 }
 
@@ -164,7 +164,7 @@ void mApp::onInvoke(rt::Event&) {
 // ---------------------------------------------------------------- start-up sequence
 
 void mApp::loadTick(double) {
-    if (myLoader) return;  // the outer loader starts the application
+    if (loader_) return;  // the outer loader starts the application
     if (stage()) {
         preInit();
         mTrace(kTraceWarning, "WARNING: preInit called from timer callback.");
@@ -174,46 +174,46 @@ void mApp::loadTick(double) {
 }
 
 void mApp::preInit() {
-    if (initDone) return;
+    if (initDone_) return;
     // Off the stage (taken off since the tick, or started by a loader that
     // called early) the ready check waits in the same 100 ms steps.
     if (!stage() || !appReady()) {
-        loadTmr = std::make_unique<mTimer>(100.0, false, mTimer::SimpleCallback([this](double) { preInit(); }),
+        loadTimer_ = std::make_unique<mTimer>(100.0, false, mTimer::SimpleCallback([this](double) { preInit(); }),
                                            this);
         return;
     }
-    initDone = true;
+    initDone_ = true;
     prePreInit();
-    if (!preVisibleInitDone) {
-        preVisibleInitDone = true;
+    if (!preVisibleInitDone_) {
+        preVisibleInitDone_ = true;
         doPreVisibleInit();
     }
     doInit();
 }
 
 void mApp::prePreInit() {
-    if (preInitDone) return;
+    if (preInitDone_) return;
     rt::Stage* s = stage();
     if (!s) return;  // the set-up needs the stage; a later call runs it
-    preInitDone = true;
-    stageLife = s->weak_from_this();
+    preInitDone_ = true;
+    stageLife_ = s->weak_from_this();
     // 1. The load (or retry) timer has done its work.
     // (It may be the caller: a timer may be destroyed inside its own tick.)
-    loadTmr.reset();
+    loadTimer_.reset();
     // 2. Design size.
     if (s->scaleMode() == rt::ScaleMode::NoScale || mDontUseLoaderInfo) {
         DWIDTH = static_cast<int>(s->stageWidth());
         DHEIGHT = static_cast<int>(s->stageHeight());
     } else {
-        DWIDTH = m_authoredWidth;
-        DHEIGHT = m_authoredHeight;
+        DWIDTH = authoredWidth_;
+        DHEIGHT = authoredHeight_;
     }
     // 3. Stage listeners, each inside the error wrapper.
     auto listen = [this, s](const char* type, void (mApp::*fn)(rt::Event&)) {
         auto id = s->addEventListener(type, [this, fn](rt::Event& e) {
             handleEvent(e, [this, fn](rt::Event& ev) { (this->*fn)(ev); });
         });
-        stageListeners.emplace_back(s, id);
+        stageListeners_.emplace_back(s, id);
     };
     listen(rt::ev::RESIZE, &mApp::onStageResize);
     listen(rt::ev::DEACTIVATE, &mApp::onDeactivate);
@@ -249,11 +249,11 @@ void mApp::prePreInit() {
                "runtime versions.");
     }
     if (m) {
-        menu = m;
-        menu->hideBuiltInItems();
-        menu->customItems.clear();
-        menuItems.clear();
-        menuOpenListener = menu->addEventListener(rt::ev::MENU_SELECT, [this](rt::Event& e) {
+        menu_ = m;
+        menu_->hideBuiltInItems();
+        menu_->customItems.clear();
+        menuItems_.clear();
+        menuOpenListener_ = menu_->addEventListener(rt::ev::MENU_SELECT, [this](rt::Event& e) {
             handleEvent(e, [this](rt::Event& ev) { onDeactivate(ev); });
         });
     }
@@ -269,7 +269,7 @@ void mApp::linkOuterLoader(const std::shared_ptr<OuterLoader>& loader) {
         m_setParentLoader(loader);
         loader->addChildLoader(std::static_pointer_cast<mApp>(shared_from_this()));
     }
-    myLoader = loader;
+    loader_ = loader;
 }
 
 void mApp::whenOnStage(std::function<void()> fn) {
@@ -289,8 +289,8 @@ void mApp::setLoadingDone(const std::shared_ptr<OuterLoader>& loader) {
     if (!stage()) return whenOnStage([this, loader] { setLoadingDone(loader); });
     linkOuterLoader(loader);
     prePreInit();
-    if (!preVisibleInitDone) {
-        preVisibleInitDone = true;
+    if (!preVisibleInitDone_) {
+        preVisibleInitDone_ = true;
         doPreVisibleInit();
     }
 }
@@ -302,7 +302,7 @@ void mApp::setLoader(const std::shared_ptr<OuterLoader>& loader) {
 }
 
 void mApp::passLoaderToReel(mApp& movie) {
-    if (myLoader) movie.setLoader(myLoader);
+    if (loader_) movie.setLoader(loader_);
 }
 
 // ---------------------------------------------------------------- file loader
@@ -381,15 +381,15 @@ void mApp::Profile(const std::string& label) {
 }
 
 void mApp::addContextMenuItem(const std::string& caption) {
-    if (!menu) return;
+    if (!menu_) return;
     rt::ContextMenuItem item;
     item.caption = caption;
     item.separatorBefore = false;
     item.enabled = true;
     item.visible = true;
     item.onSelect = [this, caption] { runGuarded([this, caption] { onMenuItem(caption); }); };
-    menu->customItems.push_back(std::move(item));
-    menuItems.push_back(caption);
+    menu_->customItems.push_back(std::move(item));
+    menuItems_.push_back(caption);
 }
 
 bool mApp::appReady() { return true; }
@@ -427,7 +427,7 @@ void mApp::dispose() {
 bool mApp::strToBool(const std::string& text, bool def) { return AppParameters::toBool(text, def); }
 
 std::string mApp::getString(const Params& params, const std::string& name, const std::string& def) {
-    const std::optional<std::string> value = AppParameters::find(params, name, myLoader.get());
+    const std::optional<std::string> value = AppParameters::find(params, name, loader_.get());
     if (!value && !suppressGetStringTrace)
         mTrace("No input/web param called [" + name + "]. Using default value [" + def + "]");
     return value && !value->empty() ? *value : def;
@@ -435,7 +435,7 @@ std::string mApp::getString(const Params& params, const std::string& name, const
 
 int mApp::getInt(const Params& params, const std::string& name, int def) {
     // The trace names the integer default in use.
-    const std::optional<std::string> value = AppParameters::find(params, name, myLoader.get());
+    const std::optional<std::string> value = AppParameters::find(params, name, loader_.get());
     if (!value && !suppressGetStringTrace)
         mTrace("No input/web param called [" + name + "]. Using default value [" + std::to_string(def) + "]");
     return value ? AppParameters::toInt(*value, def) : def;
@@ -633,30 +633,30 @@ void setMouseTree(rt::DisplayObject& obj, bool on) {
 }  // namespace
 
 void mApp::pauseApp(bool mute) {
-    if (_appIsPaused) return;
-    _appIsPaused = true;
+    if (paused_) return;
+    paused_ = true;
     setMouseTree(*this, false);
     if (rt::Stage* s = stage())
         for (auto& c : s->children()) setMouseTree(*c, false);
     if (mute) {
-        _prevSoundTransform = globalSoundTransform();
-        rt::SoundTransform silent = *_prevSoundTransform;
+        soundBeforePause_ = globalSoundTransform();
+        rt::SoundTransform silent = *soundBeforePause_;
         silent.volume = 0;
         setGlobalSoundTransform(silent);
     } else {
-        _prevSoundTransform.reset();
+        soundBeforePause_.reset();
     }
 }
 
 void mApp::resumeApp() {
-    if (!_appIsPaused) return;
-    _appIsPaused = false;
+    if (!paused_) return;
+    paused_ = false;
     setMouseTree(*this, true);
     if (rt::Stage* s = stage())
         for (auto& c : s->children()) setMouseTree(*c, true);
-    if (_prevSoundTransform) {
-        setGlobalSoundTransform(*_prevSoundTransform);
-        _prevSoundTransform.reset();
+    if (soundBeforePause_) {
+        setGlobalSoundTransform(*soundBeforePause_);
+        soundBeforePause_.reset();
     }
 }
 
@@ -708,10 +708,10 @@ void mApp::cleanupApp() {
     // 3. Channels.
     channels_.closeAll();
     // 4. Art loaders.
-    if (m_artLoader) {
-        for (auto& [url, l] : *m_artLoader)
+    if (artLoaders_) {
+        for (auto& [url, l] : *artLoaders_)
             if (l) l->dispose();
-        m_artLoader.reset();
+        artLoaders_.reset();
     }
 }
 
@@ -747,14 +747,14 @@ bool mApp::sendFacebookMessage(const std::string& method, const rt::ValueList& a
 }
 
 void mApp::loadMenu() {
-    if (myLoader && myLoader->offersLoadAppDelay()) myLoader->loadAppDelay("menu");
+    if (loader_ && loader_->offersLoadAppDelay()) loader_->loadAppDelay("menu");
 }
 
 void mApp::loadPrev() {
-    if (myLoader && myLoader->offersLoadAppDelay()) myLoader->loadAppDelay("prev");
+    if (loader_ && loader_->offersLoadAppDelay()) loader_->loadAppDelay("prev");
 }
 
-bool mApp::hasPrev() { return myLoader && myLoader->offersHasPrevious() ? myLoader->hasPrevious() : false; }
+bool mApp::hasPrev() { return loader_ && loader_->offersHasPrevious() ? loader_->hasPrevious() : false; }
 
 rt::TextField* mApp::getChildTextField(rt::DisplayObject* container, const std::string& name) {
     auto* c = dynamic_cast<rt::Container*>(container);

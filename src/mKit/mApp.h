@@ -163,7 +163,7 @@ public:
     void forgetTrackedObject(DisposeIFace* object);
 
     // Activity flag; the framework itself never reads it.
-    bool isActive() const { return m_isActive; }
+    bool isActive() const { return active_; }
     void suspend() { setActive(false); }
     void resume() { setActive(true); }
 
@@ -287,7 +287,7 @@ public:
     // ========================= pause and full screen =========================
     void pauseApp(bool mute = true);
     void resumeApp();
-    bool isPaused() const { return _appIsPaused; }
+    bool isPaused() const { return paused_; }
     bool isFullScreenSupported() const;
     bool isFullScreenScalingSupported() const;
     bool isFullScreen() const;
@@ -300,7 +300,7 @@ public:
     std::string getFacebookAvatar(int width, int height) const;  // "" for none
     std::string getProfilePicUrl(int width, int height) const;
     bool sendFacebookMessage(const std::string& method, const rt::ValueList& args = {});
-    const std::shared_ptr<OuterLoader>& loader() const { return myLoader; }
+    const std::shared_ptr<OuterLoader>& loader() const { return loader_; }
     void loadMenu();
     void loadPrev();
     bool hasPrev();
@@ -384,7 +384,7 @@ protected:
     virtual void clearFakeWait();
     virtual std::string objToStr(DisposeIFace* object);
     virtual void objCleanup(DisposeIFace* object);
-    virtual void setActive(bool active) { m_isActive = active; }
+    virtual void setActive(bool active) { active_ = active; }
     virtual std::string getString(const Params& params, const std::string& name, const std::string& def);
     virtual bool getBoolean(const Params& params, const std::string& name, bool def);
     virtual void readParameters(const Params& params);
@@ -420,7 +420,7 @@ protected:
     virtual rt::ContextMenu* createContextMenu();
 
     // The movie's authored size (used unless the stage is no-scale).
-    void setAuthoredSize(int w, int h) { m_authoredWidth = w; m_authoredHeight = h; }
+    void setAuthoredSize(int w, int h) { authoredWidth_ = w; authoredHeight_ = h; }
 
     // ============================ protected fields ============================
     bool m_trackObjects = false;
@@ -487,28 +487,28 @@ private:
     AppWaits waits_{*this};
 
     // Start-up.
-    std::shared_ptr<OuterLoader> myLoader;
-    std::unique_ptr<mTimer> loadTmr;
-    bool initDone = false;
-    bool preInitDone = false;
-    bool preVisibleInitDone = false;
-    bool m_isActive = true;
-    bool m_onStageAtConstruction = false;
-    int m_authoredWidth = 760, m_authoredHeight = 540;
-    rt::ContextMenu* menu = nullptr;
-    std::vector<std::string> menuItems;
-    rt::ListenerId menuOpenListener = 0;
-    std::vector<std::pair<rt::Stage*, rt::ListenerId>> stageListeners;
-    std::weak_ptr<rt::DisplayObject> stageLife;  // the stage the listeners are on
-    rt::ListenerId invokeListener = 0;  // on rt::NativeApplication
+    std::shared_ptr<OuterLoader> loader_;
+    std::unique_ptr<mTimer> loadTimer_;
+    bool initDone_ = false;
+    bool preInitDone_ = false;
+    bool preVisibleInitDone_ = false;
+    bool active_ = true;
+    bool onStageAtConstruction_ = false;
+    int authoredWidth_ = 760, authoredHeight_ = 540;
+    rt::ContextMenu* menu_ = nullptr;
+    std::vector<std::string> menuItems_;
+    rt::ListenerId menuOpenListener_ = 0;
+    std::vector<std::pair<rt::Stage*, rt::ListenerId>> stageListeners_;
+    std::weak_ptr<rt::DisplayObject> stageLife_;  // the stage the listeners are on
+    rt::ListenerId invokeListener_ = 0;  // on rt::NativeApplication
     std::shared_ptr<AppFileLoader> fileLoader_;
 
     // Pause.
-    bool _appIsPaused = false;
-    std::optional<rt::SoundTransform> _prevSoundTransform;
+    bool paused_ = false;
+    std::optional<rt::SoundTransform> soundBeforePause_;
 
     // Art path and links.
-    std::optional<std::vector<std::pair<std::string, std::shared_ptr<ArtLoader>>>> m_artLoader;
-    unsigned m_artLoadTimeStart = 0;
-    std::optional<std::map<std::string, bool>> m_artLoaded;
+    std::optional<std::vector<std::pair<std::string, std::shared_ptr<ArtLoader>>>> artLoaders_;
+    unsigned artLoadTimeStart_ = 0;
+    std::optional<std::map<std::string, bool>> artLoaded_;
 };

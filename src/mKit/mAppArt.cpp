@@ -22,8 +22,8 @@ SymbolClass mApp::ownClass(const std::string& name) {
 
 SymbolClass mApp::getClass(const std::string& name) {
     if (SymbolClass c = ownClass(name)) return c;
-    if (m_artLoader)
-        for (auto& [url, l] : *m_artLoader)
+    if (artLoaders_)
+        for (auto& [url, l] : *artLoaders_)
             if (l)
                 if (SymbolClass c = l->getClass(name)) return c;
     return {};
@@ -36,8 +36,8 @@ std::shared_ptr<rt::DisplayObject> mApp::getMC(const std::string& name) {
                 if (auto obj = c.newObject()) return obj;
     } catch (...) {
     }
-    if (m_artLoader)
-        for (auto& [url, l] : *m_artLoader) {
+    if (artLoaders_)
+        for (auto& [url, l] : *artLoaders_) {
             if (!l) continue;
             if (auto* root = dynamic_cast<rt::Container*>(l->content().get()))
                 if (auto child = root->getChildByName(name)) return child;
@@ -74,7 +74,7 @@ void mApp::start() {
 }
 
 bool mApp::loadArtFile(const std::string& urlIn, bool showProgress, bool isResource) {
-    if (!m_artLoader) m_artLoader.emplace();
+    if (!artLoaders_) artLoaders_.emplace();
     std::string url = urlIn;
     if (url.empty()) {
         m_resource["artLoaded"] = false;
@@ -91,13 +91,13 @@ bool mApp::loadArtFile(const std::string& urlIn, bool showProgress, bool isResou
     auto loader = createArtLoader(
         url, [this](std::shared_ptr<rt::DisplayObject> root) { artIsLoaded(std::move(root)); },
         [this](int loaded, int total) { artProgress(loaded, total); });
-    m_artLoader->emplace_back(url, loader);
+    artLoaders_->emplace_back(url, loader);
     if (showProgress) {
-        if (!m_artLoaded) m_artLoaded.emplace();
-        (*m_artLoaded)[url] = false;
-        if (m_artLoadTimeStart == 0) {
+        if (!artLoaded_) artLoaded_.emplace();
+        (*artLoaded_)[url] = false;
+        if (artLoadTimeStart_ == 0) {
             const auto now = static_cast<unsigned>(mTimer::getCurTime());
-            m_artLoadTimeStart = now == 0 ? 1 : now;
+            artLoadTimeStart_ = now == 0 ? 1 : now;
             standardWait(kStdWaitLoadingPercent, 0);
         }
     }
@@ -112,15 +112,15 @@ std::shared_ptr<ArtLoader> mApp::createArtLoader(const std::string& url,
 }
 
 std::shared_ptr<ArtLoader> mApp::getArtLoader(const std::string& url) {
-    if (m_artLoader)
-        for (auto& [u, l] : *m_artLoader)
+    if (artLoaders_)
+        for (auto& [u, l] : *artLoaders_)
             if (u == url) return l;
     return nullptr;
 }
 
 std::string mApp::getUrl(const rt::DisplayObject* root) {
-    if (!m_artLoader) return {};
-    for (auto& [u, l] : *m_artLoader) {
+    if (!artLoaders_) return {};
+    for (auto& [u, l] : *artLoaders_) {
         if (!l) continue;
         auto c = l->content();
         if (root ? c.get() == root : c == nullptr) return u;
@@ -129,21 +129,21 @@ std::string mApp::getUrl(const rt::DisplayObject* root) {
 }
 
 void mApp::artProgress(int loaded, int total) {
-    if (m_artLoadTimeStart == 0) return;
+    if (artLoadTimeStart_ == 0) return;
     const auto now = static_cast<unsigned>(mTimer::getCurTime());
-    setWaitProgress(loaded, total, m_artLoadTimeStart - now);
+    setWaitProgress(loaded, total, artLoadTimeStart_ - now);
 }
 
 void mApp::artIsLoaded(std::shared_ptr<rt::DisplayObject> root) {
     const std::string url = getUrl(root.get());
-    if (m_artLoaded) {
-        (*m_artLoaded)[url] = true;
-        if (m_artLoadTimeStart != 0) {
-            const bool all = std::all_of(m_artLoaded->begin(), m_artLoaded->end(), [](auto& e) { return e.second; });
+    if (artLoaded_) {
+        (*artLoaded_)[url] = true;
+        if (artLoadTimeStart_ != 0) {
+            const bool all = std::all_of(artLoaded_->begin(), artLoaded_->end(), [](auto& e) { return e.second; });
             if (all) {
                 waitAnimation(false);
-                m_artLoadTimeStart = 0;
-                m_artLoaded.reset();
+                artLoadTimeStart_ = 0;
+                artLoaded_.reset();
             }
         }
     }
