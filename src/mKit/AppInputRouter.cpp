@@ -114,23 +114,22 @@ void AppInputRouter::noteMouse(const rt::MouseEvent& m) {
     lastMouseOnItem_ = m.target() && m.target() != app_.stage();
 }
 
-void AppInputRouter::mouseDown(rt::MouseEvent& m) {
+void AppInputRouter::button(rt::MouseEvent& m, bool down) {
     if (!app_.isPaused()) {
         noteMouse(m);
-        if (capture_) capture_->onLButtonDown(whole(m.stageX), whole(m.stageY));
-        else app_.onLButtonDown(whole(m.stageX), whole(m.stageY));
+        const int x = whole(m.stageX), y = whole(m.stageY);
+        mSpriteIFace* to = capture_;
+        if (to && down) to->onLButtonDown(x, y);
+        else if (to) to->onLButtonUp(x, y);
+        else if (down) app_.onLButtonDown(x, y);
+        else app_.onLButtonUp(x, y);
     }
+    // A press or release ends any move the delay still holds.
     pendingMove_.reset();
 }
 
-void AppInputRouter::mouseUp(rt::MouseEvent& m) {
-    if (!app_.isPaused()) {
-        noteMouse(m);
-        if (capture_) capture_->onLButtonUp(whole(m.stageX), whole(m.stageY));
-        else app_.onLButtonUp(whole(m.stageX), whole(m.stageY));
-    }
-    pendingMove_.reset();
-}
+void AppInputRouter::mouseDown(rt::MouseEvent& m) { button(m, true); }
+void AppInputRouter::mouseUp(rt::MouseEvent& m) { button(m, false); }
 
 void AppInputRouter::mouseMove(rt::MouseEvent& m) {
     if (app_.isPaused()) return;

@@ -53,6 +53,8 @@ public:
     void setMoveDelay(bool on);
 
 private:
+    // A press (down) or release to the capture holder, else the application.
+    void button(rt::MouseEvent& m, bool down);
     void routeMouseMove(rt::MouseEvent& m);
     void onMoveDelayTick();
     void noteMouse(const rt::MouseEvent& m);
