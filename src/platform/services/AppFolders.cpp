@@ -1,6 +1,7 @@
 #include "platform/services/AppFolders.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -230,9 +231,16 @@ bool appendFile(const fs::path& p, const void* data, std::size_t size) {
 
 std::optional<std::vector<std::uint8_t>> readFile(const fs::path& p) {
     Fd f;
-    f.fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without blocking, so that a FIFO (or a device) put where a file
+    // should be is refused at once instead of waiting for a writer.
+    f.fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (f.fd < 0) {
         fail("read", p, std::strerror(errno));
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        fail("read", p, "not a regular file");
         return std::nullopt;
     }
     std::vector<std::uint8_t> out;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/services/AppFolders.h"
+#include "support/LogCapture.h"
 
 namespace fs = std::filesystem;
 using namespace rt;
@@ -94,6 +95,16 @@ TEST_F(AppFoldersTest, FileOperations) {
     const unsigned char bin[] = {0, 1, 2, 0};
     ASSERT_TRUE(files::writeFile(f, bin, sizeof bin));
     EXPECT_EQ(files::readFile(f)->size(), 4u);
+    // A FIFO or a folder where a file should be is refused at once, with a
+    // reason (a FIFO would otherwise wait for a writer for ever).
+    const fs::path fifo = base / "fifo.reel";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    {
+        testsupport::LogCapture log;
+        EXPECT_FALSE(files::readFile(fifo).has_value());
+        EXPECT_FALSE(files::readFile(base / "deep").has_value());
+        EXPECT_EQ(log.count("not a regular file"), 2);
+    }
     for (const auto& e : fs::directory_iterator(f.parent_path()))
         EXPECT_EQ(e.path().filename(), "file.bin") << "no temporary file may stay behind";
 
