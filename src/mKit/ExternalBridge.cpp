@@ -34,20 +34,3 @@ private:
 
 std::shared_ptr<LocalChannelPort> makePlatformChannel() { return std::make_shared<PlatformChannel>(); }
 
-std::string valueText(const rt::Value& v) {
-    switch (v.type()) {
-        case rt::Value::Type::Null: return "null";
-        case rt::Value::Type::Bool: return v.asBool() ? "true" : "false";
-        case rt::Value::Type::String: return v.asString();
-        case rt::Value::Type::Number: {
-            const double d = v.asNumber();
-            if (std::isnan(d)) return "NaN";
-            if (std::isinf(d)) return d > 0 ? "Infinity" : "-Infinity";
-            if (d == std::trunc(d) && std::fabs(d) < 1e15) return std::to_string(static_cast<long long>(d));
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%.15g", d);
-            return buf;
-        }
-        default: return v.debugString();
-    }
-}

@@ -34,7 +34,3 @@ public:
 
 // A port over the platform's local channel.
 std::shared_ptr<LocalChannelPort> makePlatformChannel();
-
-// The text form of a value as traces show it: a text as itself, numbers
-// without a trailing ".0", null as "null".
-std::string valueText(const rt::Value& v);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/base/NumberText.h"
 #include "platform/core/Capabilities.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
@@ -33,15 +34,9 @@ mApp::FileLoaderFactory& fileLoaderFactory() { return AppFactories::current().fi
 // ---------------------------------------------------------------- TracePart
 
 TracePart TracePart::fromNumber(double v) {
-    if (std::isnan(v)) return TracePart(std::string("NaN"), std::nullopt);
-    if (std::isinf(v)) return TracePart(std::string(v > 0 ? "Infinity" : "-Infinity"), std::nullopt);
-    if (v == std::trunc(v) && std::fabs(v) < 1e15) {
-        const long long i = static_cast<long long>(v);
-        return TracePart(std::to_string(i), i);
-    }
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    return TracePart(std::string(buf), std::nullopt);
+    std::optional<long long> whole;
+    if (v == std::trunc(v) && std::fabs(v) < 1e15) whole = static_cast<long long>(v);
+    return TracePart(rt::numberText(v), whole);
 }
 
 // ---------------------------------------------------------------- launch

@@ -1,6 +1,6 @@
 #include "assetLoader/event/AssetLoaderEvents.h"
 
-#include "tools/miscutil/URLFixer.h"
+#include "platform/base/NumberText.h"
 
 namespace {
 const char* kindName(Asset::Kind k) {
@@ -25,5 +25,5 @@ std::string AssetLoadedEvent::toString() const {
 }
 
 std::string LoaderProgressEvent::toString() const {
-    return "[LoaderProgressEvent type=\"" + type() + "\" percentDone=" + URLFixer::numberText(percent_) + "]";
+    return "[LoaderProgressEvent type=\"" + type() + "\" percentDone=" + rt::numberText(percent_) + "]";
 }

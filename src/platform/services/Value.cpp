@@ -3,6 +3,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "platform/base/NumberText.h"
+
 namespace rt {
 
 namespace {
@@ -108,12 +110,31 @@ bool Value::operator==(const Value& o) const {
     return false;
 }
 
+std::string Value::toText() const {
+    switch (type_) {
+    case Type::Null: return "null";
+    case Type::Bool: return bool_ ? "true" : "false";
+    case Type::Number: return numberText(number_);
+    case Type::String: return string_;
+    case Type::Array: {
+        std::string out;
+        for (std::size_t i = 0; i < items_.size(); ++i) {
+            if (i) out += ',';
+            if (!items_[i].isNull()) out += items_[i].toText();
+        }
+        return out;
+    }
+    case Type::Object: return "[object Object]";
+    }
+    return "";
+}
+
 std::string Value::debugString() const {
     std::ostringstream out;
     switch (type_) {
     case Type::Null: out << "null"; break;
     case Type::Bool: out << (bool_ ? "true" : "false"); break;
-    case Type::Number: out << number_; break;
+    case Type::Number: out << numberText(number_); break;
     case Type::String: out << '"' << string_ << '"'; break;
     case Type::Array:
         out << '[';

@@ -77,6 +77,11 @@ public:
     bool operator==(const Value& o) const;
     bool operator!=(const Value& o) const { return !(*this == o); }
 
+    // The value as the runtime turns it into text: a text as itself, a
+    // number by rt::numberText, "true", "false", "null", a list as its
+    // items' texts joined by commas (a null item as nothing) and an object
+    // as "[object Object]".
+    std::string toText() const;
     // A short human-readable form for logs and test messages.
     std::string debugString() const;
 

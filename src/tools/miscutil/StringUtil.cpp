@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "tools/miscutil/URLFixer.h"
+#include "platform/base/NumberText.h"
 #include "platform/text/Utf8.h"
 
 namespace {
@@ -153,4 +153,4 @@ bool StringUtil::validEmail(const std::string& s) {
 
 bool StringUtil::isHTTPUrl(const std::string& s) { return s.starts_with("http:") || s.starts_with("https:"); }
 
-std::string StringUtil::numberText(double v) { return URLFixer::numberText(v); }
+std::string StringUtil::numberText(double v) { return rt::numberText(v); }

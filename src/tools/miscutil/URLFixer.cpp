@@ -1,7 +1,5 @@
 #include "tools/miscutil/URLFixer.h"
 
-#include <charconv>
-#include <cmath>
 #include <stdexcept>
 #include <vector>
 
@@ -33,30 +31,6 @@ const char* typeName(const rt::Value& v) {
 }
 
 }  // namespace
-
-std::string URLFixer::numberText(double v) {
-    if (std::isnan(v)) return "NaN";
-    if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
-    if (v == std::trunc(v) && std::fabs(v) < 1e21) {
-        char buf[32];
-        auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 0);
-        std::string s(buf, res.ptr);
-        return s == "-0" ? "0" : s;
-    }
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, res.ptr);
-}
-
-std::string URLFixer::valueText(const rt::Value& v) {
-    switch (v.type()) {
-        case rt::Value::Type::String: return v.asString();
-        case rt::Value::Type::Number: return numberText(v.asNumber());
-        case rt::Value::Type::Bool: return v.asBool() ? "true" : "false";
-        case rt::Value::Type::Null: return "null";
-        default: return "[object Object]";
-    }
-}
 
 std::string URLFixer::fixURL(const std::string& url, rt::Value& vars) {
     if (url.find('?') == std::string::npos) return url;

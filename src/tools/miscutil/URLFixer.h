@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/NumberText.h"
 #include "platform/services/Value.h"
 
 class URLFixer {
@@ -23,8 +24,8 @@ public:
     // percent-encoded as a URI component (the name is not encoded).
     static std::string buildURL(const std::string& url, std::optional<rt::Value> vars);
 
-    // A number as the runtime writes it: "3", "2.5", "NaN".
-    static std::string numberText(double v);
-    // A variable's value as text (text as it is, numbers, true and false).
-    static std::string valueText(const rt::Value& v);
+    // A number as the runtime writes it (rt::numberText): "3", "2.5", "NaN".
+    static std::string numberText(double v) { return rt::numberText(v); }
+    // A variable's value as text (rt::Value::toText).
+    static std::string valueText(const rt::Value& v) { return v.toText(); }
 };

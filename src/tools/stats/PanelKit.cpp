@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <map>
 
-#include "mKit/mApp.h"
+#include "platform/base/NumberText.h"
 #include "platform/core/InputEvents.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Stage.h"
@@ -28,7 +28,7 @@ std::shared_ptr<rt::TextField> makeLabel(const std::string& html, const LabelSty
     tf->setMouseEnabled(false);
     tf->setMultiline(true);
     auto sheet = std::make_shared<rt::StyleSheet>();
-    std::map<std::string, std::string> p{{"font-size", numberText(style.size) + "px"},
+    std::map<std::string, std::string> p{{"font-size", rt::numberText(style.size) + "px"},
                                          {"leading", "-2"},
                                          {"text-align", style.align},
                                          {"color", cssColour(style.colour)}};
@@ -74,6 +74,5 @@ rt::Stage* stageOf(const rt::DisplayObject* o) {
     return nullptr;
 }
 
-std::string numberText(double v) { return TracePart::fromNumber(v).text(); }
 
 }  // namespace statskit

@@ -54,7 +54,4 @@ void refuseFocus(rt::SimpleButton& button);
 // The stage the panel measures: the object's own, else the runtime's.
 rt::Stage* stageOf(const rt::DisplayObject* o);
 
-// A number in its shortest decimal form ("3", "2.5"), as a trace writes it.
-std::string numberText(double v);
-
 }  // namespace statskit

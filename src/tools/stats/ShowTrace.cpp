@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "mKit/mApp.h"
+#include "platform/base/NumberText.h"
 #include "platform/core/Capabilities.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Stage.h"
@@ -19,7 +20,7 @@ ShowTrace::ShowTrace(mApp* a, std::vector<std::string> lines, StatsPanels* overl
     for (auto& l : lines) pushLine(shown_, l);
     text = std::make_shared<rt::TextField>();
     auto sheet = std::make_shared<rt::StyleSheet>();
-    sheet->setStyle("p", {{"font-size", statskit::numberText(mFontSize) + "px"},
+    sheet->setStyle("p", {{"font-size", rt::numberText(mFontSize) + "px"},
                           {"font-family", "_sans"},
                           {"leading", "-2"},
                           {"text-align", "left"},

@@ -6,6 +6,7 @@
 
 #include "mKit/mApp.h"
 #include "mKit/mTimer.h"
+#include "platform/base/NumberText.h"
 #include "platform/core/Capabilities.h"
 #include "platform/core/InputEvents.h"
 #include "platform/core/Stage.h"
@@ -136,7 +137,7 @@ void Stats::onFrame() {
 }
 
 void Stats::sample(double target) {
-    const std::string counted = "FPS: " + std::to_string(fps) + " / " + statskit::numberText(target);
+    const std::string counted = "FPS: " + std::to_string(fps) + " / " + rt::numberText(target);
     if (simple) {
         txt = counted;
         uint32_t colour = kGreen;
@@ -153,8 +154,8 @@ void Stats::sample(double target) {
     mem = std::round(static_cast<double>(rt::Capabilities::memoryInUse()) * 0.000000954 * 1000) / 1000;
     mem_max = std::max(mem_max, mem);
     fpsText = counted;
-    memText = "MEM: " + statskit::numberText(mem);
-    memMaxText = "MAX: " + statskit::numberText(mem_max);
+    memText = "MEM: " + rt::numberText(mem);
+    memMaxText = "MAX: " + rt::numberText(mem_max);
     mSprText = app ? "mSpr: " + std::to_string(app->getTrackObjectsLength()) : "";
     const double gh = statsHeight - graphHeight;  // the bitmap's rows
     fps_graph = static_cast<unsigned>(std::min(gh, target > 0 ? fps / target * gh : gh));
@@ -185,7 +186,7 @@ void Stats::onClick(rt::Event& e) {
     const rt::Point local = globalToLocal(rt::Point{m->stageX, m->stageY});
     const double target = targetFrameRate();
     setTargetFrameRate(local.y / statsHeight > 0.5 ? target - 1 : target + 1);
-    const std::string line = "FPS: " + std::to_string(fps) + " / " + statskit::numberText(targetFrameRate());
+    const std::string line = "FPS: " + std::to_string(fps) + " / " + rt::numberText(targetFrameRate());
     if (simple) txt = line;
     else fpsText = line;
     refreshText();

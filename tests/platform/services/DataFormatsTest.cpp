@@ -29,6 +29,24 @@ TEST(ValueTest, ObjectsKeepOrderAndCompareByContent) {
     EXPECT_EQ(Value(3).asString(), "");
 }
 
+TEST(ValueTest, TextFormWritesNumbersAsTheRuntimeDoes) {
+    struct Case { Value value; const char* text; };
+    const Case cases[] = {
+        {Value("a b"), "a b"},
+        {Value(0.1 + 0.2), "0.30000000000000004"},
+        {Value(1e15), "1000000000000000"},
+        {Value(-0.0), "0"},
+        {Value(std::nan("")), "NaN"},
+        {Value(true), "true"},
+        {Value(), "null"},
+        {Value::array({1, nullptr, "x", 2.5}), "1,,x,2.5"},
+        {Value::object({{"a", 1}}), "[object Object]"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.value.toText(), c.text) << c.value.debugString();
+    EXPECT_EQ(Value::object({{"n", 0.1 + 0.2}}).debugString(), "{\"n\":0.30000000000000004}")
+        << "the debug form writes numbers the same way";
+}
+
 TEST(JsonTest, TextThatDoesNotParseGivesNoDocument) {
     for (const char* bad : {"", "{", "{'a':1}", "[1,]", "nul", "{\"a\":1} trailing"}) {
         SCOPED_TRACE(bad);
