@@ -4,7 +4,7 @@
 #include "mKit/mApp.h"
 #include "mKit/mSprite.h"
 #include "platform/core/Runtime.h"
-#include "platform/text/Utf8.h"
+#include "platform/base/Utf8.h"
 
 namespace {
 // The one-character text of a character code; a code that is no character

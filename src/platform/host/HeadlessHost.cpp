@@ -6,7 +6,7 @@
 #include "platform/core/Stage.h"
 #include "platform/host/HostEvents.h"
 #include "platform/host/KeyNames.h"
-#include "platform/host/Utf8.h"
+#include "platform/base/Utf8.h"
 
 namespace rt {
 
@@ -126,10 +126,12 @@ void HeadlessHost::key(unsigned keyCode, bool ctrl, bool shift, bool alt) {
     setModifiers(c, a, s);
 }
 
-void HeadlessHost::type(const std::string& utf8) {
+void HeadlessHost::type(const std::string& text) {
     const bool c = ctrl_, a = alt_, s = shift_;
-    for (const std::string& ch : splitUtf8(utf8)) {
-        const unsigned cp = decodeUtf8(ch);
+    for (const char32_t code32 : utf8::decode(text)) {
+        const unsigned cp = code32;
+        std::string ch;
+        utf8::append(ch, code32);  // a broken byte is typed as U+FFFD
         bool shift = false;
         const unsigned code = cp < 128 ? keyCodeForChar(cp, shift) : 0;
         setModifiers(false, false, shift);

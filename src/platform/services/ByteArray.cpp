@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/base/TextBytes.h"
+
 namespace rt {
 
 void ByteArray::setLength(std::size_t n) {
@@ -128,10 +130,6 @@ std::string ByteArray::readUTF() {
     return readUTFBytes(n);
 }
 
-std::string ByteArray::toString() const {
-    std::size_t start = 0;
-    if (data_.size() >= 3 && data_[0] == 0xEF && data_[1] == 0xBB && data_[2] == 0xBF) start = 3;
-    return std::string(reinterpret_cast<const char*>(data_.data()) + start, data_.size() - start);
-}
+std::string ByteArray::toString() const { return textFromBytes(data_.data(), data_.size()); }
 
 }  // namespace rt

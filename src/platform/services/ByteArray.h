@@ -74,7 +74,8 @@ public:
     std::string readUTFBytes(std::size_t n);
     std::string readUTF();
 
-    std::string toString() const;  // all bytes as text (a UTF-8 BOM is skipped)
+    // All bytes as text (rt::textFromBytes: UTF-8, or UTF-16 after its mark).
+    std::string toString() const;
     bool operator==(const ByteArray& o) const { return data_ == o.data_; }
 
 private:

@@ -1,12 +1,12 @@
 #include "platform/services/UrlLoader.h"
 
 #include <curl/curl.h>
-#include <glib.h>
 
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
 
+#include "platform/base/TextBytes.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/services/AppFolders.h"
@@ -188,28 +188,6 @@ std::string fileUrlOf(const std::filesystem::path& p) {
     }
     if (!s.empty() && s.front() == '/') out.insert(7, "/");
     return out;
-}
-
-// Received text as UTF-8: a UTF-8 byte-order mark is dropped; a UTF-16
-// one converts the text.
-std::string textOf(const std::vector<std::uint8_t>& b) {
-    if (b.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
-        return std::string(b.begin() + 3, b.end());
-    if (b.size() >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
-        const char* from = b[0] == 0xFF ? "UTF-16LE" : "UTF-16BE";
-        gsize written = 0;
-        GError* err = nullptr;
-        gchar* conv = g_convert(reinterpret_cast<const gchar*>(b.data() + 2),
-                                static_cast<gssize>(b.size() - 2), "UTF-8", from, nullptr, &written, &err);
-        if (conv) {
-            std::string out(conv, written);
-            g_free(conv);
-            return out;
-        }
-        Log::line(std::string("loaded text is not valid ") + from + ": " + (err ? err->message : "?"));
-        if (err) g_error_free(err);
-    }
-    return std::string(b.begin(), b.end());
 }
 
 }  // namespace
@@ -616,13 +594,13 @@ void UrlLoader::finish(int curlCode, const std::string& curlMessage) {
     postEvent([this, format, url, body = std::move(body)] {
         switch (format) {
         case DataFormat::Text:
-            text_ = textOf(body);
+            text_ = textFromBytes(body.data(), body.size());
             break;
         case DataFormat::Binary:
             bytes_ = ByteArray(body);
             break;
         case DataFormat::Variables:
-            text_ = textOf(body);
+            text_ = textFromBytes(body.data(), body.size());
             try {
                 variables_ = UrlVariables(text_);
             } catch (const std::invalid_argument& err) {

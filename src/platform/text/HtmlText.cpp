@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "platform/core/Log.h"
-#include "platform/text/Utf8.h"
+#include "platform/base/Utf8.h"
 
 namespace rt {
 

@@ -7,7 +7,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/Stage.h"
 #include "platform/text/TextField.h"
-#include "platform/text/Utf8.h"
+#include "platform/base/Utf8.h"
 
 namespace rt {
 

@@ -9,7 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Stage.h"
 #include "platform/pixels/PixelBuffer.h"
-#include "platform/text/Utf8.h"
+#include "platform/base/Utf8.h"
 
 // The field is the sum of three parts it owns: the storage of the text and
 // its formats (TextStorage), the layout by Pango with line metrics and hit

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/text/TextStorage.h"
-#include "platform/text/Utf8.h"
+#include "platform/base/Utf8.h"
 
 namespace rt {
 

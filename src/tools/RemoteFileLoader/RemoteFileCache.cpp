@@ -10,6 +10,7 @@
 #include <pugixml.hpp>
 
 #include "mKit/mApp.h"
+#include "platform/base/TextBytes.h"
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
 #include "platform/media/Sound.h"
@@ -43,43 +44,6 @@ std::uint64_t fnv1a64(const std::string& s) {
         h *= 1099511628211ull;
     }
     return h;
-}
-
-// Bytes as text: UTF-8, or UTF-16 when its byte-order mark says so.
-std::string bytesToText(const rt::ByteArray& b) {
-    const auto* p = b.data();
-    const std::size_t n = b.length();
-    if (n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) return std::string(p + 3, p + n);
-    if (n >= 2 && ((p[0] == 0xFE && p[1] == 0xFF) || (p[0] == 0xFF && p[1] == 0xFE))) {
-        const bool big = p[0] == 0xFE;
-        std::string out;
-        for (std::size_t i = 2; i + 1 < n; i += 2) {
-            std::uint32_t u = big ? (p[i] << 8 | p[i + 1]) : (p[i + 1] << 8 | p[i]);
-            if (u >= 0xD800 && u < 0xDC00 && i + 3 < n) {
-                std::uint32_t lo = big ? (p[i + 2] << 8 | p[i + 3]) : (p[i + 3] << 8 | p[i + 2]);
-                if (lo >= 0xDC00 && lo < 0xE000) {
-                    u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
-                    i += 2;
-                }
-            }
-            if (u < 0x80) out += static_cast<char>(u);
-            else if (u < 0x800) {
-                out += static_cast<char>(0xC0 | (u >> 6));
-                out += static_cast<char>(0x80 | (u & 0x3F));
-            } else if (u < 0x10000) {
-                out += static_cast<char>(0xE0 | (u >> 12));
-                out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-                out += static_cast<char>(0x80 | (u & 0x3F));
-            } else {
-                out += static_cast<char>(0xF0 | (u >> 18));
-                out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-                out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-                out += static_cast<char>(0x80 | (u & 0x3F));
-            }
-        }
-        return out;
-    }
-    return std::string(p, p + n);
 }
 
 // The header's hexadecimal text: leading white space and a 0x prefix
@@ -416,7 +380,7 @@ Asset RemoteFileLoader::Impl::cacheDelivery(const ItemPtr& item) {
     }
     auto rawText = [&]() -> std::optional<std::string> {
         if (auto t = raw.asText()) return *t;
-        if (auto b = raw.asBytes()) return bytesToText(*b);
+        if (auto b = raw.asBytes()) return rt::textFromBytes(b->data(), b->length());
         return std::nullopt;
     };
     switch (item->getFileType()) {

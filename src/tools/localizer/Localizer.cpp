@@ -2,7 +2,7 @@
 
 #include "mKit/mApp.h"
 #include "platform/core/Log.h"
-#include "platform/text/Utf8.h"
+#include "platform/base/Utf8.h"
 #include "tools/RemoteFileLoader/RemoteFileLoader.h"
 #include "tools/localizer/StringFileParser.h"
 

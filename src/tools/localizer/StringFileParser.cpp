@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/text/Utf8.h"
+#include "platform/base/Utf8.h"
 
 namespace {
 

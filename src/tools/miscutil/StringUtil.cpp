@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "platform/base/NumberText.h"
-#include "platform/text/Utf8.h"
+#include "platform/base/Utf8.h"
 
 namespace {
 

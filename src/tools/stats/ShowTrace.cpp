@@ -11,7 +11,7 @@
 #include "platform/services/HostBridges.h"
 #include "platform/text/HtmlText.h"
 #include "platform/text/TextField.h"
-#include "platform/text/Utf8.h"
+#include "platform/base/Utf8.h"
 #include "tools/stats/PanelKit.h"
 #include "tools/stats/StatsPanels.h"
 

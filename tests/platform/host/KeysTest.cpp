@@ -3,7 +3,6 @@
 #include "platform/core/InputEvents.h"
 #include "platform/host/KeyNames.h"
 #include "platform/host/SdlKeys.h"
-#include "platform/host/Utf8.h"
 
 using namespace rt;
 
@@ -83,19 +82,4 @@ TEST(SdlKeys, MapsSymbolsToVirtualKeys) {
         EXPECT_EQ(m.charCode, c.ch) << SDL_GetKeyName(c.sym);
         EXPECT_EQ(m.location, c.loc) << SDL_GetKeyName(c.sym);
     }
-}
-
-TEST(Utf8, SplitsCharactersAndSurvivesBrokenBytes) {
-    auto parts = splitUtf8("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x90\x96");
-    ASSERT_EQ(parts.size(), 4u);
-    EXPECT_EQ(decodeUtf8(parts[0]), 'a');
-    EXPECT_EQ(decodeUtf8(parts[1]), 0xE9u);
-    EXPECT_EQ(decodeUtf8(parts[2]), 0x20ACu);
-    EXPECT_EQ(decodeUtf8(parts[3]), 0x1F416u);
-    // A lone continuation byte and a truncated sequence: one character each.
-    auto broken = splitUtf8("\x80x\xE2\x82");
-    ASSERT_EQ(broken.size(), 4u);
-    EXPECT_EQ(decodeUtf8(broken[0]), 0xFFFDu);
-    EXPECT_EQ(decodeUtf8(broken[1]), 'x');
-    EXPECT_EQ(decodeUtf8(broken[2]), 0xFFFDu);
 }

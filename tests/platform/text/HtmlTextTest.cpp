@@ -7,7 +7,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/text/HtmlText.h"
-#include "platform/text/Utf8.h"
+#include "platform/base/Utf8.h"
 #include "support/LogCapture.h"
 
 namespace {
