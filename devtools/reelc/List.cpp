@@ -4,6 +4,7 @@
 
 #include "Compiler.h"
 #include "platform/art/format/Manifest.h"
+#include "platform/base/ControlChars.h"
 
 using namespace rt::art;
 
@@ -13,19 +14,7 @@ namespace {
 
 // A name as it may be shown on a terminal: a hostile file could otherwise
 // write control sequences (or lines of its own) through its symbol names.
-std::string shown(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7F) {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\x%02x", c);
-            out += esc;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
+std::string shown(const std::string& text) { return rt::escapeControlChars(text); }
 
 std::string kindOf(const Movie& m, const std::string& sym) {
     const Symbol* s = m.find(sym);

@@ -1,5 +1,7 @@
 #include "platform/core/Log.h"
 
+#include "platform/base/ControlChars.h"
+
 #include <cstdio>
 #include <string>
 
@@ -15,7 +17,11 @@ bool& echo() {
 }
 }  // namespace
 
-void Log::line(std::string_view text) {
+void Log::line(std::string_view raw) {
+    // Names from files and replies reach the log: a control character in
+    // one must not drive the terminal. A line feed stays, as the break in
+    // an entry of several lines (a message and its stack, say).
+    const std::string text = escapeControlChars(raw, LineFeeds::Keep);
     if (echo()) {
         std::fwrite(text.data(), 1, text.size(), stderr);
         std::fputc('\n', stderr);

@@ -12,7 +12,9 @@ class Log {
 public:
     using Sink = std::function<void(std::string_view line)>;
 
-    // Writes one line of debug output.
+    // Writes one line of debug output. Control characters other than the
+    // line feed (and bytes that are not UTF-8) are written as \xNN escapes,
+    // on stderr and to the sink.
     static void line(std::string_view text);
     // Replaces the sink; returns the previous one. Passing nullptr restores stderr only.
     static Sink setSink(Sink sink);

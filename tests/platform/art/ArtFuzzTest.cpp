@@ -223,3 +223,21 @@ TEST(ArtFuzz, GarbageAndTruncationFailCleanly) {
     EXPECT_TRUE(log.contains("Art movie words.reel: not a valid zip container"));
     EXPECT_FALSE(ArtMovie::load(nullptr, 0, "null.reel", &err));
 }
+
+TEST(ArtFuzz, NamesFromTheFileReachTheLogWithTheirControlCharactersEscaped) {
+    const std::string manifest = "<reel version=\"1\" width=\"760\" height=\"540\" fps=\"24\">"
+                                 "<clip name=\"c\"><layer name=\"l\"><key frame=\"1\" sym=\"gh&#27;[2Jost&#7;bell\" "
+                                 "inst=\"1\"/></layer></clip></reel>";
+    rt::art::Entries e = {{rt::art::kManifestName, Bytes(manifest.begin(), manifest.end())}};
+    Bytes zip;
+    ASSERT_TRUE(rt::art::writeContainer(e, zip, nullptr));
+    LogCapture log;
+    std::string err;
+    EXPECT_FALSE(ArtMovie::load(zip.data(), zip.size(), "names.reel", &err));
+    ASSERT_NE(err.find("gh\x1b[2Jost\abell"), std::string::npos) << "the caller gets the name as it is: " << err;
+    EXPECT_TRUE(log.contains("gh\\x1b[2Jost\\x07bell")) << (log.lines.empty() ? "" : log.lines.back());
+    for (const std::string& l : log.lines) {
+        EXPECT_EQ(l.find('\x1b'), std::string::npos) << l;
+        EXPECT_EQ(l.find('\a'), std::string::npos) << l;
+    }
+}

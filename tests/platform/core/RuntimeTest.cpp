@@ -233,6 +233,18 @@ TEST(Runtime, ExceptionInTimerIsLoggedAndLoopGoesOn) {
     EXPECT_NE(lines[0].find("boom"), std::string::npos);
 }
 
+TEST(Log, ControlCharactersAreEscapedOnStderrAndInTheSink) {
+    std::vector<std::string> sunk;
+    auto previous = Log::setSink([&](std::string_view l) { sunk.emplace_back(l); });
+    testing::internal::CaptureStderr();
+    Log::line("entry \x1b[31mred\x1b[0m\rover\x07 \xc3\xa9\nsecond line");
+    const std::string err = testing::internal::GetCapturedStderr();
+    Log::setSink(previous);
+    const std::string shown = "entry \\x1b[31mred\\x1b[0m\\x0dover\\x07 \xc3\xa9\nsecond line";
+    EXPECT_EQ(err, shown + "\n");
+    EXPECT_EQ(sunk, std::vector<std::string>{shown});
+}
+
 TEST(Runtime, PostedWorkRunsOnNextTurnNotInsideTheCall) {
     auto rt = manualRuntime();
     bool ran = false;
