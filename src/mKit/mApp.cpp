@@ -75,6 +75,10 @@ mApp::mApp() {
     if (isDesktop)
         invokeListener_ = rt::NativeApplication::instance().addEventListener(
             rt::ev::INVOKE, [this](rt::Event& e) { onInvoke(e); });
+    // An exception that escapes to the runtime is logged with the same
+    // secrets masked as a trace.
+    if (auto* r = rt::Runtime::currentOrNull())
+        secretMask_ = r->addSecretMask([this](std::string text) { return maskSecrets(text); });
 }
 
 mApp::~mApp() {

@@ -43,6 +43,7 @@
 #include "platform/core/Event.h"
 #include "platform/core/InputEvents.h"
 #include "platform/core/MovieClip.h"
+#include "platform/core/Runtime.h"
 #include "platform/core/Stage.h"
 #include "platform/media/Mixer.h"
 #include "platform/services/PageBridge.h"
@@ -511,4 +512,8 @@ private:
     std::optional<std::vector<std::pair<std::string, std::shared_ptr<ArtLoader>>>> artLoaders_;
     unsigned artLoadTimeStart_ = 0;
     std::optional<std::map<std::string, bool>> artLoaded_;
+
+    // Masks the secrets in exception texts the runtime catches; declared
+    // last so that it goes first, while the secrets still live.
+    rt::Registration secretMask_;
 };

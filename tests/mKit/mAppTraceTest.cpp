@@ -123,6 +123,29 @@ TEST_F(mAppTraceTest, TicketAndPortalKeyValuesNeverReachAnOutput) {
     stage().removeChild(a.get());
 }
 
+TEST_F(mAppTraceTest, SecretsInAnExceptionTheRuntimeCatchesAreMasked) {
+    rt::HostParameters p;
+    p.set("ticket", "T0PSECRET-123");
+    p.set("gameTrustLoginKey", "KEY-987654");
+    rt::HostParameters::setCurrent(p);
+    auto a = mApp::launch<TraceApp>(stage());
+    runtime->advance(1);
+    ASSERT_EQ(a->m_ticket, "T0PSECRET-123");
+    log.lines.clear();
+    runtime->post([] { throw std::runtime_error("login refused for T0PSECRET-123 with KEY-987654"); });
+    runtime->runOnce();
+    EXPECT_EQ(log.exactly("Uncaught exception in posted callback: login refused for ******** with ********"), 1);
+    for (auto& l : log.lines) EXPECT_EQ(l.find("T0PSECRET-123"), std::string::npos) << l;
+
+    // The mask leaves with the object that owns the secrets.
+    stage().removeChild(a.get());
+    a.reset();
+    log.lines.clear();
+    runtime->post([] { throw std::runtime_error("after T0PSECRET-123"); });
+    runtime->runOnce();
+    EXPECT_EQ(log.exactly("Uncaught exception in posted callback: after T0PSECRET-123"), 1);
+}
+
 TEST_F(mAppTraceTest, ShortSecretValuesAreMaskedWhereTheyStandAsAWord) {
     app->m_ticket = "k9";
     app->m_gameTrustLoginKey = "";

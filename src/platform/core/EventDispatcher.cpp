@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
 
 namespace rt {
 namespace {
@@ -128,7 +129,16 @@ void reportUncaught(const char* where, const std::exception* e) {
     std::string line = "Uncaught exception in ";
     line += where;
     line += ": ";
-    line += e ? e->what() : "unknown exception";
+    std::string what = e ? e->what() : "unknown exception";
+    // A mask that throws must not take the report down with it.
+    if (const Runtime* r = Runtime::currentOrNull()) {
+        try {
+            what = r->maskSecrets(std::move(what));
+        } catch (...) {
+            what = "(an exception whose text could not be masked)";
+        }
+    }
+    line += what;
     Log::line(line);
 }
 

@@ -112,6 +112,19 @@ Registration Runtime::addPoller(std::function<void()> poll) {
     });
 }
 
+Registration Runtime::addSecretMask(std::function<std::string(std::string)> mask) {
+    uint64_t id = ++maskSerial_;
+    masks_[id] = std::move(mask);
+    return Registration([owner = std::weak_ptr<Runtime*>(self_), id] {
+        if (auto rt = owner.lock()) (*rt)->masks_.erase(id);
+    });
+}
+
+std::string Runtime::maskSecrets(std::string text) const {
+    for (const auto& [id, mask] : masks_) text = mask(std::move(text));
+    return text;
+}
+
 void Runtime::callAtFrameEnd(std::function<void()> fn) { frameEnd_.push_back(std::move(fn)); }
 void Runtime::post(std::function<void()> fn) { posted_.push_back(std::move(fn)); }
 

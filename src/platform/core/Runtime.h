@@ -135,6 +135,14 @@ public:
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
+    // --- secrets ---
+    // The texts of exceptions the loop catches pass through every mask
+    // added here before they are logged, so that a secret inside a message
+    // (a login ticket, a key) is masked as a trace would mask it. Dropping
+    // the registration removes the mask.
+    Registration addSecretMask(std::function<std::string(std::string)> mask);
+    std::string maskSecrets(std::string text) const;
+
     // --- for the display tree ---
     void registerBroadcast(const std::string& type, DisplayObject* obj);
     void unregisterBroadcast(const std::string& type, DisplayObject* obj);
@@ -164,10 +172,12 @@ private:
     uint64_t frames_ = 0;
     uint64_t timerSerial_ = 0;
     uint64_t pollerSerial_ = 0;
+    uint64_t maskSerial_ = 0;
     bool redrawRequested_ = false;
     bool quitRequested_ = false;
     std::vector<IntervalTimer*> timers_;
     std::map<uint64_t, std::function<void()>> pollers_;
+    std::map<uint64_t, std::function<std::string(std::string)>> masks_;
     std::function<void()> inputPump_;
     std::function<void()> renderer_;
     std::vector<std::function<void()>> frameEnd_;

@@ -233,6 +233,29 @@ TEST(Runtime, ExceptionInTimerIsLoggedAndLoopGoesOn) {
     EXPECT_NE(lines[0].find("boom"), std::string::npos);
 }
 
+TEST(Runtime, CaughtExceptionTextsPassTheSecretMasksWhileTheyAreRegistered) {
+    auto rt = manualRuntime();
+    testsupport::LogCapture log;
+    auto throwing = [&](const char* what) {
+        rt->post([what] { throw std::runtime_error(what); });
+        rt->runOnce();
+    };
+    {
+        Registration mask = rt->addSecretMask([](std::string t) {
+            for (auto at = t.find("s3cret"); at != std::string::npos; at = t.find("s3cret")) t.replace(at, 6, "***");
+            return t;
+        });
+        throwing("key s3cret refused");
+        Registration throwingMask = rt->addSecretMask([](std::string) -> std::string { throw std::bad_alloc(); });
+        throwing("key s3cret again");
+    }
+    throwing("key s3cret unmasked");
+    EXPECT_EQ(log.lines, (std::vector<std::string>{
+                             "Uncaught exception in posted callback: key *** refused",
+                             "Uncaught exception in posted callback: (an exception whose text could not be masked)",
+                             "Uncaught exception in posted callback: key s3cret unmasked"}));
+}
+
 TEST(Log, ControlCharactersAreEscapedOnStderrAndInTheSink) {
     std::vector<std::string> sunk;
     auto previous = Log::setSink([&](std::string_view l) { sunk.emplace_back(l); });
