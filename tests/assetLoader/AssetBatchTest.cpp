@@ -3,6 +3,8 @@
 // file-type table and load operations.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "FakeLoad.h"
 #include "ResourcesTestSupport.h"
 #include "assetLoader/AssetLoader.h"
@@ -255,15 +257,33 @@ TEST_F(BatchTest, FullUrlAppendsGetVariables) {
 
 TEST_F(BatchTest, TheBaseLoaderSaysWhatMustBeOverridden) {
     auto batch = manager().createBatch();
+    auto loading = add(batch, "a.txt");
+    manager().fetchBatch(batch, [](unsigned, unsigned) {});
+    ASSERT_TRUE(loading->running());
+    ASSERT_TRUE(manager().timeoutArmed());
+    runtime->advance(1000);
+    const auto deadline = manager().timeoutDeadline();
+
     NimbrelLoader base(rt::UrlRequest("x"), batch);
-    try {
-        base.createLoader();
-        FAIL();
-    } catch (const std::logic_error& e) {
-        EXPECT_STREQ(e.what(), "createLoader() must be overridden");
+    struct Case { const char* message; std::function<void()> call; };
+    const Case cases[] = {
+        {"createLoader() must be overridden", [&] { base.createLoader(); }},
+        {"fileLoaded() must be overridden", [&] { base.fileLoaded(); }},
+        {"cleanup() must be overridden", [&] { base.cleanup(); }},
+        {"percentDone() must be overridden", [&] { base.percentDone(); }},
+        {"getLoaded() must be overridden", [&] { base.getLoaded(); }},
+        {"getTotal() must be overridden", [&] { base.getTotal(true); }},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << c.message << ": nothing thrown";
+        } catch (const std::logic_error& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
     }
-    EXPECT_THROW(base.cleanup(), std::logic_error);
-    EXPECT_THROW(base.getLoaded(), std::logic_error);
+    EXPECT_EQ(manager().timeoutDeadline(), deadline) << "a failed query does not ping the time-out";
+    EXPECT_EQ(base.status(), NimbrelLoader::kStatusCreated);
     EXPECT_EQ(NimbrelLoader::descriptiveHttpStatus(404), "(404) Not Found");
     EXPECT_EQ(NimbrelLoader::descriptiveHttpStatus(306), "(306) (Unused)");
     EXPECT_EQ(NimbrelLoader::descriptiveHttpStatus(999), "Could not recognize http status of 999");

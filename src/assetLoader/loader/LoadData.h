@@ -18,6 +18,7 @@ public:
     void fileLoaded(rt::Event* event = nullptr) override;
     void cleanup() override;
     std::shared_ptr<rt::EventDispatcher> getLoader() const override { return _loader; }
+    double percentDone() override { return runtimePercentDone(); }
     rt::UrlLoader& urlLoader() const { return *_loader; }
 
 protected:

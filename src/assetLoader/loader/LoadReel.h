@@ -28,6 +28,7 @@ public:
     void setSecure(bool flag) override { _secure = flag; }
     bool secure() const { return _secure; }
     std::shared_ptr<rt::EventDispatcher> getLoader() const override { return _loader; }
+    double percentDone() override { return runtimePercentDone(); }
     const std::shared_ptr<ContentLoader>& contentLoader() const { return _loader; }
     const std::shared_ptr<ClassDomain>& classDomain() const { return _classDomain; }
 

@@ -20,6 +20,7 @@ public:
     void fileLoaded(rt::Event* event = nullptr) override;
     void cleanup() override;
     std::shared_ptr<rt::EventDispatcher> getLoader() const override;
+    double percentDone() override { return runtimePercentDone(); }
     const std::shared_ptr<rt::Sound>& sound() const { return _sound; }
 
 protected:

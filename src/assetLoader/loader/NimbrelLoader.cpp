@@ -79,7 +79,11 @@ void NimbrelLoader::setSize(std::uint32_t size) {
     else setStatus(kStatusReady);
 }
 
-double NimbrelLoader::percentDone() {
+// Abstract like the other base operations: it names itself and touches
+// nothing (no time-out ping) before it fails.
+double NimbrelLoader::percentDone() { throw std::logic_error("percentDone() must be overridden"); }
+
+double NimbrelLoader::runtimePercentDone() {
     if (auto b = batch()) b->ProgressMade();
     return runtimeLoaded() / runtimeTotal();
 }

@@ -115,6 +115,9 @@ public:
 protected:
     virtual double runtimeLoaded() const { throw std::logic_error("getLoaded() must be overridden"); }
     virtual double runtimeTotal() const { throw std::logic_error("getTotal() must be overridden"); }
+    // The progress query of a loader on a runtime object: pings the load
+    // time-out through the batch, then bytes loaded / bytes total.
+    double runtimePercentDone();
 
     // Handlers of the runtime object's notifications.
     void onComplete(rt::Event& event) { fileLoaded(&event); }
