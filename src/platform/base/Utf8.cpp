@@ -50,23 +50,17 @@ std::string encode(std::u32string_view s) {
 std::u32string decode(std::string_view s) {
     std::u32string out;
     out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
-        const Char ch = next(s, i);
-        out.push_back(ch.code);
-        i += ch.length;
-    }
+    forEachChar(s, [&](const Char& ch, std::string_view) { out.push_back(ch.code); });
     return out;
 }
 
 std::string repaired(std::string_view s) {
     std::string out;
     out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
-        const Char ch = next(s, i);
-        if (ch.valid) out.append(s.substr(i, ch.length));
+    forEachChar(s, [&](const Char& ch, std::string_view bytes) {
+        if (ch.valid) out.append(bytes);
         else append(out, 0xFFFD);
-        i += ch.length;
-    }
+    });
     return out;
 }
 

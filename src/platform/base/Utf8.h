@@ -17,6 +17,15 @@ struct Char {
 };
 // The character at s[at] (at < s.size()).
 Char next(std::string_view s, std::size_t at);
+// Calls visit(character, its bytes) for each character of s in order.
+template <class Visit>
+void forEachChar(std::string_view s, Visit&& visit) {
+    for (std::size_t i = 0; i < s.size();) {
+        const Char ch = next(s, i);
+        visit(ch, s.substr(i, ch.length));
+        i += ch.length;
+    }
+}
 
 std::u32string decode(std::string_view s);
 std::string encode(std::u32string_view s);
