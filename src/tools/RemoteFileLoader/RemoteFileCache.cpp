@@ -1,10 +1,11 @@
 // The disk cache of the remote file loader: the index in the local store,
 // the cache check, the download check, delivery from the cache, decoding of
 // cached pictures and movies, retries without the cache, and purging.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <regex>
+#include <unordered_set>
 #include <sstream>
 
 #include <pugixml.hpp>
@@ -33,8 +34,25 @@ double unixMs() {
 // A cache file name as the loader makes it: 24 hex digits and an optional
 // extension of letters and digits. Anything else in the index is refused.
 bool wellFormedFileName(const std::string& name) {
-    static const std::regex pattern("^[0-9a-f]{24}(\\.[a-z0-9]{1,10})?$");
-    return std::regex_match(name, pattern);
+    auto hexDigit = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+    auto extChar = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
+    if (name.size() < 24 || !std::all_of(name.begin(), name.begin() + 24, hexDigit)) return false;
+    if (name.size() == 24) return true;
+    return name[24] == '.' && name.size() >= 26 && name.size() <= 35 &&
+           std::all_of(name.begin() + 25, name.end(), extChar);
+}
+
+// The regular files of the cache folder by name, listed once for a whole
+// index; nothing when the folder leads out of the cache root. Links are
+// not counted, so an entry never follows one.
+std::unordered_set<std::string> filesInCacheFolder() {
+    std::unordered_set<std::string> names;
+    auto folder = rt::resolveInside(rt::AppFolders::cache(), RemoteFileLoader::kCacheDir);
+    if (!folder || !rt::files::isDirectory(*folder)) return names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(*folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->symlink_status(ec).type() == std::filesystem::file_type::regular) names.insert(it->path().filename());
+    return names;
 }
 
 std::uint64_t fnv1a64(const std::string& s) {
@@ -132,6 +150,7 @@ void RemoteFileLoader::Impl::openCache() {
     unsigned version = 0;
     bool dropped = false;
     auto parsed = rt::xml::parse(text);
+    const auto present = parsed ? filesInCacheFolder() : std::unordered_set<std::string>();
     if (parsed) {
         pugi::xml_node root = parsed.doc->document_element();
         version = root.attribute("ver").as_uint(0);
@@ -151,12 +170,14 @@ void RemoteFileLoader::Impl::openCache() {
             item->setCacheDate(e.attribute("date").as_double(0));
             item->setQuiet(true);
             item->setLoadingFromCache(true);
-            auto path = cachePath(*item);
-            if (!id.empty() && path && rt::files::exists(*path)) {
+            // One listing of the folder serves every entry: no path is
+            // resolved and no file looked up per entry.
+            const bool named = wellFormedFileName(file);
+            if (!id.empty() && named && present.count(file)) {
                 cachedItemData[id] = item;
             } else {
                 // A file name the loader never makes is refused outright.
-                if (!id.empty() && !path) rt::debugLine("RemoteFileLoader cache index: entry " + id + " names no cache file");
+                if (!id.empty() && !named) rt::debugLine("RemoteFileLoader cache index: entry " + id + " names no cache file");
                 dropped = true;
             }
         }
