@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/Context.h"
 #include "platform/core/Runtime.h"
 #include "platform/services/AppFolders.h"
 #include "platform/services/SharedObject.h"
@@ -46,15 +47,16 @@ struct CacheOnDisk {
 };
 
 void BM_ReadCacheIndex(benchmark::State& state) {
-    rt::Runtime runtime(std::make_unique<rt::ManualClock>());
     const int n = static_cast<int>(state.range(0));
     CacheOnDisk disk(n);
     for (auto _ : state) {
-        RemoteFileLoader::resetForTesting();
+        // Each start is a fresh program run: its own context, so the file
+        // loader is made anew and reads the index from disk.
+        rt::Context context;
+        rt::Runtime runtime(std::make_unique<rt::ManualClock>());
         auto loader = RemoteFileLoader::create(nullptr);
         if (!loader->itemIsCached("art/farm/item0.txt")) state.SkipWithError("the index was not read");
     }
-    RemoteFileLoader::resetForTesting();
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_ReadCacheIndex)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
