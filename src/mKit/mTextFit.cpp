@@ -2,7 +2,7 @@
 
 #include "mKit/mApp.h"
 #include "platform/text/TextField.h"
-#include "platform/text/Utf8.h"
+#include "platform/base/Utf8.h"
 
 void mTextFit::setTextDotDotDot(rt::TextField* field, const std::string& value) {
     if (!field) return;
