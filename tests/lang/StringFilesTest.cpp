@@ -87,10 +87,10 @@ bool has(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-TEST(StringFilesTest, TheBuildKnowsEnglishAndTheTouchFile) {
+TEST(StringFilesTest, TheBuildKnowsEveryLanguage) {
     auto names = stringFileNames();
-    EXPECT_TRUE(has(names, "hp.en.txt"));
-    EXPECT_TRUE(has(names, "hp.mobile.txt"));
+    for (const char* name : {"hp.en.txt", "hp.mobile.txt", "hp.de.txt", "hp.es.txt", "hp.fr.txt", "hp.ne.txt"})
+        EXPECT_TRUE(has(names, name)) << name;
     for (const auto& name : names) EXPECT_TRUE(fs::is_regular_file(kLangDir / name)) << name;
 }
 
@@ -194,6 +194,30 @@ TEST(StringFilesTest, FirstAndReturningScreenCaptionsMatch) {
         for (const auto& p : pairs) EXPECT_EQ(f.at(p[0]), f.at(p[1])) << name << ": " << p[0] << " / " << p[1];
         EXPECT_NE(f.at("f1audio_mBtn"), f.at("f1audio_mBtn2")) << name;
         EXPECT_NE(f.at("f1fullScreen_mBtn"), f.at("f1fullScreen_mBtn2")) << name;
+    }
+}
+
+// The server-error translation tells the language by this one text, so the
+// three translated languages must carry exactly these words and the others
+// none of them.
+TEST(StringFilesTest, CancelMarksTheLanguageOfTheServerErrorTranslation) {
+    const std::map<std::string, std::string> expected = {
+        {"hp.de.txt", "Abbrechen"}, {"hp.es.txt", "Cancelar"},  {"hp.fr.txt", "Annuler"},
+        {"hp.en.txt", "Cancel"},    {"hp.mobile.txt", "Cancel"}, {"hp.ne.txt", "Annuleren"},
+    };
+    for (const auto& [name, word] : expected) EXPECT_EQ(file(name).at("pw_cancel"), word) << name;
+}
+
+// A sentence that reads the same as in English was left untranslated; short
+// captions ("OK", names of places and snacks) may rightly stay.
+TEST(StringFilesTest, TranslationsLeaveNoEnglishSentence) {
+    const auto& en = file("hp.en.txt");
+    for (const char* name : {"hp.de.txt", "hp.es.txt", "hp.fr.txt", "hp.ne.txt"}) {
+        const auto& f = file(name);
+        for (const auto& [key, text] : en.texts) {
+            if (text.find(' ') == std::string::npos || text.size() <= 20) continue;
+            EXPECT_NE(f.at(key), text) << name << " " << key << " is still English";
+        }
     }
 }
 
