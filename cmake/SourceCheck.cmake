@@ -1,6 +1,8 @@
-# hogpile_check_sources(DIRS dir...): every C++ source file under the given
-# folders belongs to some target. A file that no list names would otherwise
-# be left out of the build without a word; here it stops the configure.
+# hogpile_check_sources(DIRS dir... [EXCLUDE dir...]): every C++ source file
+# under the given folders (but not under the excluded ones, which another
+# kind of build compiles) belongs to some target. A file that no list
+# names would otherwise be left out of the build without a word; here it
+# stops the configure.
 # The folders are globbed with CONFIGURE_DEPENDS, so a file added later
 # re-runs this check at the next build.
 
@@ -15,7 +17,7 @@ function(_hogpile_targets_of dir out)
 endfunction()
 
 function(hogpile_check_sources)
-  cmake_parse_arguments(C "" "" "DIRS" ${ARGN})
+  cmake_parse_arguments(C "" "" "DIRS;EXCLUDE" ${ARGN})
   _hogpile_targets_of(${PROJECT_SOURCE_DIR} targets)
   set(built)
   foreach(t IN LISTS targets)
@@ -38,6 +40,9 @@ function(hogpile_check_sources)
   endforeach()
   file(GLOB_RECURSE present CONFIGURE_DEPENDS ${globs})
   set(unlisted)
+  foreach(d IN LISTS C_EXCLUDE)
+    list(FILTER present EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/${d}/")
+  endforeach()
   foreach(f IN LISTS present)
     if(NOT f IN_LIST built)
       file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${f})
