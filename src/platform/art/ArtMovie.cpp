@@ -10,6 +10,8 @@
 #include "platform/art/format/Container.h"
 #include "platform/art/format/Manifest.h"
 #include "platform/core/Log.h"
+#include "platform/media/Sound.h"
+#include "platform/media/SoundDecoder.h"
 
 namespace rt {
 
@@ -80,6 +82,12 @@ struct ArtMovieData {
         std::string error;
     };
     std::map<std::string, Picture> pictures;
+    // Sounds too, decoded once per asset entry; a refusal is kept with its reason.
+    struct DecodedSound {
+        std::shared_ptr<const Sound> sound;
+        std::string error;
+    };
+    std::map<std::string, DecodedSound> sounds;
     std::set<size_t> broken;  // symbols whose asset failed, reported once each
     art::Limits limits;
     std::shared_ptr<PictureBudget> budget;  // limits.maxPictureBytes, pictures and rasters together
@@ -103,6 +111,8 @@ struct ArtMovieData {
     std::shared_ptr<SvgDocument> svg(size_t index);
     std::shared_ptr<PixelBuffer> picture(size_t index);
     Picture decodePictureEntry(const std::string& src);
+    std::shared_ptr<const Sound> sound(size_t index);
+    DecodedSound decodeSoundEntry(const std::string& src);
     std::shared_ptr<ArtTimeline> timeline(size_t index, const std::shared_ptr<ArtMovieData>& self);
     DisplayObjectPtr instantiate(size_t index, const std::shared_ptr<ArtMovieData>& self);
     void track(const MovieClipPtr& clip) {
@@ -294,6 +304,35 @@ ArtMovieData::Picture ArtMovieData::decodePictureEntry(const std::string& src) {
     return p;
 }
 
+std::shared_ptr<const Sound> ArtMovieData::sound(size_t index) {
+    const std::string& src = movie.symbols[index].asset.src;
+    auto it = sounds.find(src);
+    if (it == sounds.end()) it = sounds.emplace(src, decodeSoundEntry(src)).first;
+    if (!it->second.sound) reportBroken(index, it->second.error);
+    return it->second.sound;
+}
+
+ArtMovieData::DecodedSound ArtMovieData::decodeSoundEntry(const std::string& src) {
+    std::shared_ptr<const Sound> decoded;
+    auto a = assets.find(src);
+    SoundHeader header;
+    std::string why;
+    if (a == assets.end()) {
+        why = "sound " + src + " is missing";
+    } else if (!probeSoundBytes(a->second, header, &why)) {
+        why = "sound " + src + ": " + why;
+    } else if (header.decodedBytes() > limits.maxSoundBytes) {
+        // The header is enough to know: such a sound is never decoded.
+        why = "sound " + src + ": its " + std::to_string(header.decodedBytes()) +
+              " decoded bytes would pass the cap of " + std::to_string(limits.maxSoundBytes) +
+              " bytes for one sound; not decoded";
+    } else {
+        decoded = Sound::fromBytes(a->second.data(), a->second.size());
+        if (!decoded) why = "sound " + src + " does not decode";
+    }
+    return {decoded, decoded ? std::string() : why};
+}
+
 std::shared_ptr<PixelBuffer> ArtMovieData::picture(size_t index) {
     const std::string& src = movie.symbols[index].asset.src;
     auto it = pictures.find(src);
@@ -472,6 +511,12 @@ std::shared_ptr<Bitmap> ArtMovie::createBitmap(const std::string& name) const {
     return std::static_pointer_cast<Bitmap>(data_->instantiate(i, data_));
 }
 
+std::shared_ptr<const Sound> ArtMovie::decodedSound(const std::string& name) const {
+    size_t i;
+    if (!data_->exportedIndex(name, i) || data_->movie.symbols[i].kind != art::SymbolKind::Sound) return nullptr;
+    return data_->sound(i);
+}
+
 std::shared_ptr<const std::vector<uint8_t>> ArtMovie::soundBytes(const std::string& name) const {
     size_t i;
     if (!data_->exportedIndex(name, i) || data_->movie.symbols[i].kind != art::SymbolKind::Sound) return nullptr;
@@ -494,6 +539,7 @@ void ArtMovie::unload() {
     d.assets.clear();
     d.svgs.clear();
     d.pictures.clear();
+    d.sounds.clear();
 }
 
 bool ArtMovie::isLoaded() const { return data_->loaded; }

@@ -109,7 +109,10 @@ public:
     std::shared_ptr<Bitmap> createBitmap(const std::string& name) const;
     // Sound classes: the encoded bytes (WAV or OGG) of an exported sound.
     std::shared_ptr<const std::vector<uint8_t>> soundBytes(const std::string& name) const;
-    // A new sound object of an exported sound, decoded; null for other names.
+    // A new sound object of an exported sound; null for other names. The
+    // samples are decoded once per asset entry and shared by every sound
+    // made from it. A sound whose header promises more than
+    // limits.maxSoundBytes of samples is refused (a log line) undecoded.
     std::shared_ptr<Sound> createSound(const std::string& name) const;
     // Plays an exported sound; the channel is stopped when the movie is
     // unloaded. Null as Sound::play gives null, or for other names.
@@ -131,6 +134,10 @@ public:
     size_t liveClipCount() const;
 
 private:
+    // The decoded sound behind an exported sound symbol, shared; null when
+    // there is none or it was refused.
+    std::shared_ptr<const Sound> decodedSound(const std::string& name) const;
+
     explicit ArtMovie(std::shared_ptr<ArtMovieData> d) : data_(std::move(d)) {}
     std::shared_ptr<ArtMovieData> data_;
 };

@@ -5,9 +5,8 @@
 namespace rt {
 
 std::shared_ptr<Sound> ArtMovie::createSound(const std::string& name) const {
-    auto bytes = soundBytes(name);
-    if (!bytes) return nullptr;
-    return Sound::fromBytes(bytes->data(), bytes->size());
+    auto decoded = decodedSound(name);
+    return decoded ? Sound::sharing(*decoded) : nullptr;
 }
 
 std::shared_ptr<SoundChannel> ArtMovie::playSound(const std::string& name, double startMs, int loops,

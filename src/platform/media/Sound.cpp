@@ -37,6 +37,17 @@ std::shared_ptr<Sound> Sound::fromPcm(std::vector<int16_t> samples, int channels
     return s;
 }
 
+std::shared_ptr<Sound> Sound::sharing(const Sound& decoded) {
+    auto s = create();
+    // Complete samples are never written again: every load renews its buffer.
+    s->pcm_ = decoded.pcm_;
+    s->loadedCount_ = decoded.loadedCount_;
+    s->bytesTotal_ = decoded.bytesTotal_;
+    s->failed_ = decoded.failed_;
+    s->error_ = decoded.error_;
+    return s;
+}
+
 Sound::Sound() : pcm_(std::make_shared<PcmData>()) {}
 
 Sound::~Sound() {

@@ -36,6 +36,9 @@ public:
     static std::shared_ptr<Sound> fromBytes(const uint8_t* data, size_t size);
     // A sound over ready samples (interleaved, 1 or 2 channels).
     static std::shared_ptr<Sound> fromPcm(std::vector<int16_t> samples, int channels, int rate);
+    // A new sound over the samples of a sound already decoded, without a
+    // copy (a later load gives the new sound a buffer of its own).
+    static std::shared_ptr<Sound> sharing(const Sound& decoded);
 
     Sound();
     ~Sound() override;

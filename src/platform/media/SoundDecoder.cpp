@@ -213,6 +213,77 @@ DecodeStatus decodeWithSndfile(const std::vector<uint8_t>& bytes, PcmData& pcm) 
 
 }  // namespace
 
+namespace {
+
+bool takeHeader(int64_t frames, int channels, long rate, SoundHeader& out, std::string* error) {
+    PcmData format;
+    DecodeStatus st;
+    if (!takeFormat(format, channels, rate, st)) {
+        if (error) *error = st.error;
+        return false;
+    }
+    if (frames < 0) {
+        if (error) *error = "the length of the sound is unknown";
+        return false;
+    }
+    const auto maxFrames = static_cast<uint64_t>(kMaxSoundSeconds * format.rate);
+    out.frames = std::min(static_cast<uint64_t>(frames), maxFrames);
+    out.channels = format.channels;
+    out.rate = format.rate;
+    return true;
+}
+
+bool probeVorbis(const std::vector<uint8_t>& bytes, SoundHeader& out, std::string* error) {
+    const ov_callbacks cb{ovRead, ovSeek, nullptr, ovTell};
+    MemFile mem{&bytes};
+    VorbisFile f;
+    if (int rc = ov_open_callbacks(&mem, &f.vf, nullptr, 0, cb); rc != 0) {
+        if (error) *error = ovError(rc);
+        return false;
+    }
+    f.open = true;
+    const vorbis_info* info = ov_info(&f.vf, -1);
+    if (!info) {
+        if (error) *error = "broken Vorbis header";
+        return false;
+    }
+    // The last page's position gives the length; a chain counts every link,
+    // which is at least what decoding keeps.
+    return takeHeader(ov_pcm_total(&f.vf, -1), info->channels, info->rate, out, error);
+}
+
+bool probeWithSndfile(const std::vector<uint8_t>& bytes, SoundHeader& out, std::string* error) {
+    SF_VIRTUAL_IO io{vLength, vSeek, vRead, vWrite, vTell};
+    MemFile mem{&bytes};
+    SF_INFO info{};
+    SndfilePtr f(sf_open_virtual(&io, SFM_READ, &info, &mem));
+    if (!f) {
+        if (error) *error = sf_strerror(nullptr);
+        return false;
+    }
+    // libsndfile says SF_COUNT_MAX where a format does not tell its length.
+    const int64_t frames = info.frames == SF_COUNT_MAX ? -1 : static_cast<int64_t>(info.frames);
+    return takeHeader(frames, info.channels, info.samplerate, out, error);
+}
+
+}  // namespace
+
+bool probeSoundBytes(const std::vector<uint8_t>& bytes, SoundHeader& out, std::string* error) {
+    out = SoundHeader{};
+    if (bytes.empty()) {
+        if (error) *error = "no data";
+        return false;
+    }
+    if (isOgg(bytes)) {
+        if (oggIsVorbis(bytes) == 1) return probeVorbis(bytes, out, error);
+        // The decoder's own refusal names the reason.
+        PcmData none;
+        if (error) *error = decodeSoundBytes(bytes, none).error;
+        return false;
+    }
+    return probeWithSndfile(bytes, out, error);
+}
+
 DecodeStatus decodeSoundBytes(const std::vector<uint8_t>& bytes, PcmData& pcm) {
     if (bytes.empty()) {
         DecodeStatus st;

@@ -26,4 +26,17 @@ struct DecodeStatus {
 // keep the first two.
 DecodeStatus decodeSoundBytes(const std::vector<uint8_t>& bytes, PcmData& pcm);
 
+// What a sound's header promises, read without decoding any audio.
+struct SoundHeader {
+    uint64_t frames = 0;  // as the header says (cut to kMaxSoundSeconds)
+    int channels = 0;     // kept channels (at most two)
+    int rate = 0;
+    // The bytes decoding makes: frames x kept channels x 16-bit samples.
+    uint64_t decodedBytes() const { return frames * static_cast<uint64_t>(channels) * sizeof(int16_t); }
+};
+
+// Reads the header of a whole file in memory; false (and `error`) when the
+// bytes are not a sound decodeSoundBytes would open or the length is unknown.
+bool probeSoundBytes(const std::vector<uint8_t>& bytes, SoundHeader& out, std::string* error);
+
 }  // namespace rt

@@ -38,3 +38,86 @@ TEST(ArtSound, SoundClassesPlayAndStopWhenTheMovieUnloads) {
     EXPECT_TRUE(own->playing());
     own->stop();
 }
+
+namespace {
+// A 16-bit PCM WAV of `frames` silent frames.
+rt::art::Bytes silentWav(uint32_t frames, uint16_t channels, uint32_t rate) {
+    const uint32_t data = frames * channels * 2;
+    rt::art::Bytes w;
+    auto put = [&w](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) w.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto tag = [&w](const char* t) { w.insert(w.end(), t, t + 4); };
+    tag("RIFF"), put(36 + data, 4), tag("WAVE");
+    tag("fmt "), put(16, 4), put(1, 2), put(channels, 2), put(rate, 4), put(rate * channels * 2, 4),
+        put(channels * 2, 2), put(16, 2);
+    tag("data"), put(data, 4);
+    w.resize(w.size() + data, 0);
+    return w;
+}
+
+// A movie of two exported sounds over one WAV and a third over another.
+std::shared_ptr<rt::ArtMovie> soundMovie(const rt::art::Limits& limits, const rt::art::Bytes& wav) {
+    const std::string manifest =
+        "<reel version=\"1\" width=\"100\" height=\"100\" fps=\"24\">"
+        "<sound name=\"sndA\" export=\"1\" src=\"snd/a.wav\"/><sound name=\"sndB\" export=\"1\" src=\"snd/a.wav\"/>"
+        "<sound name=\"sndC\" export=\"1\" src=\"snd/c.wav\"/></reel>";
+    rt::art::Entries entries{{"snd/a.wav", wav}, {"snd/c.wav", silentWav(441, 1, 44100)}};
+    entries[rt::art::kManifestName] = rt::art::Bytes(manifest.begin(), manifest.end());
+    rt::art::Bytes zip;
+    EXPECT_TRUE(rt::art::writeContainer(entries, zip, nullptr));
+    std::string err;
+    auto m = rt::ArtMovie::load(zip.data(), zip.size(), "sounds.reel", &err, limits);
+    EXPECT_TRUE(m) << err;
+    return m;
+}
+}  // namespace
+
+TEST(ArtSound, OneAssetIsDecodedOnceForEverySoundMadeFromIt) {
+    rt::Runtime runtime(std::make_unique<rt::ManualClock>());
+    auto m = soundMovie({}, silentWav(4410, 2, 44100));
+    ASSERT_TRUE(m);
+    auto first = m->createSound("sndA");
+    auto again = m->createSound("sndA");
+    auto other = m->createSound("sndB");
+    auto own = m->createSound("sndC");
+    ASSERT_TRUE(first && again && other && own);
+    EXPECT_NE(first, again) << "each call its own sound object";
+    EXPECT_EQ(first->pcm(), again->pcm()) << "two calls of one symbol share the samples";
+    EXPECT_EQ(first->pcm(), other->pcm()) << "two symbols over one asset share the samples";
+    EXPECT_NE(first->pcm(), own->pcm());
+    EXPECT_NEAR(other->length(), 100, 1);
+    EXPECT_NEAR(own->length(), 10, 1);
+    // Loading new contents into one of them leaves the shared samples alone.
+    first->loadPcm(std::vector<int16_t>(44, 0), 1, 44100);
+    EXPECT_NEAR(again->length(), 100, 1);
+    EXPECT_NEAR(first->length(), 1, 0.1);
+}
+
+TEST(ArtSound, ASoundOverTheDecodedCapIsRefusedOnItsHeader) {
+    rt::Runtime runtime(std::make_unique<rt::ManualClock>());
+    const uint32_t frames = 4410;
+    const uint64_t decoded = frames * 2 * sizeof(int16_t);
+    struct Case {
+        uint64_t cap;
+        bool plays;
+    };
+    for (const Case c : {Case{decoded, true}, Case{decoded - 1, false}}) {
+        SCOPED_TRACE(c.cap);
+        rt::art::Limits limits;
+        limits.maxSoundBytes = c.cap;
+        LogCapture log;
+        auto m = soundMovie(limits, silentWav(frames, 2, 44100));
+        ASSERT_TRUE(m);
+        EXPECT_EQ(static_cast<bool>(m->createSound("sndA")), c.plays);
+        EXPECT_EQ(static_cast<bool>(m->createSound("sndB")), c.plays);
+        EXPECT_EQ(static_cast<bool>(m->playSound("sndA")), c.plays);
+        EXPECT_TRUE(m->createSound("sndC")) << "another sound under the cap still decodes";
+        const std::string refusal = "symbol \"sndA\": sound snd/a.wav: its " + std::to_string(decoded) +
+                                    " decoded bytes would pass the cap of " + std::to_string(c.cap) +
+                                    " bytes for one sound; not decoded";
+        EXPECT_EQ(log.count(refusal), c.plays ? 0 : 1) << "reported once per symbol";
+        EXPECT_EQ(log.count("symbol \"sndB\": sound snd/a.wav: its"), c.plays ? 0 : 1);
+        EXPECT_EQ(log.count("Sound: "), 0) << "a refused sound never reaches the decoder";
+    }
+}

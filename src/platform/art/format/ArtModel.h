@@ -15,6 +15,11 @@ inline constexpr const char* kManifestName = "movie.xml";
 
 // Caps that keep a hostile or broken file from exhausting memory or time.
 // Every reader checks against them before allocating.
+// The decoded samples one sound of a movie may make: ten minutes of 44.1 kHz
+// stereo at 16 bits (five minutes of it as float), longer than any music
+// loop. Decoding keeps at most two channels of 16-bit samples.
+inline constexpr uint64_t kMaxDecodedSoundBytes = 44100ull * 2 * sizeof(int16_t) * 10 * 60;
+
 struct Limits {
     uint64_t maxEntries = 8192;                 // zip entries
     uint64_t maxEntryBytes = 64ull << 20;       // one uncompressed entry
@@ -33,6 +38,8 @@ struct Limits {
     // compressed picture may claim a large size, so the budget is kept on
     // what decoding makes, not on the file.
     uint64_t maxPictureBytes = 1ull << 30;
+    // One sound's decoded samples, checked on its header before decoding.
+    uint64_t maxSoundBytes = kMaxDecodedSoundBytes;
 };
 
 enum class SymbolKind { Clip, Drawing, Text, Bitmap, Sound };
