@@ -44,6 +44,9 @@ public:
     int accepted() const { return accepted_; }
     bool saidBye() const { return saidBye_; }
     std::size_t sent() const { return sent_; }
+    // The resetting peer waits for this, so that its data and reset never
+    // race the connect that the test first waits to see.
+    void goAhead() { goAhead_ = true; }
 
 private:
     void run() {
@@ -57,6 +60,7 @@ private:
                 continue;
             }
             if (kind_ != Kind::Echo) {
+                while (kind_ == Kind::SayByeAndReset && !goAhead_ && !stop_) ::poll(nullptr, 0, 1);
                 ::send(c, "bye", 3, MSG_NOSIGNAL);
                 if (kind_ == Kind::SayByeAndReset) {
                     linger now{1, 0};  // close with a reset instead of a goodbye
@@ -107,6 +111,7 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<int> accepted_{0};
     std::atomic<bool> saidBye_{false};
+    std::atomic<bool> goAhead_{false};
     std::atomic<std::size_t> sent_{0};
     std::thread thread_;
 };
@@ -209,6 +214,7 @@ TEST_F(SocketTest, DataBeforeAResetArrivesOnceThenClose) {
     Events ev(s);
     s.connect("127.0.0.1", peer.port());
     ASSERT_TRUE(pumpUntil(runtime, [&] { return ev.count(ev::CONNECT) == 1; }));
+    peer.goAhead();
     // Data and reset are both in before the socket reads again.
     for (int i = 0; i < 5000 && !peer.saidBye(); ++i) ::poll(nullptr, 0, 1);
     ASSERT_TRUE(peer.saidBye());
