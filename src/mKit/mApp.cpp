@@ -73,7 +73,7 @@ mApp::mApp() {
     checkScreen();
     // 4. Invoke event on the desktop.
     if (isDesktop)
-        invokeListener_ = rt::NativeApplication::instance().addEventListener(
+        invokeListener_ = rt::NativeApplication::instance().listen(
             rt::ev::INVOKE, [this](rt::Event& e) { onInvoke(e); });
     // An exception that escapes to the runtime is logged with the same
     // secrets masked as a trace.
@@ -82,25 +82,23 @@ mApp::mApp() {
 }
 
 mApp::~mApp() {
-    if (invokeListener_) rt::NativeApplication::instance().removeEventListener(invokeListener_);
+    invokeListener_.release();
     loadTimer_.reset();
     input_.setMoveDelay(false);
     removeStageListeners();
 }
 
 void mApp::removeStageListeners() {
-    // The stage (and its menu) may already be going away with the runtime.
+    // Dropping the handles removes the listeners (nothing when the stage or
+    // its menu is already gone with the runtime).
+    stageListeners_.clear();
+    menuOpenListener_.release();
     auto alive = stageLife_.lock();
     if (!alive) {
-        stageListeners_.clear();
         menu_ = nullptr;
         return;
     }
-    for (auto& [s, id] : stageListeners_) s->removeEventListener(id);
-    stageListeners_.clear();
     if (menu_) {
-        if (menuOpenListener_) menu_->removeEventListener(menuOpenListener_);
-        menuOpenListener_ = 0;
         for (auto& item : menu_->customItems)
             if (std::find(menuItems_.begin(), menuItems_.end(), item.caption) != menuItems_.end()) item.onSelect = nullptr;
     }
@@ -209,10 +207,9 @@ void mApp::prePreInit() {
     }
     // 3. Stage listeners, each inside the error wrapper.
     auto listen = [this, s](const char* type, void (mApp::*fn)(rt::Event&)) {
-        auto id = s->addEventListener(type, [this, fn](rt::Event& e) {
+        stageListeners_.push_back(s->listen(type, [this, fn](rt::Event& e) {
             handleEvent(e, [this, fn](rt::Event& ev) { (this->*fn)(ev); });
-        });
-        stageListeners_.emplace_back(s, id);
+        }));
     };
     listen(rt::ev::RESIZE, &mApp::onStageResize);
     listen(rt::ev::DEACTIVATE, &mApp::onDeactivate);
@@ -252,7 +249,7 @@ void mApp::prePreInit() {
         menu_->hideBuiltInItems();
         menu_->customItems.clear();
         menuItems_.clear();
-        menuOpenListener_ = menu_->addEventListener(rt::ev::MENU_SELECT, [this](rt::Event& e) {
+        menuOpenListener_ = menu_->listen(rt::ev::MENU_SELECT, [this](rt::Event& e) {
             handleEvent(e, [this](rt::Event& ev) { onDeactivate(ev); });
         });
     }

@@ -498,10 +498,10 @@ private:
     int authoredWidth_ = 760, authoredHeight_ = 540;
     rt::ContextMenu* menu_ = nullptr;
     std::vector<std::string> menuItems_;
-    rt::ListenerId menuOpenListener_ = 0;
-    std::vector<std::pair<rt::Stage*, rt::ListenerId>> stageListeners_;
+    rt::Subscription menuOpenListener_;
+    std::vector<rt::Subscription> stageListeners_;
     std::weak_ptr<rt::DisplayObject> stageLife_;  // the stage the listeners are on
-    rt::ListenerId invokeListener_ = 0;  // on rt::NativeApplication
+    rt::Subscription invokeListener_;  // on rt::NativeApplication
     std::shared_ptr<AppFileLoader> fileLoader_;
 
     // Pause.

@@ -542,6 +542,18 @@ TEST_F(mAppStartupTest, InvokeBringsTheWindowToTheFront) {
     stage().window().onOrderToFront = nullptr;
 }
 
+TEST_F(mAppStartupTest, ADestroyedApplicationNoLongerHearsInvoke) {
+    auto& native = rt::NativeApplication::instance();
+    const bool before = native.hasEventListener(rt::ev::INVOKE);
+    {
+        auto app = mApp::launch<RecordingApp>(stage());
+        ASSERT_TRUE(native.hasEventListener(rt::ev::INVOKE));
+        stage().removeChild(app.get());
+    }
+    EXPECT_EQ(native.hasEventListener(rt::ev::INVOKE), before);
+    native.notifyInvoked({"a"});  // reaches nothing that is gone
+}
+
 TEST_F(mAppStartupTest, FileLoaderIsMadeOnFirstReadAndReplaced) {
     int made = 0;
     mApp::setFileLoaderFactory([&](mApp&) {
