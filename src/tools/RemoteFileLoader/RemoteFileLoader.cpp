@@ -62,7 +62,7 @@ RemoteFileLoader::RemoteFileLoader(mApp* app) {
 }
 
 RemoteFileLoader::~RemoteFileLoader() {
-    if (d && d->logging) LogAs::removeListener(d->logListener);
+    if (d) d->logListener.release();
     if (d && d->theApp && (!d->appTracked || !d->appAlive.expired())) d->theApp->setFileLoaderProgress(nullptr);
 }
 

@@ -45,7 +45,7 @@ struct RemoteFileLoader::Impl {
     std::shared_ptr<rt::SharedObject> cacheObject;
     crc32 crc;
     bool logging = false;
-    rt::ListenerId logListener = 0;
+    rt::Subscription logListener;  // on the LogAs channel it was added to
     std::vector<std::shared_ptr<rt::UrlLoader>> reports;
 
     // --- requests ---

@@ -40,7 +40,7 @@ void RemoteFileLoader::setLogging(const std::string& game, std::optional<rt::Val
     LogAs::setLogLevel(LogAs::LOG_LEVEL_WARNING);
     if (!d->logging) {
         d->logging = true;
-        d->logListener = LogAs::addListener(LogAs::LOG_AS_EVENT, [this](rt::Event& e) {
+        d->logListener = LogAs::instance().listen(LogAs::LOG_AS_EVENT, [this](rt::Event& e) {
             d->loaderLog(static_cast<LogAsEvent&>(e));
         });
     }
