@@ -133,18 +133,25 @@ bool jpegSideOk(unsigned w, unsigned h) {
            h <= static_cast<unsigned>(PixelBuffer::kMaxSide);
 }
 
-// Reads only the JPEG header: its size, or a message. Plain C style, as below.
-bool jpegSizeRaw(const uint8_t* data, size_t size, unsigned* width, unsigned* height, char* message,
-                 size_t messageSize) {
-    jpeg_decompress_struct cinfo;
-    JpegError err;
-    JpegSource src;
+// Clears a decoder, its error manager and its source for one read. The
+// setjmp that catches the decoder's errors stays with each caller: it must
+// sit in the frame that runs the decoder.
+void prepareJpeg(jpeg_decompress_struct& cinfo, JpegError& err, JpegSource& src) {
     std::memset(&cinfo, 0, sizeof cinfo);
     std::memset(&src, 0, sizeof src);
     err.message[0] = 0;
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = jpegErrorExit;
     err.mgr.emit_message = jpegSilent;
+}
+
+// Reads only the JPEG header: its size, or a message. Plain C style, as below.
+bool jpegSizeRaw(const uint8_t* data, size_t size, unsigned* width, unsigned* height, char* message,
+                 size_t messageSize) {
+    jpeg_decompress_struct cinfo;
+    JpegError err;
+    JpegSource src;
+    prepareJpeg(cinfo, err, src);
     if (setjmp(err.jump)) {
         std::snprintf(message, messageSize, "JPEG: %s", err.message);
         jpeg_destroy_decompress(&cinfo);
@@ -171,12 +178,7 @@ bool decodeJpegRaw(const uint8_t* data, size_t size, cairo_surface_t** out, char
     JpegError err;
     JpegSource src;
     cairo_surface_t* volatile surface = nullptr;
-    std::memset(&cinfo, 0, sizeof cinfo);
-    std::memset(&src, 0, sizeof src);
-    err.message[0] = 0;
-    cinfo.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = jpegErrorExit;
-    err.mgr.emit_message = jpegSilent;
+    prepareJpeg(cinfo, err, src);
     if (setjmp(err.jump)) {
         std::snprintf(message, messageSize, "JPEG: %s", err.message);
         if (surface) cairo_surface_destroy(surface);
