@@ -120,10 +120,10 @@ class Tools:
         """sox, repeatable and without dither, quiet about clipping."""
         self.run([self.sox_bin, "-R", "-D", "-V1"] + [str(a) for a in args])
 
-    def synth(self, out, length, *spec, effects=()):
-        """A generated sound: `synth length spec...` then effects, as float WAV."""
+    def synth(self, out, length, *voices, effects=()):
+        """A generated sound: `synth length voice...` then effects, as float WAV."""
         self.sox("-n", "-r", RATE, "-c", 1, "-b", 32, "-e", "floating-point", self.path(out),
-                 "synth", length, *spec, *effects)
+                 "synth", length, *voices, *effects)
         return out
 
     def fx(self, src, out, *effects):
