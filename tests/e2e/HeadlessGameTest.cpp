@@ -54,7 +54,10 @@ protected:
         RunResult r;
         const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
         // In the sanitizer build, fontconfig's process-long allocations are not leaks of ours.
-        const std::string env = "LSAN_OPTIONS=suppressions=" + quote(kSuppressions) + ":print_suppressions=0 ";
+        // A fresh storage and cache folder for every test.
+        const std::string env = "LSAN_OPTIONS=suppressions=" + quote(kSuppressions) + ":print_suppressions=0 " +
+                                "HOGPILE_STORAGE_DIR=" + quote((dir / "storage").string()) + " " +
+                                "HOGPILE_CACHE_DIR=" + quote((dir / "cache").string()) + " ";
         const std::string cmd = "cd " + quote(dir.string()) + " && " + env + quote(game) + " " + args + " >" +
                                 quote(out.string()) + " 2>" + quote(err.string());
         int status = std::system(cmd.c_str());
@@ -87,33 +90,48 @@ int differing(const rt::PixelBuffer& a, const rt::PixelBuffer& b, rt::IRect r) {
 
 }  // namespace
 
-TEST_F(HeadlessGame, ScriptedInputChangesWhatTheScreenshotsShow) {
-    script(
-        "# the table as dealt\n"
-        "screenshot before.png\n"
-        "# turn the face-down card over\n"
-        "click 422 176\n"
-        "frames 10\n"
-        "# carry the ace to the middle of the table\n"
-        "drag 110 176 520 330 8\n"
-        "frames 10\n"
-        "screenshot after.png\n");
-    RunResult r = run("--headless --script script.txt");
-    ASSERT_EQ(r.code, 0) << r.err;
-    auto before = picture("before.png"), after = picture("after.png");
-    ASSERT_TRUE(before && after) << "screenshots missing";
-    ASSERT_EQ(before->width(), 760);
-    ASSERT_EQ(before->height(), 540);
-    ASSERT_EQ(after->width(), 760);
+// Where the greeting box of the placeholder first screen stands: its
+// amber fill around the middle of the design area.
+bool amberNear(const rt::PixelBuffer& p, int cx, int cy) {
+    int n = 0;
+    for (int y = cy - 20; y < cy + 20; ++y)
+        for (int x = cx - 90; x < cx + 90; ++x)
+            if (x >= 0 && y >= 0 && x < p.width() && y < p.height() && (p.getPixel32(x, y) & 0xFFFFFF) == 0xFFC800)
+                ++n;
+    return n > 400;
+}
 
-    const rt::IRect backCard{400, 140, 44, 70};    // the face-down card, now face up
-    const rt::IRect aceHome{86, 140, 46, 70};      // where the ace was dealt
-    const rt::IRect aceNow{496, 296, 46, 70};      // where it was carried
-    const rt::IRect sign{240, 30, 280, 46};        // the title sign, untouched
-    EXPECT_GT(differing(*before, *after, backCard), 500);
-    EXPECT_GT(differing(*before, *after, aceHome), 500);
-    EXPECT_GT(differing(*before, *after, aceNow), 500);
-    EXPECT_EQ(differing(*before, *after, sign), 0);
+TEST_F(HeadlessGame, StartsOfflineFromAFreshStorageFolderAndGreetsThePlayer) {
+    RunResult r = run("--headless --frames 60 --screenshot en.png");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("could not be loaded"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("main art hogpile.reel"), std::string::npos) << r.err;
+    auto en = picture("en.png");
+    ASSERT_TRUE(en);
+    EXPECT_EQ(en->width(), 760);
+    EXPECT_EQ(en->height(), 540);
+    EXPECT_TRUE(amberNear(*en, 380, 270));
+}
+
+TEST_F(HeadlessGame, ScriptedRunsAndSeedsKeepWorking) {
+    script(
+        "frames 30\n"
+        "screenshot a.png\n"
+        "click 380 270\n"
+        "key 27\n"
+        "frames 5\n"
+        "screenshot b.png\n");
+    RunResult r = run("--headless --seed 7 --script script.txt");
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto a = picture("a.png"), b = picture("b.png");
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(amberNear(*a, 380, 270));
+    // The same seed gives the same screen.
+    r = run("--headless --seed 7 --frames 35 --screenshot c.png");
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto c = picture("c.png");
+    ASSERT_TRUE(c);
+    EXPECT_EQ(differing(*b, *c, {0, 0, 760, 540}), 0);
 }
 
 TEST_F(HeadlessGame, FramesAndScreenshotWithoutAScriptAtAnySize) {
@@ -123,46 +141,42 @@ TEST_F(HeadlessGame, FramesAndScreenshotWithoutAScriptAtAnySize) {
     ASSERT_TRUE(big);
     EXPECT_EQ(big->width(), 1520);
     EXPECT_EQ(big->height(), 1080);
-
-    // A wider output letterboxes the stage between bars.
-    r = run("--headless --size 1000x540 --screenshot wide.png");
-    ASSERT_EQ(r.code, 0) << r.err;
-    auto wide = picture("wide.png");
-    ASSERT_TRUE(wide);
-    EXPECT_EQ(wide->getPixel32(10, 270), 0xFF000000u);
-    EXPECT_NE(wide->getPixel32(500, 270), 0xFF000000u);
 }
 
-TEST_F(HeadlessGame, ProgramArtIsFoundBesideTheBinaryFromAnyFolder) {
-    // The round clock comes from the program's own movie beside the binary;
-    // the run starts in a folder of its own.
-    const rt::IRect clock{630, 166, 52, 48};
-    RunResult r = run("--headless --frames 30 --screenshot with.png");
+TEST_F(HeadlessGame, AnInstallFolderWithoutTheMainArtShowsTheMessage) {
+    // The binary with everything beside it but the main art.
+    const fs::path lone = dir / "lone";
+    fs::create_directories(lone);
+    for (auto& entry : fs::directory_iterator(fs::path(kGame).parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file() || name.rfind("hogpile", 0) == 0) continue;
+        fs::copy_file(entry.path(), lone / name);
+    }
+    fs::copy_file(kGame, lone / "hogpile");
+    RunResult r = runBinary((lone / "hogpile").string(), "--headless --frames 60 --screenshot without.png");
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.err.find("program's art"), std::string::npos) << r.err;
-    auto with = picture("with.png");
-    ASSERT_TRUE(with);
-    const uint32_t ring = with->getPixel32(636, 190);  // dark ring beside the digits
-    EXPECT_LT(((ring >> 16) & 0xFF) + ((ring >> 8) & 0xFF) + (ring & 0xFF), 120u) << std::hex << ring;
-
-    // A binary with no movie beside it says so and runs on without the clock.
-    const fs::path lone = dir / "lone" / "hogpile";
-    fs::create_directories(lone.parent_path());
-    fs::copy_file(kGame, lone);
-    r = runBinary(lone.string(), "--headless --frames 30 --screenshot without.png");
-    ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.err.find("program's art movie is missing"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find((dir / "lone" / "program.reel").string()), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("hogpile.reel could not be loaded: no such file"), std::string::npos) << r.err;
     auto without = picture("without.png");
     ASSERT_TRUE(without);
-    EXPECT_GT(differing(*with, *without, clock), 1000);
+    // The message box at the top left, no greeting.
+    EXPECT_TRUE(amberNear(*without, 110, 40));
+    EXPECT_FALSE(amberNear(*without, 380, 270));
 }
 
-TEST_F(HeadlessGame, DeviceProfilesRun) {
+TEST_F(HeadlessGame, DeviceProfilesRunAndTheDualScreenLoadsItsEdition) {
     for (const char* profile : {"android-phone", "android-tablet", "iphone", "ipad", "dual-screen", "desktop"}) {
-        RunResult r = run(std::string("--headless --profile ") + profile + " --screenshot p.png");
+        RunResult r = run(std::string("--headless --frames 30 --profile ") + profile + " --screenshot p.png");
         EXPECT_EQ(r.code, 0) << profile << ": " << r.err;
         EXPECT_TRUE(fs::exists(dir / "p.png")) << profile;
+        if (std::string(profile) == "dual-screen") {
+            EXPECT_NE(r.err.find("main art hogpile_Bipane.reel"), std::string::npos) << r.err;
+            auto p = picture("p.png");
+            ASSERT_TRUE(p);
+            EXPECT_EQ(p->width(), 1024);
+            EXPECT_EQ(p->height(), 912);
+            // The design area sits at (93, 7): the greeting is centred in it.
+            EXPECT_TRUE(amberNear(*p, 93 + 512, 7 + 456));
+        }
         fs::remove(dir / "p.png");
     }
 }

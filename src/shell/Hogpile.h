@@ -1,0 +1,347 @@
+#pragma once
+// Hogpile: the game's main application class. The runtime makes exactly one,
+// as the root of the display, and it lives for the whole run.
+//
+// The class is big by nature: every screen, the round engines and the farm
+// code call back on it. Its body is split by concern; each block below
+// names the source file that holds its bodies, and each concern's own
+// classes live in a folder of their own under src/shell/.
+//
+// Start-up (see docs/shell.md): the constructor detects the platform, the
+// screen and the layout; the framework's load timer runs doInit, which
+// starts the main art; artIsLoaded starts the string file; onLocalizerLoaded
+// runs doInit2 (unless a sound facade exists) and starts the farm art;
+// doInit2 waits for a page ad on a web page; doInit3 makes the sound facade,
+// decides between online and offline play and hands over to the first
+// screen. Everything runs on the runtime's one thread.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "mKit/ArtLoader.h"
+#include "mKit/mApp.h"
+#include "mKit/mTimer.h"
+#include "platform/core/Capabilities.h"
+#include "platform/core/Geometry.h"
+#include "platform/core/EventDispatcher.h"
+
+namespace rt {
+class DisplayObject;
+class Event;
+class TextField;
+}  // namespace rt
+
+class ReelLoader;
+class Localizer;
+class mButton;
+class mSprite;
+class mBitmap;
+class txtSpr;
+// Classes other concerns and later issues build; held by shared_ptr, so an
+// incomplete type is enough here.
+class hpAudio;
+class chatHandler;
+class wrapperHandler;
+class CrossPromoMine;
+class AdColony;
+class SimpleConnection;
+class netMsg;
+class fpClientBase;
+class vendorGuy;
+class piggy;
+
+class Hogpile : public mApp {
+public:
+    // An instance of an art symbol.
+    using Clip = std::shared_ptr<rt::DisplayObject>;
+
+    Hogpile();
+    ~Hogpile() override;
+    Hogpile(const Hogpile&) = delete;
+    Hogpile& operator=(const Hogpile&) = delete;
+
+    // Installs what the shell needs of the modules above the framework (the
+    // remote file loader, the art movie loader, the debug overlay) into the
+    // current services context. The entry point and the test fixture call it
+    // before launching the application.
+    static void installServices();
+
+    // ================= shared fields: fixed values and switches =================
+    std::string lang = "en";
+    bool multiLang = true;
+    bool allowOffline = true;
+    int debug = 0;
+    std::string defaultPlayerName = "Farmer";
+    int maxStoredLeaders = 50;
+    double lastVolume = 0.7;
+    std::string interClass = "inter";
+    bool flattenGameAtEOR = true;
+    bool flattenRoundDlg = false, flattenPlayDealer = false;
+    bool flattenBirdsEye = false, nopigfilter = false, noguyfilter = false;
+    bool showpig = true, showguy = true;
+    bool nopig = false, noguy = false, nocolor = false, nosnack = false;
+
+    // ================= shared fields: platform and layout =================
+    bool isPhone = false;
+    bool useDualArtwork = false;
+    bool useLargeArtwork = false;
+    bool supportsFullScreenScaled = true;
+    bool useFullScreenScaled = true;
+    std::optional<std::string> macOSVersion;
+    bool currentlyActivated = true;
+    std::shared_ptr<mSprite> splashBm;
+    std::optional<std::vector<std::shared_ptr<mSprite>>> bars;
+    bool nativeWindowResizeSet = false;
+
+    // ================= shared fields: mode, loaders and owned objects =================
+    bool offlineMode = false;
+    bool artAvailable = false;
+    unsigned artLoadTimeStart = 0;
+    std::shared_ptr<Localizer> loc;
+    bool locLoaded = false;
+    std::shared_ptr<Localizer> locT;
+    std::shared_ptr<ReelLoader> xx_artLoader;
+    std::shared_ptr<ReelLoader> farmLoader;
+    Clip farmReel;
+    std::shared_ptr<hpAudio> sound;
+    Clip volControl;
+    int volTrackSize = 0;
+    std::shared_ptr<chatHandler> chatter;
+    std::shared_ptr<wrapperHandler> wrapperH;
+    std::shared_ptr<CrossPromoMine> xpromo;
+    std::shared_ptr<AdColony> ac;
+    std::function<void()> endOfAdFunc;
+    std::shared_ptr<SimpleConnection> conn;
+    Clip sysDlgMc;
+
+    // ================= shared fields: player state =================
+    std::string pigsString = "T0000000000000000";
+    int pigCount = 0, totWeight = 0;
+    int wins = 0, losses = 0, bestScore = 0;
+    bool soundEnabled = true;
+    int chatLevel = 0;
+    int currentLocation = 0, savedMaxLocation = 0, gamesAtCurrentLocation = 0;
+    int pigColor = -1;
+    int spotSet = 0;
+    int snacksInBag = 0;
+    // The award-tone counter of the pig code: the next award cue "sn1".."sn21".
+    int nextAwardTone = 1;
+
+    // ================= shared fields: screens and the play screen =================
+    Clip welc;
+    Clip menuScreen;
+    std::shared_ptr<mButton> playNow, tutorMe, farmButton, welcomeScreenSoundButton, changePlayer, quitButton,
+        fullScreenButton, statsBtn, leadersBtn, resumeBtn, newPigBtn;
+    std::shared_ptr<fpClientBase> fp;
+    Clip info, cardArea, snacktype, bg;
+    std::shared_ptr<vendorGuy> guy;
+    std::shared_ptr<piggy> piggie;
+
+    // ================= start-up chain (HogpileStartup.cpp) =================
+    void doInit() override;
+    void artProgress(int loaded, int total);
+    void artIsLoaded(Clip root);
+    void pretendArtIsLoaded(double time);
+    bool isArtAvailable() const { return artAvailable; }
+    void doInit2();
+    void waitForFirstAd(double time);
+    void doInit3();
+    // Round engine's snack number for a round; 0 without a round engine.
+    int getRoundSnackNumber(int round);
+    // True when the text holds nothing but white space.
+    static bool isAllWhiteSpace(const std::string& text);
+    void onMouseOut() override;
+    // The hand-over to the first offline screen (the splash sequence on a
+    // computer, the player screen on a device).
+    void handOverOffline();
+    // The message shown instead of a blank window when the main art failed.
+    std::shared_ptr<txtSpr> artFailureMessage;
+    // The placeholder first screen (until the player screens exist): loads
+    // the offline settings and greets the player ("f1hdr_txt").
+    void showFirstScreenPlaceholder();
+    std::shared_ptr<txtSpr> welcomePlaceholder;
+    // The start-up steps in the order they ran ("doInit", "artIsLoaded",
+    // "onLocalizerLoaded", "doInit2", "doInit3", "farmIsLoaded", "handOver"),
+    // for the debug overlay and the tests.
+    std::vector<std::string> startupSteps;
+    bool handedOver() const { return handedOver_; }
+    // Whether the main art's root came (artAvailable is set either way).
+    bool mainArtLoaded() const { return mainArtLoaded_; }
+    // The stage size of a device profile in the game binary and the tests:
+    // the dual-screen tablet's stage is 1024 x 912, every other stays at the
+    // runtime's 760 x 540.
+    static std::pair<int, int> stageSizeFor(rt::DeviceProfile profile);
+    // ==== end start-up chain ====
+
+    // ==== settings (HogpileSettings.cpp) ====
+    // Applies the saved volume.
+    void fixVolume();
+    // A stored global setting as text ("true"/"false" for flags); none when
+    // absent. Reads the settings document on first use.
+    std::optional<std::string> savedSetting(const std::string& key);
+    // Loads the sound state, the volume and the current player's state.
+    void getOfflineSettings(bool keepName = false);
+    // ==== end settings ====
+
+    // ==== language (HogpileLanguage.cpp) ====
+    // The start-up language choice on installed applications (system list,
+    // then the saved language).
+    void setLanguage();
+    // Step A on a Linux computer, which takes no language of its own there.
+    void linuxLanguage();
+    // Applies the host parameter "lang" (web pages and devices).
+    void applyLangParameter();
+    // The string file for the current language and platform, and its host.
+    struct StringFileChoice {
+        std::string file;
+        std::optional<std::string> host;
+    };
+    StringFileChoice chooseStringFile();
+    // Text lookups; none or false while no string file is loaded.
+    std::optional<std::string> localizeString(const std::string& key, const std::vector<std::string>& args = {});
+    bool localizeButton(mButton* button, const std::string& key, const std::vector<std::string>& args = {});
+    bool localizeText(rt::TextField* field, const std::string& key, const std::vector<std::string>& args = {});
+    // ==== end language ====
+
+    // ==== text widgets (HogpileWidgets.cpp; the classes in widgets/) ====
+    // A padded text box (txtSpr) of the given text in the default look, for
+    // the chain's own messages; the caller adds it.
+    std::shared_ptr<txtSpr> makeTextBox(const std::string& text);
+    // ==== end text widgets ====
+
+    // ==== layout (HogpileLayout.cpp) ====
+    // The main art edition for the layout (sets useLargeArtwork for the
+    // large one) and the farm art edition for the stage width.
+    std::string mainArtFile();
+    std::string farmArtFile() const;
+    // The layout shift of the current layout: where the root layer sits and
+    // how far myAddChild moves every screen.
+    rt::Point layoutOffset() const;
+    void placeRootLayer();
+    void buildBars(int extraWidth, int extraHeight, int acrossLength = 0, int downLength = 0,
+                   uint32_t colour = 0x000000);
+    void cleanupBars();
+    void moveBarsUp();
+    void myAddChild(const std::shared_ptr<rt::DisplayObject>& object);
+    void onWrapperResized();
+    void onFullscreenChange(rt::Event& event);
+    // ==== end layout ====
+
+    // ==== sound (HogpileSound.cpp; the classes in sound/) ====
+    // Makes the sound facade into `sound` unless one exists.
+    void createSound();
+    // Registers a sound symbol of an art movie (the main art by default)
+    // under a cue name (the symbol's own name by default).
+    void preloadSound(const std::string& symbol, const std::string& cue = "", ReelLoader* loader = nullptr);
+    // Preloads the main art's 64 cues in their order.
+    void preloadSounds();
+    bool onMoveMouse(int stageX, int stageY) override;
+    // ==== end sound ====
+
+    // ==== lifecycle (HogpileLifecycle.cpp) ====
+    void onActivate(rt::Event& event);
+    void onDeActivate(rt::Event& event);
+    void onOrientationChanging(rt::Event& event);
+    void onBrowserInvoke(rt::Event& event);
+    void readyForCrossPromoAd(bool ready);
+    void createStatsPanels() override;
+    // ==== end lifecycle ====
+
+    // ==== input (HogpileInput.cpp) ====
+    void handleNativeKeys(rt::Event& event);
+    bool onKeyPress(const std::string& ch, unsigned charCode, unsigned keyCode, rt::KeyboardEvent& event) override;
+    bool onKeyChar(const std::string& ch) override;
+    bool onKeyRelease(const std::string& ch, unsigned charCode, unsigned keyCode, rt::KeyboardEvent& event) override;
+    bool onLButtonDown(int stageX, int stageY) override;
+    bool onLButtonUp(int stageX, int stageY) override;
+    void dispose() override;
+    // ==== end input ====
+
+    // ==== ads and buttons (HogpileAds.cpp) ====
+    void waitForAd(double time);
+    void markButton(rt::DisplayObject* clip, const std::shared_ptr<mButton>& button);
+    void cleanupButtons(rt::DisplayObject* clip);
+    // ==== end ads and buttons ====
+
+    // ==== farm start-up and shell services (HogpileFarmStart.cpp) ====
+    void onLocalizerLoaded(bool ok);
+    void farmIsLoaded(Clip root);
+    bool hasFarmArt() const { return static_cast<bool>(farmReel); }
+    // Symbols of the main art and of the farm art, by name; none when the
+    // art is missing or has no such symbol.
+    SymbolClass myGetClass(const std::string& name);
+    Clip myGetClip(const std::string& name);
+    SymbolClass myGetFarmClass(const std::string& name);
+    Clip myGetFarmClip(const std::string& name);
+    Clip getArtAsset(const std::string& name);
+    double getKeyboardScale() const;
+    void retryConnect(mButton* button);
+    void mySendMessage(const std::shared_ptr<netMsg>& message, bool echo = false);
+    void addPlayerToChatList(const std::string& name, const std::string& avatar, bool ownEntry);
+    void removePlayerFromChatList(const std::optional<std::string>& name);
+    void startBarkerTimer();
+    bool chatConnected = false;
+    std::optional<std::set<std::string>> chatListPlayers;
+    std::unique_ptr<mTimer> barkerTimer;
+    // The chat pane's queue while the pane has not answered (a pane call and
+    // its arguments, in order).
+    struct ChatEvent {
+        std::string call;
+        rt::ValueList args;
+    };
+    // Holds a pane call until the pane answers (the chat pane sends them).
+    void addChatEvent(const std::string& call, const rt::ValueList& args);
+    std::vector<ChatEvent> chatEvents;
+    // ==== end farm start-up ====
+
+    // ==== declared for later issues (HogpileLater.cpp, listed in docs/shell.md) ====
+    void startWelcomeScreen();
+    void connectToServer();
+    void loadNextSplash();
+    void continueToGame();
+    void findCurrentLocation();
+    void aboutToExit();
+    void onBarkerTimer(double time);
+    void createChatHandler();
+    void createCrossPromo();
+    void createAdWrapper();
+    void createWrapperHandler();
+    void sendChatEvent(const ChatEvent& event);
+    int roundSnackNumberOfEngine(int round);
+    // The connection's send, and the kind of a message for traces.
+    void sendThroughConnection(const std::shared_ptr<netMsg>& message, bool echo);
+    std::string messageKindOf(const std::shared_ptr<netMsg>& message) const;
+    // The leaderboard tabs, five empty slots from the constructor on.
+    std::vector<Clip> leaderboardTabs;
+    // ==== end declared for later issues ====
+
+private:
+    // Step A: platform, screen and layout detection.
+    void detectPlatform();
+    void restoreFullScreenMode();
+    void mobileLayout();
+    void showSplashPicture();
+    void listenToStage();
+    void showArtFailure(const std::string& reason);
+    std::string mainArtFailureReason() const;
+    void decideMode();
+    void createVolumeControl();
+
+    std::string mainArtFile_;
+    bool mainArtLoaded_ = false;
+    bool stringsStarted_ = false;
+    bool farmArtStarted_ = false;
+    bool handedOver_ = false;
+    rt::Subscription addedToStage_;
+
+    bool doInit3Done_ = false;
+    bool rootPlaced_ = false;
+    std::unique_ptr<mTimer> firstAdTimer_;
+    std::vector<rt::Subscription> appListeners_;    // the runtime's application object (devices)
+    std::vector<rt::Subscription> stageListeners2_; // full screen, activation, orientation
+    rt::Subscription windowResize_;                 // the desktop window's resize
+};

@@ -1,0 +1,133 @@
+// The farm art's start-up and the shell services beside it: the string
+// table's completion, the farm art's arrival, symbol lookups in both art
+// movies, the player-list art, the send point, the chat pane's player list
+// and the barker timer.
+#include "mKit/mButton.h"
+#include "platform/core/Log.h"
+#include "shell/Hogpile.h"
+#include "tools/reelloader/ReelLoader.h"
+
+void Hogpile::onLocalizerLoaded(bool ok) {
+    startupSteps.push_back("onLocalizerLoaded");
+    if (ok) locLoaded = true;
+    if (!ok) rt::Log::line("Hogpile: the string file did not load; every text shows its built-in English");
+    waitAnimation(false);
+    if (!sound) doInit2();
+    if (farmArtStarted_) return;
+    farmArtStarted_ = true;
+    farmLoader = std::make_shared<ReelLoader>(
+        this, farmArtFile(), [this](std::shared_ptr<rt::DisplayObject> root) { farmIsLoaded(std::move(root)); },
+        nullptr, false, false);
+}
+
+void Hogpile::farmIsLoaded(Clip root) {
+    startupSteps.push_back("farmIsLoaded");
+    try {
+        farmReel = root;
+        // The farm button leads to the farm art: enabled only when it came.
+        if (farmReel && farmButton && !m_userNameLc.empty()) farmButton->enable(true);
+        if (!sound) createSound();
+        if (farmReel) preloadSound("swMmusic", "farmMusic", farmLoader.get());
+    } catch (const std::exception& e) {
+        rt::Log::line(std::string("Hogpile: the farm art's arrival failed: ") + e.what());
+    }
+}
+
+namespace {
+
+SymbolClass classIn(ReelLoader* loader, const std::string& name) {
+    if (!loader) return {};
+    try {
+        return loader->getClass(name);
+    } catch (const std::exception& e) {
+        rt::Log::line(std::string("Hogpile: ") + e.what());
+        return {};
+    }
+}
+
+Hogpile::Clip instanceOf(const SymbolClass& cls) {
+    if (!cls.newObject) return nullptr;
+    try {
+        return cls.newObject();
+    } catch (const std::exception& e) {
+        rt::Log::line("Hogpile: making " + cls.name + " failed: " + e.what());
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+SymbolClass Hogpile::myGetClass(const std::string& name) { return classIn(xx_artLoader.get(), name); }
+Hogpile::Clip Hogpile::myGetClip(const std::string& name) { return instanceOf(myGetClass(name)); }
+SymbolClass Hogpile::myGetFarmClass(const std::string& name) { return classIn(farmLoader.get(), name); }
+Hogpile::Clip Hogpile::myGetFarmClip(const std::string& name) { return instanceOf(myGetFarmClass(name)); }
+
+Hogpile::Clip Hogpile::getArtAsset(const std::string& name) {
+    if (name == "gotaName" && isMobile && !useDualArtwork) return myGetClip("gotaName2PH");
+    if (isPhone && (name == "playerListmc" || name == "gotaName" || name == "confirmDelete" ||
+                    name == "nameEntermc1" || name == "nameEntermc2"))
+        return myGetClip(name + "PH");
+    return myGetClip(name);
+}
+
+double Hogpile::getKeyboardScale() const {
+    return isMobile && DWIDTH == 1024 && DHEIGHT == 768 ? 1024.0 / 1152.0 : 1.0;
+}
+
+void Hogpile::retryConnect(mButton*) {
+    if (sysDlgMc) {
+        cleanupButtons(sysDlgMc.get());
+        if (auto* parent = sysDlgMc->parent()) parent->removeChild(sysDlgMc.get());
+        sysDlgMc.reset();
+    }
+    startWelcomeScreen();
+    connectToServer();
+}
+
+void Hogpile::mySendMessage(const std::shared_ptr<netMsg>& message, bool echo) {
+    if (conn) {
+        sendThroughConnection(message, echo);
+        return;
+    }
+    // Dropped; the kind only, never the fields (they may hold a ticket).
+    rt::Log::line("Hogpile: not connected; the message " + messageKindOf(message) + " is dropped");
+}
+
+void Hogpile::addPlayerToChatList(const std::string& name, const std::string& avatar, bool ownEntry) {
+    const rt::ValueList args{rt::Value(name), rt::Value(ownEntry ? 2.0 : 1.0), rt::Value(std::string()),
+                             rt::Value(avatar)};
+    if (chatConnected) {
+        if (!chatListPlayers) chatListPlayers.emplace();
+        if (!chatListPlayers->insert(name).second) return;  // already in the pane's list
+        sendChatEvent({"addPlayer", args});
+    } else if (!m_chatDestination.empty()) {
+        addChatEvent("addPlayer", args);
+    }
+}
+
+void Hogpile::removePlayerFromChatList(const std::optional<std::string>& name) {
+    if (!name) {
+        if (!chatConnected) return;
+        sendChatEvent({"removeAllPlayers", {}});
+        chatListPlayers.reset();
+        return;
+    }
+    if (chatConnected) {
+        if (!chatListPlayers || chatListPlayers->erase(*name) == 0) return;
+        sendChatEvent({"removeByName", {rt::Value(*name)}});
+    } else if (!m_chatDestination.empty()) {
+        addChatEvent("removeByName", {rt::Value(*name)});
+    }
+}
+
+void Hogpile::addChatEvent(const std::string& call, const rt::ValueList& args) { chatEvents.push_back({call, args}); }
+
+void Hogpile::startBarkerTimer() {
+    if (barkerTimer) return;
+    barkerTimer = std::make_unique<mTimer>(2000.0, false, mTimer::SimpleCallback([this](double t) {
+                                               // The barker handler re-arms it when it wants more.
+                                               auto done = std::move(barkerTimer);
+                                               onBarkerTimer(t);
+                                           }),
+                                           this);
+}

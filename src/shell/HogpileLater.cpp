@@ -1,0 +1,39 @@
+// Operations that later work builds (screens, splash, server, chat pane,
+// ads, page wrapper, rounds). Each body is the least that keeps the
+// start-up chain going; docs/shell.md lists them.
+#include "shell/Hogpile.h"
+
+void Hogpile::startWelcomeScreen() { mTrace(kTraceInfo, "startWelcomeScreen: no welcome screen yet"); }
+void Hogpile::connectToServer() { mTrace(kTraceInfo, "connectToServer: no server connection yet"); }
+
+// No splash sequence yet: it ends at once, as it ends after its last file.
+void Hogpile::loadNextSplash() {
+    mTrace(kTraceInfo, "loadNextSplash: no splash sequence yet");
+    continueToGame();
+}
+
+// No player screens yet: the placeholder greets the player.
+void Hogpile::continueToGame() {
+    mTrace(kTraceInfo, "continueToGame: the placeholder first screen");
+    showFirstScreenPlaceholder();
+}
+
+void Hogpile::findCurrentLocation() {
+    currentLocation = 0;
+    savedMaxLocation = 0;
+}
+
+void Hogpile::aboutToExit() {}
+void Hogpile::onBarkerTimer(double) { mTrace(kTraceInfo, "onBarkerTimer: no barker yet"); }
+void Hogpile::createChatHandler() { mTrace(kTraceInfo, "createChatHandler: no chat pane yet"); }
+void Hogpile::createCrossPromo() { mTrace(kTraceInfo, "createCrossPromo: no cross promotion yet"); }
+void Hogpile::createAdWrapper() { mTrace(kTraceInfo, "createAdWrapper: no ad wrapper yet"); }
+void Hogpile::createWrapperHandler() { mTrace(kTraceInfo, "createWrapperHandler: no page wrapper yet"); }
+void Hogpile::sendChatEvent(const ChatEvent& event) { mTrace(kTraceInfo, "sendChatEvent", event.call); }
+int Hogpile::roundSnackNumberOfEngine(int) { return 0; }
+void Hogpile::sendThroughConnection(const std::shared_ptr<netMsg>&, bool) {
+    mTrace(kTraceInfo, "sendThroughConnection: no connection yet");
+}
+std::string Hogpile::messageKindOf(const std::shared_ptr<netMsg>& message) const {
+    return message ? "(kind not readable yet)" : "(none)";
+}
