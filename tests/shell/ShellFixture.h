@@ -103,6 +103,12 @@ protected:
         rt::AppFolders::setInstall(install);
     }
 
+    // Puts a file of the build (beside the binary) into the test's own
+    // install folder under another name.
+    void installCopy(const std::string& from, const std::string& as) {
+        fs::copy_file(besideBinary() / from, rt::AppFolders::install() / as, fs::copy_options::overwrite_existing);
+    }
+
     // Makes the application as the game binary does.
     template <class App = Hogpile>
     std::shared_ptr<App> launch() {

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "ShellFixture.h"
+#include "mKit/mButton.h"
+#include "platform/core/MovieClip.h"
 #include "platform/text/TextField.h"
 #include "shell/widgets/txtSpr.h"
 
@@ -52,6 +54,123 @@ TEST_F(StartupChain, MainArtThatFailsIsNamedInTheLogAndShownAsAMessage) {
     ASSERT_TRUE(a->artFailureMessage);
     EXPECT_EQ(a->artFailureMessage->parent(), a.get());
     EXPECT_NE(a->artFailureMessage->textField()->text().find("could not be loaded"), std::string::npos);
+}
+
+// Records what the framework's own wait overlay is asked to show.
+class OverlayWatch : public Hogpile {
+public:
+    std::vector<std::string> shown;
+    bool up = false;
+
+protected:
+    void showFakeWait(bool show, const std::string* text) override {
+        up = show;
+        if (show) shown.push_back(text ? *text : "");
+        Hogpile::showFakeWait(show, text);
+    }
+};
+
+TEST_F(StartupChain, TheWaitOverlayShowsWhileLoadingUntilTheStringsAreIn) {
+    auto a = launch<OverlayWatch>();
+    ASSERT_TRUE(pumpUntil([&] { return !a->startupSteps.empty(); }));
+    // A Linux computer is not offline before the mode decision.
+    ASSERT_FALSE(a->shown.empty());
+    EXPECT_EQ(a->shown.front(), "Loading 0% done.");
+    ASSERT_TRUE(pumpUntil([&] { return countOf(a->startupSteps, "onLocalizerLoaded") == 1; }));
+    EXPECT_FALSE(a->up);
+}
+
+TEST_F(StartupChain, AComputerOfflineFromTheStartShowsNoWaitOverlay) {
+    rt::Capabilities windows;
+    windows.manufacturer = "Adobe Windows";
+    windows.os = "Windows 10";
+    useCapabilities(windows);
+    auto a = launch<OverlayWatch>();
+    ASSERT_TRUE(pumpUntil([&] { return a->handedOver(); }));
+    EXPECT_TRUE(a->shown.empty());
+}
+
+TEST_F(StartupChain, StringsThatFailLeaveEveryTextInBuiltInEnglish) {
+    useInstallWithout({"hp.en.txt"});
+    auto a = launchAndStart();
+    EXPECT_FALSE(a->locLoaded);
+    EXPECT_EQ(countOf(a->startupSteps, "onLocalizerLoaded"), 1);
+    EXPECT_FALSE(a->localizeString("f1hdr_txt", {"Farmer"}));
+    ASSERT_TRUE(a->welcomePlaceholder);
+    EXPECT_NE(a->welcomePlaceholder->textField()->text().find("Welcome, Farmer!"), std::string::npos);
+}
+
+TEST_F(StartupChain, AFarmArtThatFailsLeavesTheFarmOutAndTheFarmButtonDisabled) {
+    setParameters({{"usernamelc", "al"}});
+    auto a = launch();
+    a->farmButton = mButton::create(1, std::make_shared<rt::MovieClip>(), a.get());
+    a->farmButton->enable(false);
+    ASSERT_TRUE(pumpUntil([&] { return countOf(a->startupSteps, "farmIsLoaded") == 1; }));
+    EXPECT_FALSE(a->hasFarmArt());
+    EXPECT_FALSE(a->farmButton->isEnabled());
+    EXPECT_FALSE(a->myGetFarmClip("anything"));
+}
+
+TEST_F(StartupChain, AFarmArtThatArrivesEnablesTheFarmButtonOfAKnownPlayer) {
+    useInstallWithout({});
+    installCopy("hogpile.reel", "wallow.reel");  // any art movie stands in for the farm art here
+    setParameters({{"usernamelc", "al"}});
+    auto a = launch();
+    // The shown screen's farm button, disabled until the farm art comes.
+    a->farmButton = mButton::create(1, std::make_shared<rt::MovieClip>(), a.get());
+    a->farmButton->enable(false);
+    ASSERT_TRUE(pumpUntil([&] { return countOf(a->startupSteps, "farmIsLoaded") == 1; }));
+    EXPECT_TRUE(a->hasFarmArt());
+    EXPECT_TRUE(a->farmButton->isEnabled());
+    EXPECT_TRUE(a->myGetFarmClass("volCntrl"));
+}
+
+// A web page whose ad is up when start-up asks, and gone at the next question.
+class OnAWebPage : public ShellTest {
+protected:
+    void SetUp() override {
+        rt::Capabilities web;
+        web.playerType = "PlugIn";
+        useCapabilities(web);
+        auto p = useWebPage();
+        p->setFunction("isAdUp", [this](const rt::ValueList&) { return rt::Value(adUpAnswers-- > 0); });
+    }
+    int adUpAnswers = 1;
+};
+
+TEST_F(OnAWebPage, StartUpWaitsForThePageAdAndAFarmArtThatLandsMeanwhileMakesTheSound) {
+    useInstallWithout({});
+    installCopy("hogpile.reel", "wallow.reel");
+    auto a = launch();
+    ASSERT_TRUE(pumpUntil([&] { return countOf(a->startupSteps, "doInit2") == 1; }));
+    const double waitStart = mTimer::getCurTime();
+    ASSERT_TRUE(pumpUntil([&] { return countOf(a->startupSteps, "farmIsLoaded") == 1; }));
+    EXPECT_EQ(countOf(a->startupSteps, "doInit3"), 0) << "the page's ad is still up";
+    const auto soundAtFarmArrival = a->sound;
+    ASSERT_TRUE(pumpUntil([&] { return a->handedOver(); }));
+    EXPECT_GE(mTimer::getCurTime() - waitStart, 1000);
+    // The chain: the farm art before doInit3, every state once.
+    const Steps expected{"doInit",  "artIsLoaded",  "onLocalizerLoaded", "doInit2",
+                         "farmIsLoaded", "doInit3", "handOver"};
+    EXPECT_EQ(a->startupSteps, expected);
+    // doInit3 keeps the sound facade the farm art made.
+    EXPECT_EQ(a->sound, soundAtFarmArrival);
+    // The page was asked whether its ad is up.
+    int asked = 0;
+    for (auto& call : page->calls()) asked += call.name == "isAdUp";
+    EXPECT_GE(asked, 1);
+    // A web page without a user name plays online as the guest.
+    EXPECT_FALSE(a->offlineMode);
+    EXPECT_EQ(a->m_userName, "Guest");
+}
+
+TEST_F(OnAWebPage, NoAdUpGoesOnOneMillisecondLater) {
+    adUpAnswers = 0;
+    auto a = launchAndStart();
+    int asked = 0;
+    for (auto& call : page->calls()) asked += call.name == "isAdUp";
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(countOf(a->startupSteps, "doInit3"), 1);
 }
 
 }  // namespace
