@@ -278,6 +278,8 @@ public:
     SymbolClass myGetFarmClass(const std::string& name);
     Clip myGetFarmClip(const std::string& name);
     Clip getArtAsset(const std::string& name);
+    // The main-art symbol getArtAsset makes for a requested name.
+    std::string artAssetName(const std::string& name) const;
     double getKeyboardScale() const;
     void retryConnect(mButton* button);
     void mySendMessage(const std::shared_ptr<netMsg>& message, bool echo = false);

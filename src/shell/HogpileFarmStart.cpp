@@ -62,13 +62,16 @@ Hogpile::Clip Hogpile::myGetClip(const std::string& name) { return instanceOf(my
 SymbolClass Hogpile::myGetFarmClass(const std::string& name) { return classIn(farmLoader.get(), name); }
 Hogpile::Clip Hogpile::myGetFarmClip(const std::string& name) { return instanceOf(myGetFarmClass(name)); }
 
-Hogpile::Clip Hogpile::getArtAsset(const std::string& name) {
-    if (name == "gotaName" && isMobile && !useDualArtwork) return myGetClip("gotaName2PH");
+std::string Hogpile::artAssetName(const std::string& name) const {
+    // The first rule that applies.
+    if (name == "gotaName" && isMobile && !useDualArtwork) return "gotaName2PH";
     if (isPhone && (name == "playerListmc" || name == "gotaName" || name == "confirmDelete" ||
                     name == "nameEntermc1" || name == "nameEntermc2"))
-        return myGetClip(name + "PH");
-    return myGetClip(name);
+        return name + "PH";
+    return name;
 }
+
+Hogpile::Clip Hogpile::getArtAsset(const std::string& name) { return myGetClip(artAssetName(name)); }
 
 double Hogpile::getKeyboardScale() const {
     return isMobile && DWIDTH == 1024 && DHEIGHT == 768 ? 1024.0 / 1152.0 : 1.0;

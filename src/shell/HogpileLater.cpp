@@ -29,7 +29,8 @@ void Hogpile::createChatHandler() { mTrace(kTraceInfo, "createChatHandler: no ch
 void Hogpile::createCrossPromo() { mTrace(kTraceInfo, "createCrossPromo: no cross promotion yet"); }
 void Hogpile::createAdWrapper() { mTrace(kTraceInfo, "createAdWrapper: no ad wrapper yet"); }
 void Hogpile::createWrapperHandler() { mTrace(kTraceInfo, "createWrapperHandler: no page wrapper yet"); }
-void Hogpile::sendChatEvent(const ChatEvent& event) { mTrace(kTraceInfo, "sendChatEvent", event.call); }
+// The chat pane's function, over the pane's named channel.
+void Hogpile::sendChatEvent(const ChatEvent& event) { callExternal(m_chatDestination, event.call, event.args); }
 int Hogpile::roundSnackNumberOfEngine(int) { return 0; }
 void Hogpile::sendThroughConnection(const std::shared_ptr<netMsg>&, bool) {
     mTrace(kTraceInfo, "sendThroughConnection: no connection yet");

@@ -1,0 +1,157 @@
+// The shell services beside the farm start-up: the player-list art, the
+// keyboard scale, the chat pane's player list, the barker timer, the send
+// point without a connection and the retry after a lost connection.
+#include "ShellFixture.h"
+#include "mKit/ExternalBridge.h"
+#include "platform/core/MovieClip.h"
+
+namespace shelltest {
+namespace {
+
+// Records the calls the application sends over its named channels.
+struct RecordingPort : LocalChannelPort {
+    std::vector<std::string>* sent;
+    explicit RecordingPort(std::vector<std::string>* s) : sent(s) {}
+    void connect(const std::string&) override {}
+    void close() override {}
+    void setClient(std::shared_ptr<rt::LocalChannelClient>) override {}
+    void allowDomain(const std::vector<std::string>&) override {}
+    void send(const std::string& name, const std::string& method, const rt::ValueList& args) override {
+        std::string rec = name + "." + method + "(";
+        for (size_t i = 0; i < args.size(); i++) rec += (i ? "," : "") + args[i].debugString();
+        sent->push_back(rec + ")");
+    }
+};
+
+class ChatWatch : public Hogpile {
+public:
+    std::vector<std::string> sent;
+
+protected:
+    std::shared_ptr<LocalChannelPort> makeLocalChannel() override { return std::make_shared<RecordingPort>(&sent); }
+};
+
+class FarmStart : public ShellTest {};
+
+TEST_F(FarmStart, PlayerListArtFirstMatchingRule) {
+    auto a = launch();
+    struct Case {
+        bool mobile, dual, phone;
+        const char* asked;
+        const char* made;
+    };
+    const Case cases[] = {
+        {true, false, true, "gotaName", "gotaName2PH"},  // not "gotaNamePH"
+        {true, false, false, "gotaName", "gotaName2PH"},
+        {true, true, true, "gotaName", "gotaNamePH"},
+        {false, false, true, "playerListmc", "playerListmcPH"},
+        {false, false, true, "confirmDelete", "confirmDeletePH"},
+        {false, false, true, "nameEntermc1", "nameEntermc1PH"},
+        {false, false, true, "nameEntermc2", "nameEntermc2PH"},
+        {false, false, true, "kb", "kb"},
+        {false, false, true, "namemBtn", "namemBtn"},
+        {false, false, false, "playerListmc", "playerListmc"},
+        {false, false, false, "gotaName", "gotaName"},
+    };
+    for (const Case& c : cases) {
+        a->isMobile = c.mobile;
+        a->useDualArtwork = c.dual;
+        a->isPhone = c.phone;
+        EXPECT_EQ(a->artAssetName(c.asked), c.made) << c.asked << " " << c.mobile << c.dual << c.phone;
+    }
+    // A name the art lacks gives none.
+    EXPECT_FALSE(a->getArtAsset("noSuchSymbol"));
+}
+
+TEST_F(FarmStart, KeyboardScaleOnlyForA1024By768Device) {
+    auto a = launch();
+    a->DWIDTH = 1024;
+    a->DHEIGHT = 768;
+    a->isMobile = true;
+    EXPECT_DOUBLE_EQ(a->getKeyboardScale(), 1024.0 / 1152.0);
+    a->isMobile = false;
+    EXPECT_DOUBLE_EQ(a->getKeyboardScale(), 1);
+    a->isMobile = true;
+    a->DHEIGHT = 912;
+    EXPECT_DOUBLE_EQ(a->getKeyboardScale(), 1);
+}
+
+TEST_F(FarmStart, ChatListAddsBeforeAndAfterThePaneAnswers) {
+    setParameters({{"chatDestination", "pane"}});
+    auto a = launch<ChatWatch>();
+    ASSERT_TRUE(pumpUntil([&] { return !a->startupSteps.empty(); }));
+    // Before the pane answers: queued, twice, and not entered.
+    a->addPlayerToChatList("Al", "", false);
+    a->addPlayerToChatList("Al", "", false);
+    EXPECT_EQ(a->chatEvents.size(), 2u);
+    EXPECT_FALSE(a->chatListPlayers && a->chatListPlayers->count("Al"));
+    EXPECT_TRUE(a->sent.empty());
+    // Removing all before the pane answers sends and queues nothing.
+    a->removePlayerFromChatList(std::nullopt);
+    EXPECT_EQ(a->chatEvents.size(), 2u);
+    EXPECT_TRUE(a->sent.empty());
+    // Removing one is queued.
+    a->removePlayerFromChatList(std::string("Al"));
+    ASSERT_EQ(a->chatEvents.size(), 3u);
+    EXPECT_EQ(a->chatEvents.back().call, "removeByName");
+
+    // Once it answers: sent once per name, level 1 for others, 2 for oneself.
+    a->chatConnected = true;
+    a->addPlayerToChatList("Bo", "http://pics/bo.png", false);
+    a->addPlayerToChatList("Bo", "http://pics/bo.png", false);
+    a->addPlayerToChatList("Me", "", true);
+    ASSERT_EQ(a->sent.size(), 2u);
+    EXPECT_EQ(a->sent[0], "pane.addPlayer(\"Bo\",1,\"\",\"http://pics/bo.png\")");
+    EXPECT_EQ(a->sent[1], "pane.addPlayer(\"Me\",2,\"\",\"\")");
+    // A name not in the list is not removed; one in it is.
+    a->removePlayerFromChatList(std::string("Zed"));
+    a->removePlayerFromChatList(std::string("Bo"));
+    ASSERT_EQ(a->sent.size(), 3u);
+    EXPECT_EQ(a->sent[2], "pane.removeByName(\"Bo\")");
+    EXPECT_FALSE(a->chatListPlayers->count("Bo"));
+    a->removePlayerFromChatList(std::nullopt);
+    EXPECT_EQ(a->sent.back(), "pane.removeAllPlayers()");
+    EXPECT_FALSE(a->chatListPlayers);
+}
+
+TEST_F(FarmStart, WithoutAPaneChannelTheChatListDoesNothing) {
+    auto a = launch<ChatWatch>();
+    a->addPlayerToChatList("Al", "", false);
+    a->removePlayerFromChatList(std::string("Al"));
+    EXPECT_TRUE(a->chatEvents.empty());
+    EXPECT_TRUE(a->sent.empty());
+}
+
+TEST_F(FarmStart, TheBarkerTimerIsArmedOnce) {
+    auto a = launch();
+    a->startBarkerTimer();
+    ASSERT_TRUE(a->barkerTimer);
+    const mTimer* first = a->barkerTimer.get();
+    runtime->advance(1000);
+    a->startBarkerTimer();
+    EXPECT_EQ(a->barkerTimer.get(), first);
+    runtime->advance(1001);
+    EXPECT_FALSE(a->barkerTimer) << "the one-shot timer has run";
+    a->startBarkerTimer();
+    EXPECT_TRUE(a->barkerTimer);
+}
+
+TEST_F(FarmStart, ASendWithoutAConnectionIsDroppedWithItsKindOnly) {
+    auto a = launch();
+    ASSERT_FALSE(a->conn);
+    a->mySendMessage(nullptr);
+    EXPECT_EQ(log.count("not connected; the message"), 1);
+}
+
+TEST_F(FarmStart, RetryTakesTheSystemDialogAway) {
+    auto a = launch();
+    auto dialog = std::make_shared<rt::MovieClip>();
+    a->sysDlgMc = dialog;
+    a->myAddChild(dialog);
+    a->retryConnect(nullptr);
+    EXPECT_FALSE(a->sysDlgMc);
+    EXPECT_EQ(dialog->parent(), nullptr);
+}
+
+}  // namespace
+}  // namespace shelltest
