@@ -165,7 +165,8 @@ public:
     void showFirstScreenPlaceholder();
     std::shared_ptr<txtSpr> welcomePlaceholder;
     // The start-up steps in the order they ran ("doInit", "artIsLoaded",
-    // "onLocalizerLoaded", "doInit2", "doInit3", "farmIsLoaded", "handOver"),
+    // "onLocalizerLoaded", "doInit2", "doInit3", "handOver", "loadFarmArt",
+    // "farmIsLoaded"),
     // for the debug overlay and the tests.
     std::vector<std::string> startupSteps;
     bool handedOver() const { return handedOver_; }

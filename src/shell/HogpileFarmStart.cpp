@@ -15,6 +15,7 @@ void Hogpile::onLocalizerLoaded(bool ok) {
     if (!sound) doInit2();
     if (farmArtStarted_) return;
     farmArtStarted_ = true;
+    startupSteps.push_back("loadFarmArt");
     farmLoader = std::make_shared<ReelLoader>(
         this, farmArtFile(), [this](std::shared_ptr<rt::DisplayObject> root) { farmIsLoaded(std::move(root)); },
         nullptr, false, false);

@@ -22,7 +22,9 @@ class StartupChain : public ShellTest {};
 
 TEST_F(StartupChain, ALinuxComputerRunsTheChainOnceInOrderAndEndsOffline) {
     auto a = launchAndStart();
-    const Steps expected{"doInit", "artIsLoaded", "onLocalizerLoaded", "doInit2", "doInit3", "handOver"};
+    // doInit2, and with it the whole rest of the chain, runs before the farm art starts loading.
+    const Steps expected{"doInit", "artIsLoaded", "onLocalizerLoaded", "doInit2", "doInit3", "handOver",
+                         "loadFarmArt"};
     Steps chain;
     for (auto& s : a->startupSteps)
         if (s != "farmIsLoaded") chain.push_back(s);
@@ -150,8 +152,8 @@ TEST_F(OnAWebPage, StartUpWaitsForThePageAdAndAFarmArtThatLandsMeanwhileMakesThe
     ASSERT_TRUE(pumpUntil([&] { return a->handedOver(); }));
     EXPECT_GE(mTimer::getCurTime() - waitStart, 1000);
     // The chain: the farm art before doInit3, every state once.
-    const Steps expected{"doInit",  "artIsLoaded",  "onLocalizerLoaded", "doInit2",
-                         "farmIsLoaded", "doInit3", "handOver"};
+    const Steps expected{"doInit",       "artIsLoaded", "onLocalizerLoaded", "doInit2", "loadFarmArt",
+                         "farmIsLoaded", "doInit3",     "handOver"};
     EXPECT_EQ(a->startupSteps, expected);
     // doInit3 keeps the sound facade the farm art made.
     EXPECT_EQ(a->sound, soundAtFarmArrival);
