@@ -44,6 +44,7 @@ class txtSpr;
 // Classes other concerns and later issues build; held by shared_ptr, so an
 // incomplete type is enough here.
 class hpAudio;
+class volumeSlider;
 class chatHandler;
 class wrapperHandler;
 class CrossPromoMine;
@@ -186,6 +187,10 @@ public:
     std::optional<std::string> savedSetting(const std::string& key);
     // Loads the sound state, the volume and the current player's state.
     void getOfflineSettings(bool keepName = false);
+    // Saves lastVolume under "volume".
+    void saveVolume();
+    // Saves the current player's settings ("soundEnabled" among them).
+    void saveOfflineSettings();
     // ==== end settings ====
 
     // ==== language (HogpileLanguage.cpp) ====
@@ -236,11 +241,37 @@ public:
     // Makes the sound facade into `sound` unless one exists.
     void createSound();
     // Registers a sound symbol of an art movie (the main art by default)
-    // under a cue name (the symbol's own name by default).
+    // under a cue name (the symbol's own name by default); a missing symbol
+    // or one that is no sound is skipped with the trace "bad sound".
+    // Nothing while no sound facade exists.
     void preloadSound(const std::string& symbol, const std::string& cue = "", ReelLoader* loader = nullptr);
     // Preloads the main art's 64 cues in their order.
     void preloadSounds();
+    // The sound on/off switch of every sound toggle. Called by a toggle,
+    // the new state is its pushed state; called by code (no button), the
+    // given state. Either way every sound toggle that exists follows.
+    void onAudio(mButton* button, bool on = true);
+    // The volume from a level 0..1 (the slider's linear position); with the
+    // save flag a level other than 0 is remembered and saved, and the host
+    // page is told "soundVolume" in percent.
+    void setVolume(double level, bool save = false);
+    // The same from a slider value: level = value / track length.
+    void setVolumeNumeric(int value, int trackLength, bool save = false);
+    // The slider value of the current level: 0 while sound is off.
+    int getVolumeNumeric(int trackLength) const;
+    // The gain of a level: 10^((level - 1) * ATTENUATIONDB / 10), 0 for 0.
+    static double attenuateVolume(double level);
+    static constexpr double ATTENUATIONDB = 13;
+    // Shows the volume slider while the pointer rests on a sound control
+    // and takes it away when it leaves.
     bool onMoveMouse(int stageX, int stageY) override;
+    // The slider's report: only a release acts.
+    void onVolSlider(int value, bool released);
+    std::shared_ptr<volumeSlider> volSlider;
+    // The sound toggles of the play screen's HUD, the bird's-eye view and
+    // the farm screen (the welcome and menu screens' is
+    // welcomeScreenSoundButton); each pushed while sound is on.
+    std::shared_ptr<mButton> audioBtn, beAudioBtn, fAudioBtn;
     // ==== end sound ====
 
     // ==== lifecycle (HogpileLifecycle.cpp) ====
@@ -320,6 +351,14 @@ public:
     std::string messageKindOf(const std::shared_ptr<netMsg>& message) const;
     // The leaderboard tabs, five empty slots from the constructor on.
     std::vector<Clip> leaderboardTabs;
+    // The server message of the sound setting (MSG_GLINTGAMES_SOUND, field
+    // "enabled" 1 or 0) through mySendMessage.
+    void sendSoundMessage(bool enabled);
+    // The play screen's stop-early box, whether its animation plays, and
+    // (re)starting its timer.
+    Clip finishRound;
+    bool finishRoundPlaying = false;
+    void showFinishRound();
     // ==== end declared for later issues ====
 
 private:

@@ -38,3 +38,7 @@ void Hogpile::sendThroughConnection(const std::shared_ptr<netMsg>&, bool) {
 std::string Hogpile::messageKindOf(const std::shared_ptr<netMsg>& message) const {
     return message ? "(kind not readable yet)" : "(none)";
 }
+void Hogpile::sendSoundMessage(bool enabled) {
+    mTrace(kTraceInfo, "sendSoundMessage", enabled ? "on" : "off", ": no server messages yet");
+}
+void Hogpile::showFinishRound() { mTrace(kTraceInfo, "showFinishRound: no play screen yet"); }

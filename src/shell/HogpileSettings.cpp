@@ -11,3 +11,8 @@ std::optional<std::string> Hogpile::savedSetting(const std::string& key) {
 void Hogpile::getOfflineSettings(bool keepName) {
     mTrace(kTraceInfo, "getOfflineSettings", keepName, ": the settings document is not read yet");
 }
+
+void Hogpile::saveVolume() { mTrace(kTraceInfo, "saveVolume: the settings document is not written yet"); }
+void Hogpile::saveOfflineSettings() {
+    mTrace(kTraceInfo, "saveOfflineSettings: the settings document is not written yet");
+}
