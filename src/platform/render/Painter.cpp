@@ -166,6 +166,7 @@ void collectKids(const DisplayObject& obj, std::vector<DisplayObject*>& out) {
 void paintInside(PaintEnv& env, const DisplayObject& obj, const Matrix& device, const ColorTransform& eff) {
     cairo_t* cr = env.cr;
     const auto& sr = obj.scrollRect();
+    const IRect visible = env.visible;
     if (sr) {
         cairo_save(cr);
         setCairoMatrix(cr, device);
@@ -173,13 +174,30 @@ void paintInside(PaintEnv& env, const DisplayObject& obj, const Matrix& device, 
         cairo_rectangle(cr, 0, 0, sr->width, sr->height);
         cairo_identity_matrix(cr);
         cairo_clip(cr);
+        env.visible = visible.intersect(outerRect(device.mapRect({0, 0, sr->width, sr->height})));
     }
     Matrix cm = contentMatrix(obj, device);
     drawContent(env, obj, cm, eff);
     std::vector<DisplayObject*> kids;
     collectKids(obj, kids);
     for (auto* k : kids) paintNode(env, *k, cm, eff);
-    if (sr) cairo_restore(cr);
+    if (sr) {
+        cairo_restore(cr);
+        env.visible = visible;
+    }
+}
+
+// The environment for drawing into a picture of `rect` (in env's device
+// pixels) whose own pixels start at the rectangle's corner.
+PaintEnv insidePicture(const PaintEnv& env, cairo_t* cr, const IRect& rect) {
+    PaintEnv in = env;
+    in.cr = cr;
+    in.visible = {0, 0, rect.width, rect.height};
+    in.originX = env.originX + rect.x;
+    in.originY = env.originY + rect.y;
+    in.cull = nullptr;
+    in.opaqueTarget = false;
+    return in;
 }
 
 // Draws the mask's shape (as alpha) over the picture's rectangle and keeps
@@ -188,14 +206,10 @@ void applyMask(PaintEnv& env, Surface& pic, const DisplayObject& obj, const Disp
                const Matrix& device) {
     auto ms = makeSurface(pic.rect);
     if (!ms) return;
-    PaintEnv menv = env;
-    menv.cr = ms->cr.get();
-    menv.area = pic.rect;
-    menv.cull = nullptr;
+    PaintEnv menv = insidePicture(env, ms->cr.get(), pic.rect);
     menv.owner = 0;  // masks are not walked: no records, no pictures
     menv.caching = false;
     menv.drawingMask = true;
-    menv.opaqueTarget = false;
     Matrix maskDevice = offsetBy(pic.rect, device * maskRelative(obj, mask));
     paintNode(menv, mask, maskDevice, ColorTransform{}, true);
     cairo_surface_flush(ms->surface.get());
@@ -209,22 +223,22 @@ void applyMask(PaintEnv& env, Surface& pic, const DisplayObject& obj, const Disp
 }
 
 // The picture of a group (its content and children drawn alone, then
-// filters, then mask), before its colour transform.
+// filters unless `filtered` is off, then mask), before its colour transform.
 std::optional<Surface> drawGroup(PaintEnv& env, const DisplayObject& obj, const Matrix& device,
-                                 const IRect& rect) {
+                                 const IRect& rect, bool filtered) {
     auto pic = makeSurface(rect);
     if (!pic) return std::nullopt;
-    PaintEnv genv = env;
-    genv.cr = pic->cr.get();
-    genv.area = rect;
-    genv.cull = nullptr;
-    genv.opaqueTarget = false;
+    PaintEnv genv = insidePicture(env, pic->cr.get(), rect);
     Matrix local = offsetBy(rect, device);
     paintInside(genv, obj, local, ColorTransform{});
     cairo_surface_flush(pic->surface.get());
-    for (const Filter& f : obj.filters()) {
-        applyFilter(pic->surface.get(), f, env.scale);
-        if (env.stats) env.stats->filterPasses++;
+    for (const Filter& f : filtered ? obj.filters() : FilterList{}) {
+        const uint64_t work = applyFilter(pic->surface.get(), f, env.scale);
+        if (env.budget) env.budget->spent += work;
+        if (env.stats) {
+            env.stats->filterPasses++;
+            env.stats->filterWork += work;
+        }
     }
     if (!env.drawingMask)
         if (auto m = usableMask(obj)) applyMask(env, *pic, obj, *m, device);
@@ -252,57 +266,118 @@ bool pictureUsable(const CachedPicture& p, const NodeRecord& rec, const Matrix& 
     return std::fabs(fx - dx) < 0.02 && std::fabs(fy - dy) < 0.02;
 }
 
+uint64_t surfaceBytes(const IRect& r) { return static_cast<uint64_t>(r.width) * r.height * 4; }
+
+// Charges a kept picture with `more` bytes, if its renderer's budget has room.
+bool charge(CachedPicture& p, uint64_t more) {
+    if (!p.meter || !p.meter->fits(more)) return false;
+    p.meter->used += more;
+    p.bytes += more;
+    return true;
+}
+
+// A picture to keep in a record (taking the surface), or null when the
+// renderer's picture budget has no room for it (the surface stays).
+std::unique_ptr<CachedPicture> keepPicture(const PaintEnv& env, SurfacePtr& surface, const IRect& rect,
+                                           const Matrix& device, uint64_t innerVersion) {
+    auto p = std::make_unique<CachedPicture>();
+    p->meter = env.meter;
+    if (!charge(*p, surfaceBytes(rect))) return nullptr;
+    p->surface = std::move(surface);
+    p->rect = rect;
+    p->device = device;
+    p->innerVersion = innerVersion;
+    return p;
+}
+
+bool contains(const IRect& outer, const IRect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.right() <= outer.right() &&
+           inner.bottom() <= outer.bottom();
+}
+
+// Paints a group's kept picture moved by (dx, dy), through its colour
+// transform (the coloured copy is kept beside it while the budget allows).
+void paintKept(PaintEnv& env, CachedPicture& p, int dx, int dy, const ColorTransform& eff, cairo_operator_t op,
+               double alpha) {
+    cairo_surface_t* s = p.surface.get();
+    SurfacePtr once;
+    if (eff.affectsColour()) {
+        if (!p.hasColoured || !(p.colouredWith == eff)) {
+            auto c = makeSurface(p.rect);
+            if (!c) return;
+            paintSurface(c->cr.get(), p.surface.get(), 0, 0, CAIRO_OPERATOR_SOURCE, 1);
+            cairo_surface_flush(c->surface.get());
+            applyColorTransform(c->surface.get(), eff);
+            if (env.stats) env.stats->colourPasses++;
+            if (p.hasColoured || charge(p, surfaceBytes(p.rect))) {
+                p.coloured = std::move(c->surface);
+                p.colouredWith = eff;
+                p.hasColoured = true;
+            } else {
+                once = std::move(c->surface);
+            }
+        }
+        s = once ? once.get() : p.coloured.get();
+    }
+    paintSurface(env.cr, s, p.rect.x + dx, p.rect.y + dy, op, alpha);
+}
+
 void paintGroup(PaintEnv& env, const DisplayObject& obj, const Matrix& device, const ColorTransform& eff,
                 BlendMode blend, NodeRecord* rec) {
     const cairo_operator_t op = operatorFor(blend);
-    const bool colour = eff.affectsColour();
-    const double alpha = colour ? 1.0 : std::clamp(eff.alphaMultiplier, 0.0, 1.0);
-    IRect full = subtreeBounds(obj, device, env.scale, true);
-    if (full.empty()) return;
-    const bool keep = rec && env.caching && pictureFits(full);
+    const double alpha = eff.affectsColour() ? 1.0 : std::clamp(eff.alphaMultiplier, 0.0, 1.0);
+    // Only what can show, with the margin over which filters bring in what
+    // lies outside it: an object off the stage or clipped away costs nothing.
+    const FilterList& filters = obj.filters();
+    const IRect rect = subtreeBounds(obj, device, env.scale, true)
+                           .intersect(grow(env.visible, filterReach(filters, env.scale)));
+    if (rect.empty()) return;
+    CachedPicture* old = rec && env.caching ? rec->picture.get() : nullptr;
+    const bool keep = rec && env.caching && env.meter && pictureFits(rect);
 
-    if (keep && rec->picture) {
-        int dx = 0, dy = 0;
-        CachedPicture& p = *rec->picture;
-        if (pictureUsable(p, *rec, device, dx, dy)) {
-            if (env.stats) env.stats->cacheHits++;
-            cairo_surface_t* s = p.surface.get();
-            if (colour) {
-                if (!p.hasColoured || !(p.colouredWith == eff)) {
-                    auto c = makeSurface(p.rect);
-                    if (!c) return;
-                    paintSurface(c->cr.get(), p.surface.get(), 0, 0, CAIRO_OPERATOR_SOURCE, 1);
-                    cairo_surface_flush(c->surface.get());
-                    applyColorTransform(c->surface.get(), eff);
-                    if (env.stats) env.stats->colourPasses++;
-                    p.coloured = std::move(c->surface);
-                    p.colouredWith = eff;
-                    p.hasColoured = true;
-                }
-                s = p.coloured.get();
-            }
-            paintSurface(env.cr, s, p.rect.x + dx, p.rect.y + dy, op, alpha);
+    int dx = 0, dy = 0;
+    if (old && pictureUsable(*old, *rec, device, dx, dy) &&
+        contains({old->rect.x + dx, old->rect.y + dy, old->rect.width, old->rect.height}, rect)) {
+        if (env.stats) env.stats->cacheHits++;
+        paintKept(env, *old, dx, dy, eff, op, alpha);
+        return;
+    }
+
+    // The filters' work, within the frame's budget.
+    uint64_t work = 0;
+    for (const Filter& f : filters) work += filterWork(f, rect.width, rect.height, env.scale);
+    bool filtered = true;
+    if (env.budget && work > env.budget->limit - std::min(env.budget->spent, env.budget->limit)) {
+        env.budget->degraded++;
+        if (env.stats) env.stats->filtersDegraded++;
+        // A later frame catches up, when the picture can be kept and is not
+        // beyond any frame's budget on its own.
+        if (keep && work <= env.budget->limit)
+            env.budget->putOff.push_back({rect.x + env.originX, rect.y + env.originY, rect.width, rect.height});
+        if (old && sameLinear(old->device, device)) {
+            // The last picture, where the object is now.
+            paintKept(env, *old, static_cast<int>(std::lround(device.tx - old->device.tx)),
+                      static_cast<int>(std::lround(device.ty - old->device.ty)), eff, op, alpha);
+            return;
+        }
+        filtered = false;
+    }
+
+    if (old) rec->picture.reset();  // out of date: its bytes go back to the budget
+    const uint64_t degradedBefore = env.budget ? env.budget->degraded : 0;
+    auto pic = drawGroup(env, obj, device, rect, filtered);
+    if (!pic) return;
+    // A picture that shows a degraded filter anywhere is not kept.
+    const bool whole = filtered && (!env.budget || env.budget->degraded == degradedBefore);
+    if (keep && whole) {
+        if (auto p = keepPicture(env, pic->surface, rect, device, rec->innerVersion)) {
+            if (env.stats) env.stats->cachesBuilt++;
+            rec->picture = std::move(p);
+            paintKept(env, *rec->picture, 0, 0, eff, op, alpha);
             return;
         }
     }
-
-    // Draw it afresh: kept whole when it fits, else only what the surface shows.
-    IRect rect = keep ? full : full.intersect(grow(env.area, filterReach(obj.filters(), env.scale)));
-    auto pic = drawGroup(env, obj, device, rect);
-    if (!pic) return;
-    if (keep) {
-        if (env.stats) env.stats->cachesBuilt++;
-        auto p = std::make_unique<CachedPicture>();
-        p->surface = std::move(pic->surface);
-        p->rect = rect;
-        p->device = device;
-        p->innerVersion = rec->innerVersion;
-        rec->picture = std::move(p);
-        // Paint through the kept path so the colour copy is kept as well.
-        paintGroup(env, obj, device, eff, blend, rec);
-        return;
-    }
-    if (colour) {
+    if (eff.affectsColour()) {
         applyColorTransform(pic->surface.get(), eff);
         if (env.stats) env.stats->colourPasses++;
     }
@@ -336,22 +411,22 @@ bool paintStatic(PaintEnv& env, const DisplayObject& obj, const Matrix& device, 
     if (kids.size() < 2 && !eff.affectsColour()) return false;
     IRect full = subtreeBounds(obj, device, env.scale);
     if (!pictureFits(full) || static_cast<int64_t>(full.width) * full.height > kMaxStaticPixels) return false;
+    if (!env.meter || !env.meter->fits(surfaceBytes(full))) return false;
     auto s = makeSurface(full);
     if (!s) return false;
-    PaintEnv senv = env;
-    senv.cr = s->cr.get();
-    senv.area = full;
-    senv.cull = nullptr;
+    PaintEnv senv = insidePicture(env, s->cr.get(), full);
     senv.buildingPicture = true;
-    senv.opaqueTarget = false;
+    const uint64_t degradedBefore = env.budget ? env.budget->degraded : 0;
     paintInside(senv, obj, offsetBy(full, device), eff);
     cairo_surface_flush(s->surface.get());
+    // A filter inside put off to a later frame: shown now, not kept.
+    if (env.budget && env.budget->degraded != degradedBefore) {
+        paintSurface(env.cr, s->surface.get(), full.x, full.y, CAIRO_OPERATOR_OVER, 1);
+        return true;
+    }
+    auto np = keepPicture(env, s->surface, full, device, rec.innerVersion);
+    if (!np) return false;
     if (env.stats) env.stats->cachesBuilt++;
-    auto np = std::make_unique<CachedPicture>();
-    np->surface = std::move(s->surface);
-    np->rect = full;
-    np->device = device;
-    np->innerVersion = rec.innerVersion;
     np->colour = eff;
     rec.picture = std::move(np);
     paintSurface(env.cr, rec.picture->surface.get(), full.x, full.y, CAIRO_OPERATOR_OVER, 1);

@@ -13,8 +13,23 @@
 
 namespace rt::render {
 
+// The bytes that a renderer's cached pictures hold, against its budget.
+// Shared by the pictures, which may outlive their renderer in the records.
+struct PictureMeter {
+    uint64_t limit = 0;
+    uint64_t used = 0;
+    bool fits(uint64_t bytes) const { return bytes <= limit && used <= limit - bytes; }
+};
+
 // A picture of a subtree in device pixels, kept between frames.
 struct CachedPicture {
+    CachedPicture() = default;
+    CachedPicture(const CachedPicture&) = delete;
+    CachedPicture& operator=(const CachedPicture&) = delete;
+    ~CachedPicture() { if (meter) meter->used -= bytes; }
+    std::shared_ptr<PictureMeter> meter;  // charged with `bytes` while this lives
+    uint64_t bytes = 0;
+
     SurfacePtr surface;
     IRect rect;                  // where it was drawn, in the device frame it was drawn in
     Matrix device;               // the object's device matrix when drawn
@@ -69,11 +84,25 @@ struct NodeRecord {
 // Where and how a subtree is drawn.
 struct PaintEnv {
     cairo_t* cr = nullptr;       // device space, identity matrix between objects
-    IRect area;                  // the device rectangle of the surface drawn into
     IRect view;                  // the whole target (the stage on the device)
+    // What can show on the surface drawn into: the device rectangle it
+    // covers, less the scroll clips of the ancestors. Pictures of groups cover no more than this
+    // and their filters' reach.
+    IRect visible;
+    // Where the surface drawn into sits in the target's device pixels.
+    int originX = 0, originY = 0;
     double scale = 1;            // device pixels per stage pixel (filter sizes)
     bool smoothing = false;      // force smoothing of bitmaps
     RenderStats* stats = nullptr;
+    // With a renderer: the frame's filter budget, and the device rectangles
+    // of filtered objects it put off to the next frame.
+    struct FilterBudget {
+        uint64_t limit = 0, spent = 0;
+        uint64_t degraded = 0;       // groups drawn stale or unfiltered so far
+        std::vector<IRect> putOff;   // in the target's device pixels
+    };
+    FilterBudget* budget = nullptr;
+    std::shared_ptr<PictureMeter> meter;  // null: pictures are not kept
     // With a renderer: records for culling and cached pictures.
     uint64_t owner = 0;
     bool caching = false;

@@ -191,23 +191,46 @@ void enlarge(const std::vector<uint8_t>& small, int sw, int sh, uint8_t* p, int 
     }
 }
 
+// How a plane's blur runs: the box sizes and passes after the equivalences
+// above, and the whole factor the plane is shrunk by first (1: not shrunk).
+struct BlurPlan {
+    int nx = 1, ny = 1, passes = 0, kx = 1, ky = 1;
+    bool none() const { return passes <= 0 || (nx <= 1 && ny <= 1); }
+    // The box sizes on the shrunk plane.
+    int smallX() const { return kx == 1 ? nx : boxSize(double(nx) / kx); }
+    int smallY() const { return ky == 1 ? ny : boxSize(double(ny) / ky); }
+    // Pixel-passes: every sweep over the plane counts its pixels.
+    uint64_t work(int w, int h) const {
+        if (none() || w <= 0 || h <= 0) return 0;
+        const uint64_t sw = static_cast<uint64_t>((w + kx - 1) / kx), sh = static_cast<uint64_t>((h + ky - 1) / ky);
+        const uint64_t sweeps = static_cast<uint64_t>(passes) * ((smallX() > 1) + (smallY() > 1));
+        const uint64_t resample = kx == 1 && ky == 1 ? 0 : 2ull * w * h;  // shrink, then enlarge
+        return sw * sh * sweeps + resample;
+    }
+};
+
+BlurPlan planBlur(int nx, int ny, int passes) {
+    BlurPlan p;
+    if (passes <= 0 || (nx <= 1 && ny <= 1)) return p;
+    p.nx = equivalentBox(nx, passes);
+    p.ny = equivalentBox(ny, passes);
+    p.passes = std::min(passes, kMaxPasses);
+    p.kx = p.nx > kMaxBox ? (p.nx + kMaxBox - 1) / kMaxBox : 1;
+    p.ky = p.ny > kMaxBox ? (p.ny + kMaxBox - 1) / kMaxBox : 1;
+    return p;
+}
+
 // The blur of one plane as the filters ask for it, at bounded cost.
-void blurPlane(uint8_t* p, int w, int h, int channels, int stride, int nx, int ny, int passes, int border) {
-    if (passes <= 0 || (nx <= 1 && ny <= 1)) return;
-    nx = equivalentBox(nx, passes);
-    ny = equivalentBox(ny, passes);
-    passes = std::min(passes, kMaxPasses);
-    const int kx = nx > kMaxBox ? (nx + kMaxBox - 1) / kMaxBox : 1;
-    const int ky = ny > kMaxBox ? (ny + kMaxBox - 1) / kMaxBox : 1;
-    if (kx == 1 && ky == 1) {
-        PlaneBlur().run(p, w, h, channels, stride, nx, ny, passes, border);
+void blurPlane(uint8_t* p, int w, int h, int channels, int stride, const BlurPlan& plan, int border) {
+    if (plan.none()) return;
+    if (plan.kx == 1 && plan.ky == 1) {
+        PlaneBlur().run(p, w, h, channels, stride, plan.nx, plan.ny, plan.passes, border);
         return;
     }
     int sw = 0, sh = 0;
-    auto small = shrink(p, w, h, channels, stride, kx, ky, border, sw, sh);
-    PlaneBlur().run(small.data(), sw, sh, channels, sw * channels, boxSize(double(nx) / kx),
-                    boxSize(double(ny) / ky), passes, border);
-    enlarge(small, sw, sh, p, w, h, channels, stride, kx, ky);
+    auto small = shrink(p, w, h, channels, stride, plan.kx, plan.ky, border, sw, sh);
+    PlaneBlur().run(small.data(), sw, sh, channels, sw * channels, plan.smallX(), plan.smallY(), plan.passes, border);
+    enlarge(small, sw, sh, p, w, h, channels, stride, plan.kx, plan.ky);
 }
 
 // A premultiplied pixel times k / 255, two channels at a time.
@@ -223,10 +246,18 @@ inline uint32_t scalePx(uint32_t px, uint32_t k) {
 double clampBlur(double b) { return std::isfinite(b) ? std::clamp(b, 0.0, 255.0) : 0.0; }
 double clampDistance(double d) { return std::isfinite(d) ? std::clamp(d, -1000.0, 1000.0) : 0.0; }
 
+// The blur a filter asks for at `scale` device pixels per stage pixel.
+BlurPlan blurOf(const Filter& f, double scale) {
+    return std::visit([scale](const auto& x) {
+        return planBlur(boxSize(clampBlur(x.blurX) * scale), boxSize(clampBlur(x.blurY) * scale),
+                        clampQuality(x.quality));
+    }, f);
+}
+
 struct ShadowParams {
     uint32_t color = 0;
-    double alpha = 1, blurX = 0, blurY = 0, strength = 1;
-    int quality = 1;
+    double alpha = 1, strength = 1;
+    BlurPlan blur;
     int dx = 0, dy = 0;
     bool inner = false, knockout = false, hideObject = false;
 };
@@ -247,7 +278,7 @@ void shadow(cairo_surface_t* s, const ShadowParams& sp) {
             a[static_cast<size_t>(y) * w + x] = sp.inner ? 255 - al : al;
         }
     }
-    blurPlane(a.data(), w, h, 1, w, boxSize(sp.blurX), boxSize(sp.blurY), clampQuality(sp.quality), border);
+    blurPlane(a.data(), w, h, 1, w, sp.blur, border);
 
     const double strength = std::max(0.0, sp.strength);
     const double alpha = std::isfinite(sp.alpha) ? std::clamp(sp.alpha, 0.0, 1.0) : 0.0;
@@ -357,29 +388,34 @@ int filterReach(const FilterList& filters, double scale) {
     return static_cast<int>(std::ceil(reach)) + (filters.empty() ? 0 : 1);
 }
 
-void applyFilter(cairo_surface_t* s, const Filter& f, double scale) {
-    if (!s || !(scale > 0) || !std::isfinite(scale)) return;
-    if (auto* b = std::get_if<BlurFilter>(&f)) {
-        View v = viewOf(s);
-        if (v.w == 0 || v.h == 0) return;
+bool usableScale(double scale) { return scale > 0 && std::isfinite(scale); }
+
+uint64_t filterWork(const Filter& f, int w, int h, double scale) {
+    if (w <= 0 || h <= 0 || !usableScale(scale)) return 0;
+    const uint64_t blur = blurOf(f, scale).work(w, h);
+    if (std::holds_alternative<BlurFilter>(f)) return blur;
+    return blur + 2ull * w * h;  // a shadow also takes the alpha out and composes it back
+}
+
+uint64_t applyFilter(cairo_surface_t* s, const Filter& f, double scale) {
+    if (!s || !usableScale(scale)) return 0;
+    View v = viewOf(s);
+    if (v.w == 0 || v.h == 0) return 0;
+    if (std::holds_alternative<BlurFilter>(f)) {
         cairo_surface_flush(s);
-        const int nx = boxSize(clampBlur(b->blurX) * scale), ny = boxSize(clampBlur(b->blurY) * scale);
-        const int q = clampQuality(b->quality);
         // Premultiplied channels blur alike; a linear filter keeps each
         // colour channel at or below its alpha.
-        blurPlane(v.data, v.w, v.h, 4, v.stride, nx, ny, q, 0);
+        blurPlane(v.data, v.w, v.h, 4, v.stride, blurOf(f, scale), 0);
         cairo_surface_mark_dirty(s);
-        return;
+        return filterWork(f, v.w, v.h, scale);
     }
     // A glow is a drop shadow that stays under the object and never hides it.
-    auto common = [scale](const auto& x) {
+    auto common = [&](const auto& x) {
         ShadowParams sp;
         sp.color = x.color;
         sp.alpha = x.alpha;
-        sp.blurX = clampBlur(x.blurX) * scale;
-        sp.blurY = clampBlur(x.blurY) * scale;
+        sp.blur = blurOf(f, scale);
         sp.strength = x.strength;
-        sp.quality = x.quality;
         sp.inner = x.inner;
         sp.knockout = x.knockout;
         return sp;
@@ -395,6 +431,7 @@ void applyFilter(cairo_surface_t* s, const Filter& f, double scale) {
         sp = common(*g);
     }
     shadow(s, sp);
+    return filterWork(f, v.w, v.h, scale);
 }
 
 }  // namespace rt::render

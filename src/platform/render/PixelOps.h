@@ -5,6 +5,8 @@
 // flushed; each marks the surface dirty when it is done.
 #include <cairo.h>
 
+#include <cstdint>
+
 #include "platform/core/Filters.h"
 #include "platform/core/Geometry.h"
 
@@ -19,8 +21,14 @@ void applyColorTransform(cairo_surface_t* s, const ColorTransform& ct);
 // when filter sizes are multiplied by `scale`.
 int filterReach(const FilterList& filters, double scale);
 
-// Applies one filter in place. Sizes (blur, distance) are multiplied by scale,
-// the device pixels per stage pixel.
-void applyFilter(cairo_surface_t* s, const Filter& f, double scale);
+// The work of one filter on a w x h picture in pixel-passes: each sweep
+// over the picture (or over the smaller copy a wide blur works on) counts
+// its pixels. Known before the filter runs, so a frame can stay in budget.
+uint64_t filterWork(const Filter& f, int w, int h, double scale);
+
+// Applies one filter in place and returns its work (as filterWork says).
+// Sizes (blur, distance) are multiplied by scale, the device pixels per
+// stage pixel.
+uint64_t applyFilter(cairo_surface_t* s, const Filter& f, double scale);
 
 }  // namespace rt::render

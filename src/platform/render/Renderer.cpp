@@ -133,6 +133,9 @@ struct Renderer::Impl {
 
     IRect targetRect;
     std::vector<IRect> dirty;
+    // Filtered objects the last frame's budget put off: drawn again now.
+    std::vector<IRect> putOff;
+    std::shared_ptr<render::PictureMeter> meter = std::make_shared<render::PictureMeter>();
     // Objects whose look depends on something their versions do not show:
     // a mask elsewhere in the tree, the pixels of a bitmap's buffer.
     std::vector<std::weak_ptr<DisplayObject>> watched;
@@ -338,6 +341,8 @@ void Renderer::reset() {
     impl_ = std::make_unique<Impl>();  // a new id: every old record is ignored
 }
 
+uint64_t Renderer::pictureBytes() const { return impl_->meter->used; }
+
 std::vector<IRect> Renderer::render(Stage& stage, PixelBuffer& target, const Matrix& view) {
     Impl& im = *impl_;
     stats_.frames++;
@@ -357,8 +362,13 @@ std::vector<IRect> Renderer::render(Stage& stage, PixelBuffer& target, const Mat
                       im.lastH != target.height() || !(im.lastView == view) || im.lastColour != stage.color();
     forceFull_ = false;
 
-    if (!full) im.checkWatched();
+    if (!full) {
+        im.checkWatched();
+        for (const IRect& r : im.putOff) im.addDirty(r);
+    }
+    im.putOff.clear();
     im.walk(stage, view, full, scale);
+    im.meter->limit = pictureBudget_;
 
     std::vector<IRect> rects;
     if (full) {
@@ -371,6 +381,8 @@ std::vector<IRect> Renderer::render(Stage& stage, PixelBuffer& target, const Mat
     if (rects.empty()) return rects;
 
     const uint32_t c = stage.color();
+    render::PaintEnv::FilterBudget budget;
+    budget.limit = filterBudget_;
     auto paintArea = [&](cairo_t* cr, const std::vector<IRect>* cull) {
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         setSourceRgb(cr, c);
@@ -378,12 +390,14 @@ std::vector<IRect> Renderer::render(Stage& stage, PixelBuffer& target, const Mat
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         render::PaintEnv env;
         env.cr = cr;
-        env.area = im.targetRect;
+        env.visible = im.targetRect;
         env.view = im.targetRect;
         env.scale = scale;
         env.stats = &stats_;
         env.owner = im.id;
         env.caching = caching_;
+        env.meter = im.meter;
+        env.budget = &budget;
         env.frame = im.frame;
         env.cull = cull;
         env.opaqueTarget = !target.transparent();
@@ -404,6 +418,7 @@ std::vector<IRect> Renderer::render(Stage& stage, PixelBuffer& target, const Mat
     }
     cr.reset();
     touchTarget(target);
+    im.putOff = std::move(budget.putOff);
 
     im.haveLast = true;
     im.lastTarget = &target;
@@ -432,7 +447,7 @@ void drawDisplayObject(PixelBuffer& dst, const DisplayObject& obj, const Matrix&
         cairo_clip(cr.get());
         render::PaintEnv env;
         env.cr = cr.get();
-        env.area = area;
+        env.visible = area;
         env.view = dst.rect();
         env.scale = scaleOf(m);
         env.smoothing = smoothing;
@@ -463,7 +478,7 @@ std::shared_ptr<PixelBuffer> takeScreenshot(Stage& stage, double scale) {
     {
         CairoPtr cr(render::makeContext(surf));
         env.cr = cr.get();
-        env.area = buf->rect();
+        env.visible = buf->rect();
         env.view = buf->rect();
         env.scale = scale;
         render::paintNode(env, stage, Matrix::scaling(scale, scale) * stage.matrix(), ColorTransform{}, true);

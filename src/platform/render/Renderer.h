@@ -24,6 +24,8 @@ struct RenderStats {
     uint64_t fullRedraws = 0;      // frames redrawn without reusing the last one
     uint64_t objectsDrawn = 0;     // renderContent calls
     uint64_t filterPasses = 0;     // filters applied (one per filter per picture)
+    uint64_t filterWork = 0;       // their work in pixel-passes (see setFilterBudget)
+    uint64_t filtersDegraded = 0;  // filtered pictures shown stale or unfiltered: budget spent
     uint64_t colourPasses = 0;     // per-pixel colour transforms
     uint64_t cacheHits = 0;        // cached pictures painted instead of drawn
     uint64_t cachesBuilt = 0;      // cached pictures drawn afresh
@@ -52,6 +54,23 @@ public:
     void setCaching(bool on) { caching_ = on; }
     bool caching() const { return caching_; }
 
+    // A frame's filter work is bounded: past this many pixel-passes (each
+    // sweep of a filter over a picture counts the picture's pixels) the
+    // frame draws the rest of its filtered objects from their last picture,
+    // or unfiltered, and later frames catch up on them. A filtered object
+    // that alone costs more never gets its filters. 0 restores the default.
+    static constexpr uint64_t kDefaultFilterBudget = 16'000'000;
+    void setFilterBudget(uint64_t pixelPasses) { filterBudget_ = pixelPasses ? pixelPasses : kDefaultFilterBudget; }
+    uint64_t filterBudget() const { return filterBudget_; }
+
+    // Cached pictures are kept within this many bytes; past it, pictures
+    // are drawn each time. 0 restores the default.
+    static constexpr uint64_t kDefaultPictureBudget = 256ull << 20;
+    void setPictureBudget(uint64_t bytes) { pictureBudget_ = bytes ? bytes : kDefaultPictureBudget; }
+    uint64_t pictureBudget() const { return pictureBudget_; }
+    // The bytes the cached pictures of this renderer hold now.
+    uint64_t pictureBytes() const;
+
     const RenderStats& stats() const { return stats_; }
     void resetStats() { stats_ = {}; }
 
@@ -63,6 +82,8 @@ private:
     RenderStats stats_;
     bool caching_ = true;
     bool forceFull_ = false;
+    uint64_t filterBudget_ = kDefaultFilterBudget;
+    uint64_t pictureBudget_ = kDefaultPictureBudget;
 };
 
 // Draws obj into dst as the runtime's "draw into a bitmap" does: obj's own
