@@ -1,10 +1,12 @@
 // Sound classes of art movies through the media runtime.
 #include <gtest/gtest.h>
 
+#include "../media/SoundTestUtil.h"
 #include "ArtTestUtil.h"
 #include "platform/art/ArtMovie.h"
 #include "platform/core/Runtime.h"
 #include "platform/media/Sound.h"
+#include "platform/media/SoundDecoder.h"
 
 using namespace arttest;
 
@@ -120,4 +122,29 @@ TEST(ArtSound, ASoundOverTheDecodedCapIsRefusedOnItsHeader) {
         EXPECT_EQ(log.count("symbol \"sndB\": sound snd/a.wav: its"), c.plays ? 0 : 1);
         EXPECT_EQ(log.count("Sound: "), 0) << "a refused sound never reaches the decoder";
     }
+}
+
+TEST(ArtSound, ACompressedSoundClaimingAHugeLengthIsRefusedUndecoded) {
+    // 200 ms of FLAC whose header claims days: the cap refuses it on the
+    // header's (cut) length, and the decoder never sees it.
+    rt::Runtime runtime(std::make_unique<rt::ManualClock>());
+    const auto flac = rt::testing::encodeSound(rt::testing::noise(200, 44100, 2), 2, 44100, rt::testing::kFlac16);
+    const auto claiming = rt::testing::withClaimedFlacLength(flac, (1ull << 36) - 1);
+    ASSERT_FALSE(claiming.empty());
+    const uint64_t decoded = static_cast<uint64_t>(rt::kMaxSoundSeconds * 44100) * 2 * sizeof(int16_t);
+    ASSERT_GT(decoded, rt::art::kMaxDecodedSoundBytes);
+    LogCapture log;
+    auto m = soundMovie({}, claiming);
+    ASSERT_TRUE(m);
+    EXPECT_FALSE(m->createSound("sndA"));
+    EXPECT_EQ(log.count("symbol \"sndA\": sound snd/a.wav: its " + std::to_string(decoded) +
+                        " decoded bytes would pass the cap of " + std::to_string(rt::art::kMaxDecodedSoundBytes) +
+                        " bytes for one sound; not decoded"),
+              1);
+    EXPECT_EQ(log.count("Sound: "), 0) << "refused before decoding";
+    auto honest = soundMovie({}, flac);
+    ASSERT_TRUE(honest);
+    auto sound = honest->createSound("sndA");
+    ASSERT_TRUE(sound) << "told truthfully, the same audio plays";
+    EXPECT_NEAR(sound->length(), 200, 1);
 }

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "platform/core/Runtime.h"
+#include "platform/media/SoundDecoder.h"
 #include "platform/media/SoundSystem.h"
 #include "SoundTestUtil.h"
 
@@ -72,6 +73,38 @@ TEST_F(SoundTest, OnlyVorbisIsReadFromOgg) {
     EXPECT_FALSE(s->loadBytes(bytes.data(), bytes.size()));
     EXPECT_EQ(s->error(), "an Ogg stream that is not Vorbis (only Ogg Vorbis is supported)");
     EXPECT_EQ(log.count("not Vorbis"), 1);
+}
+
+TEST_F(SoundTest, ACompressedSoundClaimingAHugeLengthIsMeasuredOnItsHeader) {
+    // 200 ms of audio whose header claims days of it. FLAC's stream header
+    // is believed (cut at the longest sound kept), so a cap on decoded
+    // bytes can refuse it before decoding; vorbisfile checks the last
+    // page's position against its packets and tells the truth.
+    const auto audio = noise(200, 44100, 2);
+    const uint64_t cut = static_cast<uint64_t>(kMaxSoundSeconds * 44100);
+    const uint64_t real = 8820;
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        uint64_t claimed;
+    } cases[] = {
+        {"flac", withClaimedFlacLength(encodeSound(audio, 2, 44100, kFlac16), (1ull << 36) - 1), cut},
+        {"ogg vorbis", withLastGranule(encodeSound(audio, 2, 44100, kOgg), 1ull << 40), real},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        SoundHeader header;
+        std::string error;
+        ASSERT_TRUE(probeSoundBytes(c.bytes, header, &error)) << error;
+        EXPECT_NEAR(double(header.frames), double(c.claimed), 0.01 * 44100);
+        EXPECT_EQ(header.channels, 2);
+        EXPECT_EQ(header.decodedBytes(), header.frames * 2 * sizeof(int16_t));
+        // The bytes hold 200 ms: the probe did not decode them to know.
+        PcmData pcm;
+        EXPECT_TRUE(decodeSoundBytes(c.bytes, pcm).error.empty());
+        EXPECT_NEAR(double(pcm.frames()), double(real), 0.01 * 44100);
+    }
 }
 
 TEST_F(SoundTest, BrokenBytesFailToLoadWithALogLine) {

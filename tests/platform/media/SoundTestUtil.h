@@ -87,6 +87,44 @@ inline std::vector<float> noise(double ms, int rate, int channels, float amp = 0
     return out;
 }
 
+inline constexpr int kFlac16 = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+
+// A FLAC file whose stream header claims `frames` samples per channel (at
+// most 2^36 - 1), whatever its audio holds: the length a reader takes from
+// the header without decoding.
+inline std::vector<uint8_t> withClaimedFlacLength(std::vector<uint8_t> flac, uint64_t frames) {
+    // "fLaC", then the stream info block: its header, block and frame
+    // sizes (10 bytes), and 20 + 3 + 5 bits of rate, channels and depth
+    // before the 36 bits of the length.
+    if (flac.size() < 26 || std::memcmp(flac.data(), "fLaC", 4) != 0 || (flac[4] & 0x7F) != 0) return {};
+    flac[21] = static_cast<uint8_t>((flac[21] & 0xF0) | ((frames >> 32) & 0x0F));
+    for (int k = 0; k < 4; ++k) flac[22 + k] = static_cast<uint8_t>(frames >> (24 - 8 * k));
+    return flac;
+}
+
+// An Ogg file whose last page claims `granule` as its position. The page's
+// checksum is made again, so the page stays valid.
+inline std::vector<uint8_t> withLastGranule(std::vector<uint8_t> ogg, uint64_t granule) {
+    size_t last = std::string::npos;
+    for (size_t i = 0; i + 27 <= ogg.size(); ++i)
+        if (std::memcmp(ogg.data() + i, "OggS", 4) == 0) last = i;
+    if (last == std::string::npos) return {};
+    uint8_t* page = ogg.data() + last;
+    size_t length = 27 + page[26];
+    if (last + length > ogg.size()) return {};
+    for (int k = 0; k < page[26]; ++k) length += page[27 + k];
+    if (last + length > ogg.size()) return {};
+    for (int k = 0; k < 8; ++k) page[6 + k] = static_cast<uint8_t>(granule >> (8 * k));
+    std::memset(page + 22, 0, 4);
+    uint32_t crc = 0;  // Ogg's CRC-32: polynomial 0x04C11DB7, not reflected, no final xor
+    for (size_t i = 0; i < length; ++i) {
+        crc ^= uint32_t(page[i]) << 24;
+        for (int b = 0; b < 8; ++b) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    for (int k = 0; k < 4; ++k) page[22 + k] = static_cast<uint8_t>(crc >> (8 * k));
+    return ogg;
+}
+
 using LogCatcher = testsupport::LogCapture;
 
 }  // namespace rt::testing
