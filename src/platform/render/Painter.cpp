@@ -352,7 +352,7 @@ void paintGroup(PaintEnv& env, const DisplayObject& obj, const Matrix& device, c
         if (env.stats) env.stats->filtersDegraded++;
         // A later frame catches up, when the picture can be kept and is not
         // beyond any frame's budget on its own.
-        if (keep && work <= env.budget->limit)
+        if (keep && work <= env.budget->limit && env.meter->fits(surfaceBytes(rect)))
             env.budget->putOff.push_back({rect.x + env.originX, rect.y + env.originY, rect.width, rect.height});
         if (old && sameLinear(old->device, device)) {
             // The last picture, where the object is now.
@@ -365,7 +365,9 @@ void paintGroup(PaintEnv& env, const DisplayObject& obj, const Matrix& device, c
 
     if (old) rec->picture.reset();  // out of date: its bytes go back to the budget
     const uint64_t degradedBefore = env.budget ? env.budget->degraded : 0;
-    auto pic = drawGroup(env, obj, device, rect, filtered);
+    // Unfiltered, nothing outside what shows can reach in.
+    const IRect drawn = filtered ? rect : rect.intersect(env.visible);
+    auto pic = drawGroup(env, obj, device, drawn, filtered);
     if (!pic) return;
     // A picture that shows a degraded filter anywhere is not kept.
     const bool whole = filtered && (!env.budget || env.budget->degraded == degradedBefore);
@@ -381,7 +383,7 @@ void paintGroup(PaintEnv& env, const DisplayObject& obj, const Matrix& device, c
         applyColorTransform(pic->surface.get(), eff);
         if (env.stats) env.stats->colourPasses++;
     }
-    paintSurface(env.cr, pic->surface.get(), rect.x, rect.y, op, alpha);
+    paintSurface(env.cr, pic->surface.get(), drawn.x, drawn.y, op, alpha);
 }
 
 // Static subtrees earn a picture of themselves (drawn with the inherited
