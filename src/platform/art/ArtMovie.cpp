@@ -554,6 +554,9 @@ void ArtMovie::addStopHook(std::weak_ptr<void> owner, std::function<void()> stop
     hooks.emplace_back(std::move(owner), std::move(stop));
 }
 
+uint64_t ArtMovie::pictureBytes() const { return data_->budget->used(); }
+uint64_t ArtMovie::pictureBudget() const { return data_->budget->limit(); }
+
 size_t ArtMovie::liveClipCount() const {
     size_t n = 0;
     for (auto& w : data_->clips) n += !w.expired();

@@ -132,6 +132,10 @@ public:
 
     // Instances of this movie's clips still alive (for unload and tests).
     size_t liveClipCount() const;
+    // Bytes of decoded pictures and drawing rasters the movie's budget
+    // (limits.maxPictureBytes) counts now, and that budget.
+    uint64_t pictureBytes() const;
+    uint64_t pictureBudget() const;
 
 private:
     // The decoded sound behind an exported sound symbol, shared; null when
