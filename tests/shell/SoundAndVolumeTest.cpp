@@ -13,6 +13,7 @@
 #include "platform/core/Container.h"
 #include "platform/core/MovieClip.h"
 #include "platform/core/Sprite.h"
+#include "platform/text/TextField.h"
 #include "platform/media/Sound.h"
 #include "shell/sound/SoundCues.h"
 #include "shell/sound/hpAudio.h"
@@ -42,14 +43,20 @@ protected:
         page->clearCalls();
     }
 
+    // An on/off toggle of two looks, each with a caption field.
     std::shared_ptr<mButton> toggle(double x, double y) {
         auto clip = std::make_shared<rt::MovieClip>();
-        for (const char* look : {"nor", "norOn"}) {
+        for (const char* name : {"nor", "norOn"}) {
+            auto look = std::make_shared<rt::Sprite>();
+            look->setName(name);
             auto face = std::make_shared<rt::Shape>();
-            face->setName(look);
             face->graphics().beginFill(0x336699);
             face->graphics().drawRect(0, 0, 60, 40);
-            clip->addChild(face);
+            look->addChild(face);
+            auto caption = std::make_shared<rt::TextField>();
+            caption->setName("button_txt");
+            look->addChild(caption);
+            clip->addChild(look);
         }
         clip->setPosition(x, y);
         hp->addChild(clip);
@@ -57,6 +64,17 @@ protected:
         auto b = mButton::create(1, clip, app, [app](mButton* pressed) { app->onAudio(pressed); }, true, true);
         b->setPushed(hp->soundEnabled);
         return b;
+    }
+
+    // The caption in the toggle's shown look: the first visible "button_txt" below it.
+    static std::string caption(const rt::DisplayObject& o) {
+        if (!o.visible()) return "";
+        if (auto* field = dynamic_cast<const rt::TextField*>(&o); field && o.name() == "button_txt")
+            return field->text();
+        if (auto* c = dynamic_cast<const rt::Container*>(&o))
+            for (auto& child : c->children())
+                if (auto text = caption(*child); !text.empty()) return text;
+        return "";
     }
 
     rt::DisplayObject* thumb() const {
@@ -134,6 +152,7 @@ TEST_F(SoundAndVolumeTest, VolumeLevelsGainsAndWhatIsRememberedAndTold) {
 }
 
 TEST_F(SoundAndVolumeTest, EveryToggleFollowsThePressedOneAndOnRestoresTheLevel) {
+    hp->welcomeScreenSoundButton = toggle(400, 460);
     hp->setVolume(0.7, true);
     const double gain = globalVolume();
     ASSERT_NEAR(gain, 0.4074, 5e-5);
@@ -143,12 +162,16 @@ TEST_F(SoundAndVolumeTest, EveryToggleFollowsThePressedOneAndOnRestoresTheLevel)
     EXPECT_FALSE(hp->soundEnabled);
     EXPECT_FALSE(hp->audioBtn->getPushed());
     EXPECT_FALSE(hp->fAudioBtn->getPushed()) << "the farm's toggle does not stay on";
+    EXPECT_FALSE(hp->welcomeScreenSoundButton->getPushed());
+    EXPECT_EQ(caption(*hp->welcomeScreenSoundButton), "Turn sound on");
     EXPECT_EQ(globalVolume(), 0);
 
     click(hp->fAudioBtn);
     EXPECT_TRUE(hp->soundEnabled);
     EXPECT_TRUE(hp->audioBtn->getPushed());
     EXPECT_TRUE(hp->fAudioBtn->getPushed());
+    EXPECT_TRUE(hp->welcomeScreenSoundButton->getPushed());
+    EXPECT_EQ(caption(*hp->welcomeScreenSoundButton), "Turn sound off");
     EXPECT_DOUBLE_EQ(globalVolume(), gain) << "the level chosen before stays";
 
     // From code, every toggle is set.
