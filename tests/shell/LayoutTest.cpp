@@ -1,7 +1,9 @@
 // Screen layout: the art editions, the layout offsets, myAddChild's
 // stacking, the letterbox bars and the window resizes.
 #include "ShellFixture.h"
+#include "mKit/mButton.h"
 #include "mKit/mCompLayer.h"
+#include "platform/text/TextField.h"
 #include "mKit/mSprite.h"
 #include "platform/core/MovieClip.h"
 
@@ -166,6 +168,24 @@ TEST_F(Layout, ResizesChangeNothingOnDevicesAndOnAPageWithoutWrapper) {
     a->onWrapperResized();  // a web page without a wrapper
     EXPECT_FALSE(a->bars);
     EXPECT_FALSE(a->nativeWindowResizeSet);
+}
+
+TEST_F(Layout, TheFullScreenButtonIsRelabelledWhenFullScreenBeginsAndEnds) {
+    useInstallWithout({"hp.en.txt"});  // no strings: the built-in English captions
+    stage().onDisplayStateRequest = [this](rt::DisplayState d) { stage().applyDisplayState(d); };
+    auto a = launchAndStart();
+    auto look = std::make_shared<rt::MovieClip>();
+    auto caption = std::make_shared<rt::TextField>();
+    caption->setName("button_txt");
+    auto nor = std::make_shared<rt::MovieClip>();
+    nor->setName("nor");
+    nor->addChild(caption);
+    look->addChild(nor);
+    a->fullScreenButton = mButton::create(7, look, a.get());
+    a->setFullScreen(true, false);
+    EXPECT_EQ(caption->text(), "Exit full screen");
+    a->setFullScreen(false);
+    EXPECT_EQ(caption->text(), "Enter full screen");
 }
 
 }  // namespace
