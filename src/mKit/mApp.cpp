@@ -144,10 +144,9 @@ void mApp::checkScreen() {
     if (!portrait && screenWidth < screenHeight) std::swap(screenWidth, screenHeight);
 }
 
-void mApp::onInvoke(rt::Event&) {
-    if (!isDesktop) return;
+rt::NativeWindow* mApp::applicationWindow() const {
     rt::Stage* s = stage();
-    if (!s) return;
+    if (!s) return nullptr;
     // The stage's own window, else the active one, else the first open one.
     rt::NativeWindow* w = &s->window();
     if (w->closed) w = s->activeWindow();
@@ -155,7 +154,12 @@ void mApp::onInvoke(rt::Event&) {
         auto all = s->openedWindows();
         if (!all.empty()) w = all.front();
     }
-    if (w) w->activate();
+    return w;
+}
+
+void mApp::onInvoke(rt::Event&) {
+    if (!isDesktop) return;
+    if (rt::NativeWindow* w = applicationWindow()) w->activate();
 }
 
 // ---------------------------------------------------------------- start-up sequence

@@ -293,6 +293,9 @@ public:
     bool isFullScreenScalingSupported() const;
     bool isFullScreen() const;
     bool setFullScreen(bool on, bool scaled = true);
+    // The application's window: the stage's own, else the runtime's active
+    // one, else the first open one; null without a stage or a window.
+    rt::NativeWindow* applicationWindow() const;
 
     // ============================ small services ============================
     void cleanupApp();

@@ -119,14 +119,7 @@ void Hogpile::onWrapperResized() {
         buildBars(200, 200, DWIDTH + 100, DHEIGHT + 100, 0x000000);
         return;
     }
-    rt::Stage* s = stage();
-    if (!s) return;
-    rt::NativeWindow* win = &s->window();
-    if (win->closed) win = s->activeWindow();
-    if (!win) {
-        auto all = s->openedWindows();
-        if (!all.empty()) win = all.front();
-    }
+    rt::NativeWindow* win = applicationWindow();
     if (!win) return;
     if (!nativeWindowResizeSet) {
         nativeWindowResizeSet = true;

@@ -34,6 +34,24 @@ rt::Stage* stageOf(rt::DisplayObject& app) {
     return r ? &r->stage() : nullptr;
 }
 
+// What the detection reads of the stage: its size and whether a pointer
+// with a cursor is present.
+struct StageFacts {
+    rt::Stage* stage;
+    int width, height;
+    bool cursor;
+    explicit StageFacts(rt::DisplayObject& app) : stage(stageOf(app)) {
+        width = stage ? static_cast<int>(stage->stageWidth()) : 0;
+        height = stage ? static_cast<int>(stage->stageHeight()) : 0;
+        cursor = stage ? stage->hasMouseCursor : rt::Capabilities::current().hasMouseCursor;
+    }
+    void unscaledTopLeft() const {
+        if (!stage) return;
+        stage->setScaleMode(rt::ScaleMode::NoScale);
+        stage->setAlign("TL");
+    }
+};
+
 // A page script's answer read as a condition.
 bool isTrueValue(const rt::Value& v) {
     if (v.isBool()) return v.asBool();
@@ -48,10 +66,9 @@ bool isTrueValue(const rt::Value& v) {
 
 void Hogpile::detectPlatform() {
     const auto& caps = rt::Capabilities::current();
-    rt::Stage* s = stageOf(*this);
-    const int sw = s ? static_cast<int>(s->stageWidth()) : 0;
-    const int sh = s ? static_cast<int>(s->stageHeight()) : 0;
-    const bool cursor = s ? s->hasMouseCursor : caps.hasMouseCursor;
+    const StageFacts st(*this);
+    const int sw = st.width, sh = st.height;
+    const bool cursor = st.cursor;
 
     supportsFullScreenScaled = true;
     if (caps.playerType == "Desktop") {
@@ -88,10 +105,7 @@ void Hogpile::detectPlatform() {
     }
     currentlyActivated = true;
     if (!cursor || (sw == 1024 && sh == 912) || (sw == 1280 && sh == 752)) mobileLayout();
-    if (!offlineMode && s) {
-        s->setScaleMode(rt::ScaleMode::NoScale);
-        s->setAlign("TL");
-    }
+    if (!offlineMode) st.unscaledTopLeft();
     nextAwardTone = 1;
     pigColor = -1;
     leaderboardTabs.assign(5, nullptr);
@@ -119,10 +133,9 @@ void Hogpile::restoreFullScreenMode() {
 
 void Hogpile::mobileLayout() {
     const auto& caps = rt::Capabilities::current();
-    rt::Stage* s = stageOf(*this);
-    const int sw = s ? static_cast<int>(s->stageWidth()) : 0;
-    const int sh = s ? static_cast<int>(s->stageHeight()) : 0;
-    const bool cursor = s ? s->hasMouseCursor : caps.hasMouseCursor;
+    const StageFacts st(*this);
+    const int sw = st.width, sh = st.height;
+    const bool cursor = st.cursor;
 
     offlineMode = isMobile = flattenBirdsEye = nopigfilter = noguyfilter = true;
     // The application object's events; the subscriptions end with this object.
@@ -132,18 +145,12 @@ void Hogpile::mobileLayout() {
     appListeners_.push_back(native.listen(rt::ev::INVOKE, [this](rt::Event& e) { onBrowserInvoke(e); }));
 
     if ((!cursor && screenWidth == 1024 && screenHeight >= 900) || (sw == 1024 && sh == 912)) {
-        if (s) {
-            s->setScaleMode(rt::ScaleMode::NoScale);
-            s->setAlign("TL");
-        }
+        st.unscaledTopLeft();
         useDualArtwork = true;
     }
     if (isIOS) {
         if (!cursor && screenWidth == 1024 && screenHeight == 768) {
-            if (s) {
-                s->setScaleMode(rt::ScaleMode::NoScale);
-                s->setAlign("TL");
-            }
+            st.unscaledTopLeft();  // the tablet layout
         } else {
             isPhone = true;
         }
