@@ -5,6 +5,7 @@
 
 #include "ShellFixture.h"
 #include "mKit/mButton.h"
+#include "shell/sound/hpAudio.h"
 #include "platform/core/MovieClip.h"
 #include "platform/text/TextField.h"
 #include "shell/widgets/txtSpr.h"
@@ -35,6 +36,9 @@ TEST_F(StartupChain, ALinuxComputerRunsTheChainOnceInOrderAndEndsOffline) {
     EXPECT_TRUE(a->offlineMode);
     EXPECT_FALSE(a->isMobile);
     EXPECT_EQ(a->pigsString, "T0000000000000000");
+    // The sound facade with the main art's 64 cues, registered before the mode decision.
+    ASSERT_TRUE(a->sound);
+    EXPECT_EQ(a->sound->cues().size(), 64u);
     // The volume control: made from the art, added hidden, its track the fill's height.
     ASSERT_TRUE(a->volControl);
     EXPECT_FALSE(a->volControl->visible());
@@ -149,6 +153,7 @@ TEST_F(OnAWebPage, StartUpWaitsForThePageAdAndAFarmArtThatLandsMeanwhileMakesThe
     ASSERT_TRUE(pumpUntil([&] { return countOf(a->startupSteps, "farmIsLoaded") == 1; }));
     EXPECT_EQ(countOf(a->startupSteps, "doInit3"), 0) << "the page's ad is still up";
     const auto soundAtFarmArrival = a->sound;
+    ASSERT_TRUE(soundAtFarmArrival) << "the farm art makes the sound facade when it comes first";
     ASSERT_TRUE(pumpUntil([&] { return a->handedOver(); }));
     EXPECT_GE(mTimer::getCurTime() - waitStart, 1000);
     // The chain: the farm art before doInit3, every state once.
