@@ -127,6 +127,60 @@ SvgDocument::Raster SvgDocument::raster(double scale, double maxPixels) const {
     return r;
 }
 
+SvgDocument::Placed SvgDocument::placed(const Raster& raster, const cairo_matrix_t& m) const {
+    if (!raster.pixels) return {};
+    const double ox = std::floor(m.x0), oy = std::floor(m.y0);
+    if (!std::isfinite(ox) || !std::isfinite(oy) || std::fabs(ox) > 1e8 || std::fabs(oy) > 1e8) return {};
+    const double fx = m.x0 - ox, fy = m.y0 - oy;
+    constexpr double kPhase = 1e-4;  // of a pixel: no visible difference
+    for (size_t i = 0; i < placed_.size(); ++i) {
+        const CachedPlacement& c = placed_[i];
+        if (c.raster.lock() != raster.pixels || c.xx != m.xx || c.yx != m.yx || c.xy != m.xy || c.yy != m.yy ||
+            std::fabs(c.fx - fx) > kPhase || std::fabs(c.fy - fy) > kPhase)
+            continue;
+        CachedPlacement hit = c;
+        placed_.erase(placed_.begin() + static_cast<long>(i));
+        placed_.push_back(hit);
+        return {hit.pixels, static_cast<int>(ox) + hit.dx, static_cast<int>(oy) + hit.dy};
+    }
+    // The raster's rectangle at this phase, with room for the filter's reach.
+    const double w = raster.pixels->width(), h = raster.pixels->height();
+    double x1 = 1e300, y1 = 1e300, x2 = -1e300, y2 = -1e300;
+    for (const auto& [u, v] : {std::pair{0.0, 0.0}, {w, 0.0}, {0.0, h}, {w, h}}) {
+        const double x = m.xx * u + m.xy * v + fx, y = m.yx * u + m.yy * v + fy;
+        x1 = std::min(x1, x), x2 = std::max(x2, x), y1 = std::min(y1, y), y2 = std::max(y2, y);
+    }
+    const int left = static_cast<int>(std::floor(x1)) - 2, top = static_cast<int>(std::floor(y1)) - 2;
+    const int pw = static_cast<int>(std::ceil(x2)) + 2 - left, ph = static_cast<int>(std::ceil(y2)) + 2 - top;
+    // Never more than the raster itself: it is shown smaller.
+    if (static_cast<double>(pw) * ph > w * h + 4 * (w + h) + 64) return {};
+    const uint64_t bytes = PictureBudget::bytesFor(pw, ph);
+    if (budget_ && !budget_->fits(bytes)) return {};
+    std::shared_ptr<PixelBuffer> pixels;
+    try {
+        pixels = PixelBuffer::create(pw, ph, true, 0);
+    } catch (const PixelError&) {
+        return {};
+    }
+    if (budget_) pixels = budget_->adopt(std::move(pixels));
+    if (!pixels) return {};
+    {
+        CairoPtr cr(cairo_create(pixels->surface()));
+        cairo_matrix_t t = m;
+        t.x0 = fx - left;
+        t.y0 = fy - top;
+        cairo_set_matrix(cr.get(), &t);
+        cairo_set_source_surface(cr.get(), raster.pixels->surface(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_GOOD);
+        cairo_paint(cr.get());
+    }
+    cairo_surface_flush(pixels->surface());
+    pixels->markDirty();
+    if (placed_.size() >= kMaxPlaced) placed_.erase(placed_.begin());
+    placed_.push_back({raster.pixels, m.xx, m.yx, m.xy, m.yy, fx, fy, pixels, left, top});
+    return {pixels, static_cast<int>(ox) + left, static_cast<int>(oy) + top};
+}
+
 VectorArt::VectorArt(std::shared_ptr<const SvgDocument> doc, double scale, double originX, double originY)
     : doc_(std::move(doc)), scale_(scale), originX_(originX), originY_(originY) {}
 
@@ -156,8 +210,18 @@ void VectorArt::renderContent(RenderContext& ctx) const {
     cairo_save(cr);
     cairo_translate(cr, -originX_ * scale_, -originY_ * scale_);
     cairo_scale(cr, scale_ / r.scale, scale_ / r.scale);
-    cairo_set_source_surface(cr, r.pixels->surface(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_get_matrix(cr, &m);
+    SvgDocument::Placed p;
+    if (std::min(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy)) < SvgDocument::kResampleBelow)
+        p = doc_->placed(r, m);
+    if (p.pixels) {
+        cairo_identity_matrix(cr);
+        cairo_set_source_surface(cr, p.pixels->surface(), p.x, p.y);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    } else {
+        cairo_set_source_surface(cr, r.pixels->surface(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    }
     cairo_paint(cr);
     cairo_restore(cr);
 }

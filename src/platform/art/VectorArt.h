@@ -4,6 +4,8 @@
 // rasterised into cached pixel buffers at the resolution it is shown at
 // (never above the edition's scale times the device scale, never much
 // larger than the view), which each instance paints.
+#include <cairo.h>
+
 #include <vector>
 #include <memory>
 #include <string>
@@ -58,6 +60,22 @@ public:
     // (0: unknown): a drawing can show no more than about the view holds.
     static double rasterPixelsFor(int viewWidth, int viewHeight);
 
+    // A raster resampled for one placement: `toDevice` maps raster pixels to
+    // device pixels. Shown below three quarters of its size, a raster goes
+    // through cairo's convolution filter, costly on every paint; the same
+    // linear part and sub-pixel phase give the same pixels at any
+    // whole-pixel shift, so they are kept (a few, in the budget) and
+    // painted as they are. Null pixels: paint the raster itself.
+    struct Placed {
+        std::shared_ptr<PixelBuffer> pixels;
+        int x = 0, y = 0;  // its corner, in device pixels
+    };
+    Placed placed(const Raster& raster, const cairo_matrix_t& toDevice) const;
+    // Below this scale a raster is resampled through placed().
+    static constexpr double kResampleBelow = 0.75;
+    static constexpr size_t kMaxPlaced = 2;
+    size_t cachedPlacements() const { return placed_.size(); }
+
 private:
     SvgDocument() = default;
     struct Handle;
@@ -71,6 +89,13 @@ private:
         Raster raster;
     };
     mutable std::vector<Cached> rasters_;  // most recently used last
+    struct CachedPlacement {
+        std::weak_ptr<PixelBuffer> raster;  // resampled from
+        double xx, yx, xy, yy, fx, fy;      // linear part and sub-pixel phase
+        std::shared_ptr<PixelBuffer> pixels;
+        int dx, dy;                         // corner from the whole-pixel origin
+    };
+    mutable std::vector<CachedPlacement> placed_;  // most recently used last
 };
 
 class VectorArt : public DisplayObject {

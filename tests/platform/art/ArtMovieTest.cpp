@@ -577,6 +577,71 @@ TEST(VectorArt, RasterMemoryIsBounded) {
     EXPECT_FALSE(rt::SvgDocument::parse(reinterpret_cast<const uint8_t*>(sizeless.data()), sizeless.size(), &err));
 }
 
+TEST(VectorArt, ADrawingShownSmallIsResampledOncePerPlacementAndLooksAsPaintedDirectly) {
+    // Below three quarters of its raster, a drawing's resampling is kept
+    // per linear part and sub-pixel phase and painted at whole-pixel shifts:
+    // the pixels are those of the raster painted straight through cairo.
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"120\" height=\"90\">"
+                            "<circle cx=\"60\" cy=\"45\" r=\"40\" fill=\"#3C8D2F\" stroke=\"#12330E\" "
+                            "stroke-width=\"3\"/><path d=\"M0 0 L120 90\" stroke=\"#FF0000\"/></svg>";
+    std::string err;
+    auto doc = rt::SvgDocument::parse(reinterpret_cast<const uint8_t*>(svg.data()), svg.size(), &err);
+    ASSERT_TRUE(doc) << err;
+    rt::VectorArt art(doc, 1, 0, 0);
+    struct Case {
+        double x, y, scale, rotation;
+        size_t placements;  // kept after this one
+    };
+    const Case cases[] = {
+        {3, 5, 0.6, 0, 1},
+        {150, 7, 0.6, 0, 1},        // a whole-pixel shift: the same resampling
+        {20.25, 90.5, 0.6, 0, 2},   // another phase
+        {150, 100, 0.55, 30, 2},    // rotated: another linear part, the oldest goes
+        {60, 10, 0.9, 0, 2},        // above three quarters: painted directly
+    };
+    auto shown = rt::PixelBuffer::create(300, 200, true, 0);
+    auto direct = rt::PixelBuffer::create(300, 200, true, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+        auto place = [&](cairo_t* cr) {
+            cairo_translate(cr, c.x, c.y);
+            cairo_rotate(cr, c.rotation * M_PI / 180);
+            cairo_scale(cr, c.scale, c.scale);
+        };
+        {
+            rt::CairoPtr cr(cairo_create(shown->surface()));
+            place(cr.get());
+            rt::RenderContext ctx{cr.get(), 1.0};
+            art.renderContent(ctx);
+        }
+        {
+            rt::CairoPtr cr(cairo_create(direct->surface()));
+            place(cr.get());
+            const auto r = doc->raster(1.0);  // what a drawing at scale 1 shown below it uses
+            ASSERT_TRUE(r.pixels);
+            cairo_set_source_surface(cr.get(), r.pixels->surface(), 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_GOOD);
+            cairo_paint(cr.get());
+        }
+        EXPECT_EQ(doc->cachedPlacements(), c.placements);
+    }
+    // Premultiplied samples, as cairo left them: the two differ by no more
+    // than rounding (pixman's fixed-point sample positions move a little
+    // with the translation; a stray edge sample may differ by two steps).
+    int worst = 0;
+    for (auto* b : {shown.get(), direct.get()}) cairo_surface_flush(b->surface());
+    for (int y = 0; y < 200; ++y) {
+        const uint8_t* a = cairo_image_surface_get_data(shown->surface()) +
+                           y * cairo_image_surface_get_stride(shown->surface());
+        const uint8_t* b = cairo_image_surface_get_data(direct->surface()) +
+                           y * cairo_image_surface_get_stride(direct->surface());
+        for (int i = 0; i < 300 * 4; ++i) worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+    }
+    EXPECT_LE(worst, 2);
+    for (auto* b : {shown.get(), direct.get()}) b->markDirty();
+    EXPECT_NE(shown->getPixel32(3 + 36, 5 + 27), 0u) << "and something was drawn";
+}
+
 TEST(VectorArt, DrawingsReadNothingOutsideTheirBytes) {
     // A red picture on disk, and the same bytes inside the drawing.
     const fs::path dir = fs::temp_directory_path() / ("art-ext-" + std::to_string(::getpid()));
