@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,19 +69,28 @@ Key keyOf(const std::string& symbol, double x, double y, double scale = 1) {
     return k;
 }
 
-Bytes sharedDrawingMovie() {
+// kSymbols symbols of one kind over one asset entry, and a scene placing
+// symbol i where `at(name, i)` says.
+Movie sharedAsset(SymbolKind kind, const std::string& src, const std::function<Key(const std::string&, int)>& at) {
     Movie m;
-    const std::string src = "svg/big.svg";
     std::vector<Key> keys;
     for (int i = 0; i < kSymbols; ++i) {
-        Symbol d;
-        d.name = "d" + std::to_string(i);
-        d.kind = SymbolKind::Drawing;
-        d.asset.src = src;
-        m.symbols.push_back(d);
-        keys.push_back(keyOf(d.name, (i % 32) * 22, (i / 32) * 16, 0.01));
+        Symbol s;
+        s.name = "s" + std::to_string(i);
+        s.kind = kind;
+        s.asset.src = src;
+        m.symbols.push_back(s);
+        keys.push_back(at(s.name, i));
     }
     m.symbols.push_back(sceneOf(keys));
+    return m;
+}
+
+Bytes sharedDrawingMovie() {
+    const std::string src = "svg/big.svg";
+    Movie m = sharedAsset(SymbolKind::Drawing, src, [](const std::string& name, int i) {
+        return keyOf(name, (i % 32) * 22, (i / 32) * 16, 0.01);
+    });
     const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20000\" height=\"20000\">"
                             "<circle cx=\"10000\" cy=\"10000\" r=\"9000\" fill=\"#3C8D2F\" stroke=\"#12330E\" "
                             "stroke-width=\"400\"/></svg>";
@@ -88,18 +98,10 @@ Bytes sharedDrawingMovie() {
 }
 
 Bytes sharedPictureMovie() {
-    Movie m;
     const std::string src = "img/big.png";
-    std::vector<Key> keys;
-    for (int i = 0; i < kSymbols; ++i) {
-        Symbol b;
-        b.name = "b" + std::to_string(i);
-        b.kind = SymbolKind::Bitmap;
-        b.asset.src = src;
-        m.symbols.push_back(b);
-        keys.push_back(keyOf(b.name, -(i % 32) * 40, -(i / 32) * 40));
-    }
-    m.symbols.push_back(sceneOf(keys));
+    Movie m = sharedAsset(SymbolKind::Bitmap, src, [](const std::string& name, int i) {
+        return keyOf(name, -(i % 32) * 40, -(i / 32) * 40);
+    });
     auto png = rt::PixelBuffer::create(2048, 2048, true, 0xFF8A5A2Bu)->encodePng();
     return pack(m, {{src, png}});
 }
