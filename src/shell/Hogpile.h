@@ -28,6 +28,10 @@
 #include "platform/core/Capabilities.h"
 #include "platform/core/Geometry.h"
 #include "platform/core/EventDispatcher.h"
+#include "platform/services/Value.h"
+#include "shell/settings/SettingsStore.h"
+
+namespace pugi { class xml_node; }
 
 namespace rt {
 class DisplayObject;
@@ -179,18 +183,68 @@ public:
     static std::pair<int, int> stageSizeFor(rt::DeviceProfile profile);
     // ==== end start-up chain ====
 
-    // ==== settings (HogpileSettings.cpp) ====
-    // Applies the saved volume.
-    void fixVolume();
+    // ==== settings (HogpileSettings.cpp; the document classes in settings/) ====
+    // Everything kept between runs lives in one settings object, read once
+    // (the constructor on installed applications, fixVolume in doInit on a
+    // web page) and written back whole after every change: to the page
+    // wrapper's preferences while `wrapperH` exists, else to the local store.
+    // The settings object: null until the first read, then an object.
+    rt::Value currentSettingsObject;
+    // Key suffixes of the per-player round records.
+    std::string ripName = "roundInProgressX";
+    std::string lrcName = "lastRoundCompletedX";
+    // The settings object, read on the first call; never null.
+    rt::Value& getSettingsData();
+    // Writes the document of the given object (always the cached one). False,
+    // with a log line, when the route refused it; the next save writes the
+    // whole document again.
+    bool saveSettingsData(const rt::Value& settings);
+    // False while the last save was refused.
+    bool settingsSaved() const { return !settingsUnsaved_; }
+    static std::string settingsAsXML(const rt::Value& settings);
+    static std::string encodeXMLObject(const rt::Value& record);
+    // The settings object of a document; an empty object (with a log line)
+    // for a text that is no settings document.
+    static rt::Value settingsFromXML(const std::string& text);
+    static rt::Value decodeArray(const pugi::xml_node& array);
+    // A player's key prefix, and the name it was made from.
+    static std::string fixNameForXML(const std::string& name);
+    static std::string unfixNameForXML(const std::string& prefix);
     // A stored global setting as text ("true"/"false" for flags); none when
-    // absent. Reads the settings document on first use.
+    // absent.
     std::optional<std::string> savedSetting(const std::string& key);
-    // Loads the sound state, the volume and the current player's state.
-    void getOfflineSettings(bool keepName = false);
-    // Saves lastVolume under "volume".
+    // Applies the saved volume (without saving it again).
+    void fixVolume();
     void saveVolume();
-    // Saves the current player's settings ("soundEnabled" among them).
-    void saveOfflineSettings();
+    void saveLanguage();
+    void saveFullScreenMode(bool on);
+    // Loads the sound state, the volume and the current player's state; with
+    // keepName the player chosen already stays.
+    void getOfflineSettings(bool keepName = false);
+    // Stores the offline state, or with a farm string only that farm.
+    void saveOfflineSettings(const std::optional<std::string>& farm = std::nullopt);
+    int getGamesAtLocation();
+    void setGamesAtLocation(int count);
+    void resetAllSettings();
+    void removeAllSettings();
+    // The per-player keys: the player's prefix and a suffix (the current
+    // player by default).
+    std::string playerSettingsKey(const std::string& suffix, const std::optional<std::string>& player = std::nullopt);
+    // A per-player record ("roundInProgressX", "lastRoundCompletedX"): present
+    // only as a non-empty text.
+    std::optional<std::string> playerRecord(const std::string& suffix,
+                                            const std::optional<std::string>& player = std::nullopt);
+    // Stores a per-player record of the current player and saves; the empty
+    // text clears it.
+    void setPlayerRecord(const std::string& suffix, const std::string& record);
+
+private:
+    // A present (non-null) setting, or nullptr.
+    const rt::Value* presentSetting(const std::string& key);
+    hpsettings::SettingsStore settingsStore_;
+    bool settingsUnsaved_ = false;
+
+public:
     // ==== end settings ====
 
     // ==== language (HogpileLanguage.cpp) ====
@@ -359,6 +413,19 @@ public:
     Clip finishRound;
     bool finishRoundPlaying = false;
     void showFinishRound();
+    // The page wrapper's settings text ("" when it keeps none), and storing
+    // one (false when the wrapper did not take it).
+    std::string wrapperLoadPrefs();
+    bool wrapperSavePrefs(const std::string& text);
+    // The farm string's head: pig count and total weight; the rest (the pig
+    // records) comes back, none for a malformed head.
+    struct PigCountWeight {
+        int pigCount = 0;
+        int totWeight = 0;
+    };
+    std::optional<std::string> getPigCountWeight(const std::string& farm, PigCountWeight& record);
+    // Re-pads the head of pigsString and takes out a round-recovery block inside it.
+    void fixupPigsString();
     // ==== end declared for later issues ====
 
 private:

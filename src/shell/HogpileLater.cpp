@@ -42,3 +42,17 @@ void Hogpile::sendSoundMessage(bool enabled) {
     mTrace(kTraceInfo, "sendSoundMessage", enabled ? "on" : "off", ": no server messages yet");
 }
 void Hogpile::showFinishRound() { mTrace(kTraceInfo, "showFinishRound: no play screen yet"); }
+std::string Hogpile::wrapperLoadPrefs() {
+    mTrace(kTraceInfo, "wrapperLoadPrefs: no page wrapper yet");
+    return {};
+}
+bool Hogpile::wrapperSavePrefs(const std::string&) {
+    mTrace(kTraceInfo, "wrapperSavePrefs: no page wrapper yet");
+    return false;
+}
+std::optional<std::string> Hogpile::getPigCountWeight(const std::string&, PigCountWeight& record) {
+    mTrace(kTraceInfo, "getPigCountWeight: the farm string is not read yet");
+    record = {};
+    return std::nullopt;
+}
+void Hogpile::fixupPigsString() { mTrace(kTraceInfo, "fixupPigsString: the farm string is kept as it is"); }

@@ -1,18 +1,258 @@
-// The settings document: reading, saving and the settings operations.
-#include "shell/Hogpile.h"
+// The settings document: reading it once, saving it whole, and the settings
+// operations of the shell. The document's form and the local store live in
+// settings/; here are the routes and the keys.
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
 
-void Hogpile::fixVolume() { mTrace(kTraceInfo, "fixVolume: the settings document is not read yet"); }
+#include "platform/core/Log.h"
+#include "shell/Hogpile.h"
+#include "shell/settings/SettingsDocument.h"
+#include "shell/settings/SettingsNames.h"
+#include "shell/sound/hpAudio.h"
+
+namespace {
+
+constexpr const char* kNewFarm = "T0000000000000000";
+constexpr const char* kWrapperSource = "the page wrapper's preferences";
+
+std::string_view trimmed(std::string_view s) {
+    constexpr std::string_view ws = " \t\r\n";
+    const auto first = s.find_first_not_of(ws);
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(ws) - first + 1);
+}
+
+// A stored number: a number as it is, a text in decimal (as every number
+// reads after a restart); none for anything else.
+std::optional<double> storedNumber(const rt::Value& v) {
+    if (v.isNumber()) return std::isfinite(v.asNumber()) ? std::optional<double>(v.asNumber()) : std::nullopt;
+    if (!v.isString()) return std::nullopt;
+    const std::string_view text = trimmed(v.asString());
+    double out = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(out)) return std::nullopt;
+    return out;
+}
+
+// A stored integer: its leading decimal digits (a number's whole part).
+std::optional<int> storedInteger(const rt::Value& v) {
+    long long out = 0;
+    if (v.isNumber()) {
+        if (!std::isfinite(v.asNumber())) return std::nullopt;
+        out = static_cast<long long>(std::clamp(v.asNumber(), double(INT_MIN), double(INT_MAX)));
+    } else if (v.isString()) {
+        const std::string_view text = trimmed(v.asString());
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+        if (ec == std::errc::result_out_of_range) out = text.starts_with('-') ? INT_MIN : INT_MAX;
+        else if (ec != std::errc()) return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    return static_cast<int>(std::clamp<long long>(out, INT_MIN, INT_MAX));
+}
+
+void logUnreadable(const std::string& key, const rt::Value& v, std::string_view wanted) {
+    rt::Log::line("settings: \"" + key + "\" holds " + v.debugString().substr(0, 40) + ", not " +
+                  std::string(wanted) + "; it is ignored");
+}
+
+}  // namespace
+
+// ------------------------------------------------------------- the document
+
+rt::Value& Hogpile::getSettingsData() {
+    if (currentSettingsObject.isObject()) return currentSettingsObject;
+    if (wrapperH)
+        currentSettingsObject = settingsStore_.decode(rt::Value(wrapperLoadPrefs()), kWrapperSource);
+    else
+        currentSettingsObject = settingsStore_.read();
+    return currentSettingsObject;
+}
+
+bool Hogpile::saveSettingsData(const rt::Value& settings) {
+    const std::string text = hpsettings::settingsAsXML(settings);
+    bool saved = false;
+    if (wrapperH) {
+        // The wrapper's text may be the one kept aside: it is replaced only
+        // once its copy is safe in the local store.
+        saved = settingsStore_.keptAsideIsStored() && wrapperSavePrefs(text);
+        if (!saved)
+            rt::Log::line("settings: " + std::string(kWrapperSource) +
+                          " did not take the settings; they are not saved and are written again with the next save");
+    } else {
+        saved = settingsStore_.write(text);
+    }
+    settingsUnsaved_ = !saved;
+    if (saved) mTrace(kTraceInfo, "settings saved,", static_cast<int>(text.size()), "bytes");
+    return saved;
+}
+
+std::string Hogpile::settingsAsXML(const rt::Value& settings) { return hpsettings::settingsAsXML(settings); }
+
+std::string Hogpile::encodeXMLObject(const rt::Value& record) { return hpsettings::encodeXMLObject(record); }
+
+rt::Value Hogpile::settingsFromXML(const std::string& text) {
+    hpsettings::DecodedSettings decoded = hpsettings::settingsFromXML(text);
+    if (decoded) return std::move(*decoded.settings);
+    rt::Log::line("settings: the text is no settings document (" + decoded.error + ")");
+    return rt::Value::object();
+}
+
+rt::Value Hogpile::decodeArray(const pugi::xml_node& array) { return hpsettings::decodeArray(array); }
+
+std::string Hogpile::fixNameForXML(const std::string& name) { return hpsettings::escapeName(name); }
+
+std::string Hogpile::unfixNameForXML(const std::string& prefix) { return hpsettings::unescapeName(prefix); }
+
+const rt::Value* Hogpile::presentSetting(const std::string& key) {
+    const rt::Value* v = getSettingsData().get(key);
+    return v && !v->isNull() ? v : nullptr;
+}
 
 std::optional<std::string> Hogpile::savedSetting(const std::string& key) {
-    mTrace(kTraceInfo, "savedSetting", key, ": the settings document is not read yet");
-    return std::nullopt;
+    const rt::Value* v = presentSetting(key);
+    if (!v) return std::nullopt;
+    return v->toText();
 }
+
+// ------------------------------------------------------- small savers, loaders
+
+void Hogpile::fixVolume() {
+    const rt::Value* v = presentSetting("volume");
+    if (!v) return;
+    const auto level = storedNumber(*v);
+    if (!level) return logUnreadable("volume", *v, "a volume");
+    lastVolume = std::clamp(*level, 0.0, 1.0);
+    setVolume(lastVolume, false);
+}
+
+void Hogpile::saveVolume() {
+    getSettingsData()["volume"] = lastVolume;
+    saveSettingsData(currentSettingsObject);
+}
+
+void Hogpile::saveLanguage() {
+    getSettingsData()["language"] = lang;
+    saveSettingsData(currentSettingsObject);
+}
+
+void Hogpile::saveFullScreenMode(bool on) {
+    rt::Value& s = getSettingsData();
+    // Leaving full screen keeps the kind chosen last.
+    if (on) s["scaledfs"] = useFullScreenScaled ? "1" : "0";
+    s["fullscreen"] = on ? "1" : "0";
+    saveSettingsData(s);
+}
+
+int Hogpile::getGamesAtLocation() {
+    const std::string key = playerSettingsKey("gamesAtLocation");
+    const rt::Value* v = presentSetting(key);
+    if (!v) return 0;
+    if (auto n = storedInteger(*v)) return *n;
+    logUnreadable(key, *v, "a count");
+    return 0;
+}
+
+void Hogpile::setGamesAtLocation(int count) {
+    getSettingsData()[playerSettingsKey("gamesAtLocation")] = count;
+    saveSettingsData(currentSettingsObject);
+}
+
+void Hogpile::resetAllSettings() {
+    currentSettingsObject = rt::Value::object();
+    saveSettingsData(currentSettingsObject);
+}
+
+void Hogpile::removeAllSettings() {
+    currentSettingsObject = rt::Value::object();
+    settingsStore_.clear();
+}
+
+// ----------------------------------------------------------- the offline player
 
 void Hogpile::getOfflineSettings(bool keepName) {
-    mTrace(kTraceInfo, "getOfflineSettings", keepName, ": the settings document is not read yet");
+    // Sound: on unless saved as off.
+    const rt::Value* enabled = presentSetting("soundEnabled");
+    bool on = true;
+    if (enabled && enabled->isBool()) on = enabled->asBool();
+    else if (enabled) on = enabled->toText() != "false";
+    soundEnabled = on;
+    if (sound) sound->enable(on);
+    if (const rt::Value* v = presentSetting("volume")) {
+        if (auto level = storedNumber(*v)) {
+            lastVolume = std::clamp(*level, 0.0, 1.0);
+            setVolume(lastVolume, false);
+        } else {
+            logUnreadable("volume", *v, "a volume");
+        }
+    }
+
+    bool foundFarm = false;
+    const rt::Value* lastPlayer = presentSetting("lastPlayer");
+    if (enabled || lastPlayer) {
+        if (!keepName) {
+            m_userName = lastPlayer ? unfixNameForXML(lastPlayer->toText()) : std::string();
+            m_userNameLc = m_userName;
+        }
+        if (m_userName.empty()) m_userName = m_userNameLc = defaultPlayerName;
+        if (const rt::Value* farm = presentSetting(playerSettingsKey("pigsString"))) {
+            pigsString = farm->toText();
+            fixupPigsString();
+            findCurrentLocation();
+            foundFarm = true;
+        }
+        for (auto [suffix, field] : {std::pair<const char*, int*>{"bestScore", &bestScore}, {"losses", &losses}}) {
+            const std::string key = playerSettingsKey(suffix);
+            const rt::Value* v = presentSetting(key);
+            if (!v) continue;
+            if (auto n = storedInteger(*v)) *field = *n;
+            else logUnreadable(key, *v, "a number");
+        }
+    }
+    if (!foundFarm) {
+        pigsString = kNewFarm;
+        findCurrentLocation();
+        bestScore = 0;
+        losses = 0;
+    }
+    if (m_userName.empty()) m_userName = m_userNameLc = defaultPlayerName;
+    PigCountWeight record;
+    getPigCountWeight(pigsString, record);
+    pigCount = record.pigCount;
+    totWeight = record.totWeight;
 }
 
-void Hogpile::saveVolume() { mTrace(kTraceInfo, "saveVolume: the settings document is not written yet"); }
-void Hogpile::saveOfflineSettings() {
-    mTrace(kTraceInfo, "saveOfflineSettings: the settings document is not written yet");
+void Hogpile::saveOfflineSettings(const std::optional<std::string>& farm) {
+    rt::Value& s = getSettingsData();
+    if (farm) {
+        s[playerSettingsKey("pigsString")] = *farm;
+    } else {
+        s["soundEnabled"] = soundEnabled;
+        s["lastPlayer"] = fixNameForXML(m_userName);
+        s["volume"] = lastVolume;
+        s[playerSettingsKey("pigsString")] = pigsString;
+        s[playerSettingsKey("bestScore")] = bestScore;
+        s[playerSettingsKey("losses")] = losses;
+    }
+    saveSettingsData(s);
+}
+
+// ------------------------------------------------------------ per-player keys
+
+std::string Hogpile::playerSettingsKey(const std::string& suffix, const std::optional<std::string>& player) {
+    return fixNameForXML(player.value_or(m_userName)) + suffix;
+}
+
+std::optional<std::string> Hogpile::playerRecord(const std::string& suffix,
+                                                 const std::optional<std::string>& player) {
+    const rt::Value* v = presentSetting(playerSettingsKey(suffix, player));
+    if (!v || !v->isString() || v->asString().empty()) return std::nullopt;
+    return v->asString();
+}
+
+void Hogpile::setPlayerRecord(const std::string& suffix, const std::string& record) {
+    getSettingsData()[playerSettingsKey(suffix)] = record;
+    saveSettingsData(currentSettingsObject);
 }
