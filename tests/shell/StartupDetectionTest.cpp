@@ -251,7 +251,8 @@ TEST_P(Mode, TheModeTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, Mode,
-    ::testing::Values(ModeCase{"linux, no user", ModeCase::Linux, "", true, ""},
+    // Offline, the first screen loads the offline settings: a first start's player is "Farmer".
+    ::testing::Values(ModeCase{"linux, no user", ModeCase::Linux, "", true, "Farmer"},
                       ModeCase{"linux, a user", ModeCase::Linux, "Al", false, "Al"},
                       ModeCase{"windows, a user", ModeCase::Windows, "Al", true, "Al"},
                       ModeCase{"android, a user", ModeCase::Android, "Al", true, "Al"},
