@@ -105,7 +105,8 @@ bool Hogpile::onMoveMouse(int stageX, int stageY) {
             volSlider = volumeSlider::create(this, volControl, getVolumeNumeric(volTrackSize), volTrackSize,
                                              [this](int value, bool released) { onVolSlider(value, released); });
             volControl->setVisible(true);
-            if (rt::Container* parent = volControl->parent()) parent->setChildIndex(volControl.get(), parent->numChildren() - 1);
+            if (rt::Container* parent = volControl->parent())
+                parent->setChildIndex(volControl.get(), parent->numChildren() - 1);
         } else if (!over && volSlider) {
             auto gone = std::move(volSlider);
             gone->dispose();
