@@ -265,6 +265,7 @@ void Hogpile::artIsLoaded(Clip root) {
     } else {
         host.reset();
     }
+    rt::Log::line("Hogpile: loading the strings " + choice.file + (host ? " from " + *host : std::string()));
     loc = std::make_shared<Localizer>(host, choice.file, [this](bool ok) { onLocalizerLoaded(ok); }, this, true);
 }
 
