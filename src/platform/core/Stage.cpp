@@ -339,7 +339,7 @@ void Stage::inputMouseLeave() {
     dispatchEvent(e);
 }
 
-void Stage::dispatchKey(const char* type, unsigned keyCode, unsigned charCode, KeyLocation loc, bool repeat) {
+bool Stage::dispatchKey(const char* type, unsigned keyCode, unsigned charCode, KeyLocation loc, bool repeat) {
     KeyboardEvent e(type);
     e.keyCode = keyCode;
     e.charCode = charCode;
@@ -352,10 +352,18 @@ void Stage::dispatchKey(const char* type, unsigned keyCode, unsigned charCode, K
     if (!t) t = this;
     auto keep = t->weak_from_this().lock();
     t->dispatchEvent(e);
+    return e.isDefaultPrevented();
 }
 
-void Stage::inputKeyDown(unsigned keyCode, unsigned charCode, KeyLocation loc, bool repeat) {
-    dispatchKey(ev::KEY_DOWN, keyCode, charCode, loc, repeat);
+bool Stage::inputKeyDown(unsigned keyCode, unsigned charCode, KeyLocation loc, bool repeat) {
+    const bool prevented = dispatchKey(ev::KEY_DOWN, keyCode, charCode, loc, repeat);
+    // The plain full-screen state cannot be kept from Escape; the
+    // interactive one can, by the key's listener.
+    if (keyCode == vk::ESCAPE &&
+        (displayState_ == DisplayState::FullScreen ||
+         (displayState_ == DisplayState::FullScreenInteractive && !prevented)))
+        setDisplayState(DisplayState::Normal);
+    return prevented;
 }
 
 void Stage::inputKeyUp(unsigned keyCode, unsigned charCode, KeyLocation loc) {

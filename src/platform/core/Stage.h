@@ -122,7 +122,10 @@ public:
     void inputMouseUp(double x, double y, int button = 1);
     void inputMouseWheel(double x, double y, int delta);
     void inputMouseLeave();
-    void inputKeyDown(unsigned keyCode, unsigned charCode, KeyLocation loc = KeyLocation::Standard,
+    // A key-down; Escape then leaves full screen: the plain state always,
+    // the interactive state (the installed application's) unless a listener
+    // prevented the key's default action. True when that action was prevented.
+    bool inputKeyDown(unsigned keyCode, unsigned charCode, KeyLocation loc = KeyLocation::Standard,
                       bool repeat = false);
     void inputKeyUp(unsigned keyCode, unsigned charCode, KeyLocation loc = KeyLocation::Standard);
     void inputText(const std::string& utf8);
@@ -161,7 +164,8 @@ private:
                        InteractiveObject* related = nullptr);
     void updateHover(double x, double y);
     InteractiveObject* resolve(const std::weak_ptr<DisplayObject>& w) const;
-    void dispatchKey(const char* type, unsigned keyCode, unsigned charCode, KeyLocation loc, bool repeat);
+    // True when a listener prevented the key's default action.
+    bool dispatchKey(const char* type, unsigned keyCode, unsigned charCode, KeyLocation loc, bool repeat);
 
     Runtime& runtime_;
     double stageWidth_ = 760, stageHeight_ = 540;

@@ -229,10 +229,9 @@ void WindowHost::handle(const SDL_Event& e) {
                 break;
             }
             if (e.type == SDL_KEYDOWN) {
+                // Escape leaves full screen there, unless the movie keeps the
+                // interactive state by preventing the key's default action.
                 stage.inputKeyDown(k.keyCode, k.charCode, k.location, e.key.repeat != 0);
-                // Escape always leaves full screen, whatever the movie does with it.
-                if (k.keyCode == vk::ESCAPE && stage.displayState() != DisplayState::Normal)
-                    stage.setDisplayState(DisplayState::Normal);
             } else {
                 stage.inputKeyUp(k.keyCode, k.charCode, k.location);
             }

@@ -147,6 +147,33 @@ TEST_F(StageInput, KeysGoToTheFocusOrTheStage) {
     EXPECT_EQ(stage.focus(), nullptr);  // focus off stage is no focus
 }
 
+TEST_F(StageInput, EscapeLeavesFullScreenUnlessTheInteractiveStateIsKept) {
+    struct Case {
+        DisplayState state;
+        unsigned key;
+        bool prevent;
+        DisplayState after;
+    };
+    const Case cases[] = {
+        {DisplayState::FullScreenInteractive, vk::ESCAPE, false, DisplayState::Normal},
+        {DisplayState::FullScreenInteractive, vk::ESCAPE, true, DisplayState::FullScreenInteractive},
+        {DisplayState::FullScreen, vk::ESCAPE, false, DisplayState::Normal},
+        {DisplayState::FullScreen, vk::ESCAPE, true, DisplayState::Normal},  // the plain state cannot be kept
+        {DisplayState::FullScreenInteractive, 'A', false, DisplayState::FullScreenInteractive},
+        {DisplayState::Normal, vk::ESCAPE, false, DisplayState::Normal},
+    };
+    bool prevent = false;
+    stage.addEventListener(ev::KEY_DOWN, [&](Event& e) {
+        if (prevent) e.preventDefault();
+    });
+    for (const auto& c : cases) {
+        stage.setDisplayState(c.state);
+        prevent = c.prevent;
+        EXPECT_EQ(stage.inputKeyDown(c.key, c.key == vk::ESCAPE ? 27 : c.key), c.prevent);
+        EXPECT_EQ(stage.displayState(), c.after) << toString(c.state) << " key " << c.key << " prevent " << c.prevent;
+    }
+}
+
 TEST_F(StageInput, SimpleButtonFollowsThePointerAndWantsHand) {
     auto up = box("up", 0, 0, 40, 20), over = box("over", 0, 0, 40, 20), down = box("down", 0, 0, 40, 20);
     auto btn = std::make_shared<SimpleButton>(up, over, down, up);
