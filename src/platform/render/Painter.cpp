@@ -5,6 +5,7 @@
 
 #include "platform/core/Bitmap.h"
 #include "platform/core/Container.h"
+#include "platform/core/Log.h"
 #include "platform/render/PixelOps.h"
 
 namespace rt::render {
@@ -350,6 +351,15 @@ void paintGroup(PaintEnv& env, const DisplayObject& obj, const Matrix& device, c
     if (env.budget && work > env.budget->limit - std::min(env.budget->spent, env.budget->limit)) {
         env.budget->degraded++;
         if (env.stats) env.stats->filtersDegraded++;
+        // Said once for what no frame can catch up on: past the budget on
+        // its own, or drawn where no later frame follows (no record).
+        if ((work > env.budget->limit || !rec) && !(rec && rec->toldOverBudget)) {
+            const uint64_t left = env.budget->limit - std::min(env.budget->spent, env.budget->limit);
+            Log::line("Renderer: " + obj.className() + " '" + obj.name() + "': its filters would take " +
+                      std::to_string(work) + " pixel-passes with " + std::to_string(left) +
+                      " left of the budget of " + std::to_string(env.budget->limit) + "; drawn without them");
+            if (rec) rec->toldOverBudget = true;
+        }
         // A later frame catches up, when the picture can be kept and is not
         // beyond any frame's budget on its own.
         if (keep && work <= env.budget->limit && env.meter->fits(surfaceBytes(rect)))

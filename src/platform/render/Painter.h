@@ -78,6 +78,7 @@ struct NodeRecord {
     uint64_t innerChangedFrame = 0;
     uint64_t placeChangedFrame = 0;  // last scale, rotation or subpixel change
     bool isolated = true;         // no blend below needs what lies under this subtree
+    bool toldOverBudget = false;  // the log heard that its filters alone pass the frame's budget
     std::unique_ptr<CachedPicture> picture;
 };
 

@@ -451,6 +451,9 @@ void drawDisplayObject(PixelBuffer& dst, const DisplayObject& obj, const Matrix&
         env.view = dst.rect();
         env.scale = scaleOf(m);
         env.smoothing = smoothing;
+        render::PaintEnv::FilterBudget budget;
+        budget.limit = Renderer::kDefaultFilterBudget;
+        env.budget = &budget;
         // The colour transform is inherited as an own one would be.
         render::paintNode(env, obj, m, ct ? *ct : ColorTransform{}, true);
     }
@@ -481,6 +484,9 @@ std::shared_ptr<PixelBuffer> takeScreenshot(Stage& stage, double scale) {
         env.visible = buf->rect();
         env.view = buf->rect();
         env.scale = scale;
+        render::PaintEnv::FilterBudget budget;
+        budget.limit = Renderer::kDefaultFilterBudget;
+        env.budget = &budget;
         render::paintNode(env, stage, Matrix::scaling(scale, scale) * stage.matrix(), ColorTransform{}, true);
     }
     buf->markDirty();

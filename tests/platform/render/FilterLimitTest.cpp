@@ -12,6 +12,7 @@
 #include "RenderTestUtil.h"
 #include "platform/pixels/PixelCompare.h"
 #include "platform/render/Renderer.h"
+#include "support/LogCapture.h"
 
 namespace rt {
 namespace {
@@ -84,6 +85,7 @@ TEST_F(FilterLimits, EightBlursAtTheirCapsCostFramesWithinTheBudgetAndEndAsWitho
 
 TEST_F(FilterLimits, ABlurAndAGlowOnAnObjectScaledTenThousandTimes) {
     auto huge = rectSprite(100, 100, 10, 10, 0x884422);
+    huge->setName("huge");
     huge->setScale(1e4);
     huge->setFilters({BlurFilter{255, 255, 15}, capGlow()});
     scene.stage().addChild(huge);
@@ -99,11 +101,25 @@ TEST_F(FilterLimits, ABlurAndAGlowOnAnObjectScaledTenThousandTimes) {
 
     // Within the default budget the frame does none of that work: this
     // object alone is past it, so it shows unfiltered and is not retried.
+    testsupport::LogCapture log;
     frame();
     EXPECT_LE(renderer.stats().filterWork, renderer.filterBudget());
     EXPECT_EQ(renderer.stats().filtersDegraded, 1u);
     EXPECT_EQ(target->getPixel32(400, 300), 0xFF884422u);
     EXPECT_TRUE(frame().empty());
+    renderer.invalidateAll();
+    frame();
+    EXPECT_EQ(log.count("Renderer: rt::Sprite 'huge': its filters would take " +
+                        std::to_string(unbounded.stats().filterWork) + " pixel-passes with 16000000 left of the "
+                        "budget of 16000000; drawn without them"),
+              1)
+        << "said once";
+
+    // Drawn into a bitmap, the same budget holds for the one call.
+    auto bitmap = PixelBuffer::create(760, 540, false, 0xFF000000);
+    drawDisplayObject(*bitmap, *huge, huge->matrix());
+    EXPECT_EQ(bitmap->getPixel32(400, 300), 0xFF884422u);
+    EXPECT_EQ(log.count("Renderer: rt::Sprite 'huge': its filters"), 2);
 
     // A budget large enough lets the filters run.
     renderer.setFilterBudget(unbounded.stats().filterWork);
