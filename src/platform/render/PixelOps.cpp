@@ -149,10 +149,15 @@ std::vector<uint8_t> shrink(const uint8_t* p, int w, int h, int channels, int st
                 continue;
             }
             const uint8_t* row = p + static_cast<size_t>(y) * stride;
-            for (int x = 0; x < sw * kx; ++x)
-                for (int c = 0; c < channels; ++c)
-                    sums[static_cast<size_t>(x / kx) * channels + c] +=
-                        x < w ? row[static_cast<size_t>(x) * channels + c] : static_cast<uint32_t>(border);
+            for (int bx = 0; bx < sw; ++bx) {
+                uint32_t* sum = sums.data() + static_cast<size_t>(bx) * channels;
+                const int x0 = bx * kx, x1 = std::min(w, x0 + kx);
+                for (const uint8_t* q = row + static_cast<size_t>(x0) * channels;
+                     q < row + static_cast<size_t>(x1) * channels; q += channels)
+                    for (int c = 0; c < channels; ++c) sum[c] += q[c];
+                if (x1 - x0 < kx)
+                    for (int c = 0; c < channels; ++c) sum[c] += static_cast<uint32_t>(border * (kx - (x1 - x0)));
+            }
         }
         uint8_t* o = out.data() + static_cast<size_t>(by) * sw * channels;
         for (size_t i = 0; i < sums.size(); ++i) o[i] = static_cast<uint8_t>((sums[i] + block / 2) / block);
@@ -170,6 +175,9 @@ void enlarge(const std::vector<uint8_t>& small, int sw, int sh, uint8_t* p, int 
         x0[x] = std::min(sw - 1, static_cast<int>(f));
         tx[x] = x0[x] + 1 < sw ? static_cast<uint16_t>(std::lround((f - x0[x]) * 256)) : 0;
     }
+    // The two small rows an output row falls between, mixed once per row:
+    // the same sums as mixing each output pixel's four samples, in fewer steps.
+    std::vector<uint32_t> mixed(static_cast<size_t>(sw) * channels);
     for (int y = 0; y < h; ++y) {
         const double f = std::max(0.0, (y + 0.5) / ky - 0.5);
         const int y0 = std::min(sh - 1, static_cast<int>(f));
@@ -177,16 +185,15 @@ void enlarge(const std::vector<uint8_t>& small, int sw, int sh, uint8_t* p, int 
         const uint32_t ty = static_cast<uint32_t>(std::lround((f - y0) * 256));
         const uint8_t* r0 = small.data() + static_cast<size_t>(y0) * sw * channels;
         const uint8_t* r1 = small.data() + static_cast<size_t>(y1) * sw * channels;
+        for (size_t i = 0; i < mixed.size(); ++i) mixed[i] = r0[i] * (256u - ty) + r1[i] * ty;
         uint8_t* out = p + static_cast<size_t>(y) * stride;
         for (int x = 0; x < w; ++x) {
             const size_t a = static_cast<size_t>(x0[x]) * channels;
             const size_t b = tx[x] ? a + channels : a;
-            for (int c = 0; c < channels; ++c) {
-                const uint32_t top = r0[a + c] * (256u - tx[x]) + r0[b + c] * tx[x];
-                const uint32_t bottom = r1[a + c] * (256u - tx[x]) + r1[b + c] * tx[x];
+            const uint32_t right = tx[x], left = 256u - right;
+            for (int c = 0; c < channels; ++c)
                 out[static_cast<size_t>(x) * channels + c] =
-                    static_cast<uint8_t>((top * (256u - ty) + bottom * ty + 32768u) >> 16);
-            }
+                    static_cast<uint8_t>((mixed[a + c] * left + mixed[b + c] * right + 32768u) >> 16);
         }
     }
 }
