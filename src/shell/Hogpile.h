@@ -201,6 +201,9 @@ public:
     bool saveSettingsData(const rt::Value& settings);
     // False while the last save was refused.
     bool settingsSaved() const { return !settingsUnsaved_; }
+    // Whether the settings go to the page wrapper's preferences: while
+    // `wrapperH` exists.
+    virtual bool settingsInPageWrapper() const { return static_cast<bool>(wrapperH); }
     static std::string settingsAsXML(const rt::Value& settings);
     static std::string encodeXMLObject(const rt::Value& record);
     // The settings object of a document; an empty object (with a log line)
@@ -415,8 +418,8 @@ public:
     void showFinishRound();
     // The page wrapper's settings text ("" when it keeps none), and storing
     // one (false when the wrapper did not take it).
-    std::string wrapperLoadPrefs();
-    bool wrapperSavePrefs(const std::string& text);
+    virtual std::string wrapperLoadPrefs();
+    virtual bool wrapperSavePrefs(const std::string& text);
     // The farm string's head: pig count and total weight; the rest (the pig
     // records) comes back, none for a malformed head.
     struct PigCountWeight {

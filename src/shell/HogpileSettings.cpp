@@ -64,7 +64,7 @@ void logUnreadable(const std::string& key, const rt::Value& v, std::string_view 
 
 rt::Value& Hogpile::getSettingsData() {
     if (currentSettingsObject.isObject()) return currentSettingsObject;
-    if (wrapperH)
+    if (settingsInPageWrapper())
         currentSettingsObject = settingsStore_.decode(rt::Value(wrapperLoadPrefs()), kWrapperSource);
     else
         currentSettingsObject = settingsStore_.read();
@@ -74,7 +74,7 @@ rt::Value& Hogpile::getSettingsData() {
 bool Hogpile::saveSettingsData(const rt::Value& settings) {
     const std::string text = hpsettings::settingsAsXML(settings);
     bool saved = false;
-    if (wrapperH) {
+    if (settingsInPageWrapper()) {
         // The wrapper's text may be the one kept aside: it is replaced only
         // once its copy is safe in the local store.
         saved = settingsStore_.keptAsideIsStored() && wrapperSavePrefs(text);

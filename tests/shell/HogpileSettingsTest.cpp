@@ -48,6 +48,27 @@ protected:
     }
 };
 
+// A page wrapper's preferences, kept by the test across runs. The wrapper
+// bridge itself comes later; its two settings calls are all this needs.
+struct WrapperPrefs {
+    std::string text;
+    bool takes = true;
+    int saves = 0;
+};
+
+class WrappedHogpile : public Hogpile {
+public:
+    static inline WrapperPrefs* prefs = nullptr;
+    bool settingsInPageWrapper() const override { return true; }
+    std::string wrapperLoadPrefs() override { return prefs->text; }
+    bool wrapperSavePrefs(const std::string& text) override {
+        if (!prefs->takes) return false;
+        prefs->text = text;
+        ++prefs->saves;
+        return true;
+    }
+};
+
 Value leader(const std::string& name, int score, int weight) {
     return Value::object({{"name", name}, {"score", score}, {"weight", weight}});
 }
@@ -261,6 +282,91 @@ TEST_F(HogpileSettings, PerPlayerRecordsArePresentOnlyAsNonEmptyTexts) {
     auto b = restart();
     EXPECT_FALSE(b->getSettingsData().has("Big%20AllastRoundCompletedX")) << "and absent after a restart";
     EXPECT_EQ(b->playerRecord(b->ripName, std::string("Big Al")), "R001234057003002005001R");
+}
+
+class HogpileSettingsInAWrapper : public HogpileSettings {
+protected:
+    HogpileSettingsInAWrapper() { WrappedHogpile::prefs = &wrapper; }
+    ~HogpileSettingsInAWrapper() override { WrappedHogpile::prefs = nullptr; }
+    std::shared_ptr<Hogpile> startWrapped() {
+        auto a = launch<WrappedHogpile>();
+        EXPECT_TRUE(pumpUntil([&] { return a->handedOver(); }));
+        return a;
+    }
+    WrapperPrefs wrapper;
+};
+
+TEST_F(HogpileSettingsInAWrapper, TheWrappersPreferencesHoldTheDocumentAndTheStoreIsLeftAlone) {
+    wrapper.text = "<settings><lastPlayer>Big%20Al</lastPlayer><volume>0.45</volume>"
+                   "<Big_x25_20AlpigsString>T0000001000000020</Big_x25_20AlpigsString></settings>";
+    auto a = startWrapped();
+    EXPECT_EQ(a->m_userName, "Big Al");
+    EXPECT_DOUBLE_EQ(a->lastVolume, 0.45);
+    EXPECT_EQ(a->pigsString, "T0000001000000020");
+    a->lastVolume = 0.55;
+    a->saveVolume();
+    EXPECT_TRUE(a->settingsSaved());
+    EXPECT_EQ(wrapper.text, Hogpile::settingsAsXML(a->currentSettingsObject));
+    endRun();
+    EXPECT_FALSE(storedProperties().has(SettingsStore::kDocumentProperty));
+    auto b = startWrapped();
+    EXPECT_DOUBLE_EQ(b->lastVolume, 0.55);
+}
+
+TEST_F(HogpileSettingsInAWrapper, AnEmptyWrapperTextIsAFirstStart) {
+    auto a = startWrapped();
+    EXPECT_EQ(a->getSettingsData(), Value::object());
+    EXPECT_EQ(a->m_userName, "Farmer");
+    EXPECT_FALSE(log.contains("no settings document"));
+}
+
+TEST_F(HogpileSettingsInAWrapper, ARefusingWrapperIsNeverReportedDoneAndGetsTheWholeDocumentNextTime) {
+    auto a = startWrapped();
+    wrapper.takes = false;
+    a->lang = "ne";
+    a->saveLanguage();
+    EXPECT_FALSE(a->settingsSaved());
+    EXPECT_TRUE(log.contains("did not take the settings"));
+    wrapper.takes = true;
+    a->lastVolume = 0.2;
+    a->saveVolume();
+    EXPECT_TRUE(a->settingsSaved());
+    auto b = (endRun(), startWrapped());
+    EXPECT_EQ(b->savedSetting("language"), "ne");
+    EXPECT_DOUBLE_EQ(b->lastVolume, 0.2);
+}
+
+TEST_F(HogpileSettingsInAWrapper, AnUnreadableWrapperTextIsReplacedOnlyOnceItsCopyIsStored) {
+    const std::string broken = "<settings><lastPlayer>Big%20Al";
+    wrapper.text = broken;
+    // The local store is locked by another process for this whole run: the
+    // copy cannot be kept, so the wrapper's text must stay as it is.
+    SharedObject::setLockWaitForTesting(0);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(SharedObject::defaultDatabase().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto a = startWrapped();
+    EXPECT_EQ(a->m_userName, "Farmer");
+    a->saveVolume();
+    EXPECT_FALSE(a->settingsSaved());
+    EXPECT_EQ(wrapper.text, broken);
+    EXPECT_EQ(wrapper.saves, 0);
+    EXPECT_TRUE(log.contains("could not be stored yet"));
+    endRun();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    // A later run with a store it can use (this process keeps the locked
+    // database open, so it moves to a fresh folder) keeps the copy first;
+    // only then may the wrapper take a new document.
+    rt::AppFolders::setStorage(dir / "storage-later");
+    auto b = startWrapped();
+    b->lastVolume = 0.9;
+    b->saveVolume();
+    EXPECT_TRUE(b->settingsSaved());
+    EXPECT_NE(wrapper.text, broken);
+    endRun();
+    EXPECT_EQ(*storedProperties().get(SettingsStore::kKeptAsideProperty), Value::array({broken}));
 }
 
 }  // namespace
