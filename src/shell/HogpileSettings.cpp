@@ -17,19 +17,12 @@ namespace {
 constexpr const char* kNewFarm = "T0000000000000000";
 constexpr const char* kWrapperSource = "the page wrapper's preferences";
 
-std::string_view trimmed(std::string_view s) {
-    constexpr std::string_view ws = " \t\r\n";
-    const auto first = s.find_first_not_of(ws);
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(ws) - first + 1);
-}
-
 // A stored number: a number as it is, a text in decimal (as every number
 // reads after a restart); none for anything else.
 std::optional<double> storedNumber(const rt::Value& v) {
     if (v.isNumber()) return std::isfinite(v.asNumber()) ? std::optional<double>(v.asNumber()) : std::nullopt;
     if (!v.isString()) return std::nullopt;
-    const std::string_view text = trimmed(v.asString());
+    const std::string_view text = hpsettings::withoutSurroundingSpace(v.asString());
     double out = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(out)) return std::nullopt;
@@ -43,7 +36,7 @@ std::optional<int> storedInteger(const rt::Value& v) {
         if (!std::isfinite(v.asNumber())) return std::nullopt;
         out = static_cast<long long>(std::clamp(v.asNumber(), double(INT_MIN), double(INT_MAX)));
     } else if (v.isString()) {
-        const std::string_view text = trimmed(v.asString());
+        const std::string_view text = hpsettings::withoutSurroundingSpace(v.asString());
         auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
         if (ec == std::errc::result_out_of_range) out = text.starts_with('-') ? INT_MIN : INT_MAX;
         else if (ec != std::errc()) return std::nullopt;
@@ -175,24 +168,19 @@ void Hogpile::removeAllSettings() {
 void Hogpile::getOfflineSettings(bool keepName) {
     // Sound: on unless saved as off.
     const rt::Value* enabled = presentSetting("soundEnabled");
+    const bool savedBefore = enabled || presentSetting("lastPlayer");
     bool on = true;
     if (enabled && enabled->isBool()) on = enabled->asBool();
     else if (enabled) on = enabled->toText() != "false";
     soundEnabled = on;
     if (sound) sound->enable(on);
-    if (const rt::Value* v = presentSetting("volume")) {
-        if (auto level = storedNumber(*v)) {
-            lastVolume = std::clamp(*level, 0.0, 1.0);
-            setVolume(lastVolume, false);
-        } else {
-            logUnreadable("volume", *v, "a volume");
-        }
-    }
+    // The saved volume, as at start-up.
+    fixVolume();
 
     bool foundFarm = false;
-    const rt::Value* lastPlayer = presentSetting("lastPlayer");
-    if (enabled || lastPlayer) {
+    if (savedBefore) {
         if (!keepName) {
+            const rt::Value* lastPlayer = presentSetting("lastPlayer");
             m_userName = lastPlayer ? unfixNameForXML(lastPlayer->toText()) : std::string();
             m_userNameLc = m_userName;
         }

@@ -1,9 +1,8 @@
 // The settings operations of the shell on a launched application: what a
 // first start finds, what one run saves and the next reads, the older
 // layout, an unreadable document and a refused write.
-#include <sqlite3.h>
-
 #include "ShellFixture.h"
+#include "StoreLock.h"
 #include "ValuePrinting.h"
 #include "platform/services/SharedObject.h"
 #include "shell/settings/SettingsStore.h"
@@ -222,16 +221,13 @@ TEST_F(HogpileSettings, AnUnreadableDocumentIsKeptAsideAndTheRunStartsFromTheDef
 TEST_F(HogpileSettings, ARefusedWriteIsReportedAndTheNextSaveWritesEverything) {
     SharedObject::setLockWaitForTesting(0);
     auto a = launchAndStart();
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(SharedObject::defaultDatabase().c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    StoreLock other(SharedObject::defaultDatabase());
     a->lastVolume = 0.3;
     a->saveVolume();
     EXPECT_FALSE(a->settingsSaved());
     EXPECT_TRUE(log.contains("refused the settings"));
     EXPECT_FALSE(a->saveSettingsData(a->currentSettingsObject)) << "never reported done";
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    other.release();
 
     a->lang = "fr";
     a->saveLanguage();
@@ -342,9 +338,7 @@ TEST_F(HogpileSettingsInAWrapper, AnUnreadableWrapperTextIsReplacedOnlyOnceItsCo
     // The local store is locked by another process for this whole run: the
     // copy cannot be kept, so the wrapper's text must stay as it is.
     SharedObject::setLockWaitForTesting(0);
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(SharedObject::defaultDatabase().c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    StoreLock other(SharedObject::defaultDatabase());
     auto a = startWrapped();
     EXPECT_EQ(a->m_userName, "Farmer");
     a->saveVolume();
@@ -353,8 +347,7 @@ TEST_F(HogpileSettingsInAWrapper, AnUnreadableWrapperTextIsReplacedOnlyOnceItsCo
     EXPECT_EQ(wrapper.saves, 0);
     EXPECT_TRUE(log.contains("could not be stored yet"));
     endRun();
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    other.release();
 
     // A later run with a store it can use (this process keeps the locked
     // database open, so it moves to a fresh folder) keeps the copy first;

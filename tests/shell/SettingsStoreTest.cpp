@@ -13,11 +13,13 @@
 #include "platform/services/Value.h"
 #include "shell/settings/SettingsDocument.h"
 #include "shell/settings/SettingsStore.h"
+#include "shell/StoreLock.h"
 #include "shell/ValuePrinting.h"
 #include "support/LogCapture.h"
 
 namespace fs = std::filesystem;
 using hpsettings::SettingsStore;
+using shelltest::StoreLock;
 using rt::SharedObject;
 using rt::Value;
 
@@ -160,13 +162,10 @@ TEST_F(SettingsStoreTest, ARefusedWriteIsReportedAndTheNextWriteStoresTheWholeDo
         SettingsStore store(db);
         ASSERT_EQ(store.read(), Value::object());  // opens the database
 
-        sqlite3* other = nullptr;
-        ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        StoreLock other(db);
         EXPECT_FALSE(store.write(hpsettings::settingsAsXML(Value::object({{"language", "de"}}))));
         EXPECT_TRUE(log.contains("refused the settings"));
-        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(other);
+        other.release();
         EXPECT_EQ(storedRows(), 0) << "nothing reached the disk";
 
         ASSERT_TRUE(store.write(hpsettings::settingsAsXML(Value::object({{"language", "de"}, {"volume", 0.5}}))));
@@ -182,14 +181,11 @@ TEST_F(SettingsStoreTest, AKeptAsideTextNotYetOnDiskHoldsBackItsReplacement) {
     EXPECT_EQ(store.read(), Value::object());
     EXPECT_TRUE(store.keptAsideIsStored());
 
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    StoreLock other(db);
     EXPECT_EQ(store.decode(Value("<broken"), "the page wrapper's preferences"), Value::object());
     EXPECT_FALSE(store.keptAsideIsStored()) << "the caller must not replace the original yet";
     EXPECT_TRUE(log.contains("could not be stored yet"));
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    other.release();
     EXPECT_TRUE(store.keptAsideIsStored());
     EXPECT_EQ(store.keptAside(), Value::array({"garbage", "<broken"}));
 }

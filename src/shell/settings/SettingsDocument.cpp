@@ -17,16 +17,9 @@ void setText(pugi::xml_node element, const rt::Value& scalar) {
     if (!text.empty()) element.append_child(pugi::node_pcdata).set_value(text.c_str());
 }
 
-std::string_view trimmed(std::string_view s) {
-    constexpr std::string_view ws = " \t\r\n";
-    const auto first = s.find_first_not_of(ws);
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(ws) - first + 1);
-}
-
 // The text of an element's first text child, without the white space around it.
 std::string textOf(const pugi::xml_node& element) {
-    return std::string(trimmed(element.text().get()));
+    return std::string(withoutSurroundingSpace(element.text().get()));
 }
 
 // Adds one child element named for `name`; none for a name that has no element form.
@@ -89,6 +82,13 @@ void buildDocument(pugi::xml_document& doc, const rt::Value& settings) {
 }
 
 }  // namespace
+
+std::string_view withoutSurroundingSpace(std::string_view text) {
+    constexpr std::string_view space = " \t\r\n";
+    const auto first = text.find_first_not_of(space);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
 
 std::string settingsAsXML(const rt::Value& settings) {
     pugi::xml_document doc;

@@ -54,4 +54,7 @@ DecodedSettings settingsFromXML(std::string_view text);
 // The list an "array" element holds, its entries in document order.
 rt::Value decodeArray(const pugi::xml_node& array);
 
+// A stored text as it is read: without the white space around it.
+std::string_view withoutSurroundingSpace(std::string_view text);
+
 }  // namespace hpsettings

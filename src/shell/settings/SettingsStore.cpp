@@ -6,12 +6,6 @@
 
 namespace hpsettings {
 
-namespace {
-
-bool isBlank(std::string_view s) { return s.find_first_not_of(" \t\r\n") == std::string_view::npos; }
-
-}  // namespace
-
 SettingsStore::SettingsStore() = default;
 SettingsStore::SettingsStore(std::filesystem::path database) : database_(std::move(database)) {}
 SettingsStore::~SettingsStore() = default;
@@ -38,7 +32,7 @@ rt::Value SettingsStore::read() {
 }
 
 rt::Value SettingsStore::decode(const rt::Value& text, std::string_view source) {
-    if (text.isNull() || (text.isString() && isBlank(text.asString()))) return rt::Value::object();
+    if (text.isNull() || (text.isString() && withoutSurroundingSpace(text.asString()).empty())) return rt::Value::object();
     if (!text.isString()) {
         keepAside(text, source, "it is no text");
         return rt::Value::object();
