@@ -28,6 +28,7 @@
 #include "platform/core/Capabilities.h"
 #include "platform/core/Geometry.h"
 #include "platform/core/EventDispatcher.h"
+#include "shell/buttons/ButtonRegistry.h"
 #include "platform/services/Value.h"
 #include "shell/settings/SettingsStore.h"
 
@@ -332,28 +333,99 @@ public:
     // ==== end sound ====
 
     // ==== lifecycle (HogpileLifecycle.cpp) ====
+    // Deactivation silences the sound. A device also saves the round in
+    // progress, goes to the menu from a round in play (else the engine goes
+    // to the background) and all but stops its frames; offline on a
+    // computer a round in play goes to the menu.
+    static constexpr double kBackgroundFrameRate = 0.01;
+    static constexpr double kForegroundFrameRate = 24;
+    // A round engine exists and a round is in play (it gives a snapshot).
+    bool roundInPlay();
     void onActivate(rt::Event& event);
     void onDeActivate(rt::Event& event);
+    // Refuses the upside-down and the default orientation; the two rotated
+    // ones (landscape) are allowed.
     void onOrientationChanging(rt::Event& event);
+    // Opened again with arguments: changes nothing.
     void onBrowserInvoke(rt::Event& event);
+    // The cross promotion's callbacks: nothing to do.
     void readyForCrossPromoAd(bool ready);
+    void onCrossPromoDone();
+    // The debug panels, made only while none exist.
     void createStatsPanels() override;
+    // A finished game (the live engine, as its last dialog opens): the
+    // round-recovery records go, score and length wait for submitScore.
+    void gameOver(int score, int seconds);
+    // Reports the waiting score to the host page ("appletEvent",
+    // "leaderboardscore"), once per game; nothing off a page.
+    void submitScore();
+    int lastLeaderBoardScore = -1;  // -1: no score waits
+    int lastGameSeconds = 0;
+    // Tears the play screen down for the player screens, in order; every
+    // step ignores errors and absent objects. keepMenu leaves the in-game
+    // menu on screen.
+    void cleanupForRelaunch(bool keepMenu = false);
+    // Runs one teardown step; an error is traced and dropped.
+    void ignoringErrors(const char* step, const std::function<void()>& fn);
+    // Disposes a screen's registered buttons, removes it and forgets it.
+    void removeScreenForRelaunch(Clip& screen, const char* step);
     // ==== end lifecycle ====
 
     // ==== input (HogpileInput.cpp) ====
+    // The back key of a device: aboutToExit, then the program ends at once.
     void handleNativeKeys(rt::Event& event);
+    // Keys go to the player-list dialog (on a page) or the round engine;
+    // Ctrl+F and Ctrl+Y switch full screen; Escape is kept from leaving the
+    // installed application's full screen. Always handled.
     bool onKeyPress(const std::string& ch, unsigned charCode, unsigned keyCode, rt::KeyboardEvent& event) override;
+    // A held Escape is kept from leaving full screen too.
+    bool onKeyRepeat(const std::string& ch, unsigned charCode, unsigned keyCode, rt::KeyboardEvent& event) override;
     bool onKeyChar(const std::string& ch) override;
+    // Both skip to the next splash picture while one shows (then handled).
     bool onKeyRelease(const std::string& ch, unsigned charCode, unsigned keyCode, rt::KeyboardEvent& event) override;
-    bool onLButtonDown(int stageX, int stageY) override;
     bool onLButtonUp(int stageX, int stageY) override;
+    // A press no control took: closes the language menu, or pans the
+    // bird's-eye view, or plays "InvalidMove".
+    bool onLButtonDown(int stageX, int stageY) override;
+    // The framework's own disposal, then the banner and barker timers.
     void dispose() override;
+    // Ctrl+F (scaled) and Ctrl+Y (unscaled): leave full screen, or enter it;
+    // the mode is saved, and Ctrl+F always, Ctrl+Y on entering, tells the
+    // page wrapper which full screen it is.
+    void fullScreenKey(bool scaled);
+    bool keepsFullScreenFromEscape(unsigned charCode, rt::KeyboardEvent& event);
+    bool skipSplashOnRelease();
     // ==== end input ====
 
-    // ==== ads and buttons (HogpileAds.cpp) ====
+    // ==== ads and buttons (HogpileAds.cpp; the registry in buttons/) ====
+    // An ad is due: the ad wrapper exists and says so.
+    bool needsAd();
+    // Shows an ad (the wrapper's, else the host page's) and then runs next;
+    // runs next at once where neither applies.
+    void startAd(std::function<void()> next);
+    // The wait for the page's ad: asks "isAdUp" again while it answers yes;
+    // on no, no answer or a failed call (or past the limit) it resumes the
+    // application where startAd paused it and runs endOfAdFunc once.
     void waitForAd(double time);
+    // The ad wrapper's completion: runs endOfAdFunc once.
+    void onAdColonyAdComplete();
+    static constexpr double kPageAdFirstCheckMs = 500;
+    static constexpr double kPageAdRecheckMs = 1000;
+    static constexpr double kPageAdWaitLimitMs = 120000;
+    // A page script's answer read as a condition (the script's own rule).
+    static bool isTrueAnswer(const rt::Value& answer);
+    // Registers the button under the dialog clip; a button stands in one
+    // list only ("button marked twice!").
     void markButton(rt::DisplayObject* clip, const std::shared_ptr<mButton>& button);
+    // Disposes the clip's registered buttons and forgets its list.
     void cleanupButtons(rt::DisplayObject* clip);
+    // The registry, made with the first registration.
+    std::optional<ButtonRegistry> buttonHolder;
+    std::unique_ptr<mTimer> adWaitTimer;
+    std::optional<double> adWaitStartedAt;
+    bool adPausedApp = false;
+    void armAdWait(double ms);
+    void runEndOfAdFunc();
     // ==== end ads and buttons ====
 
     // ==== farm start-up and shell services (HogpileFarmStart.cpp) ====
@@ -429,6 +501,56 @@ public:
     std::optional<std::string> getPigCountWeight(const std::string& farm, PigCountWeight& record);
     // Re-pads the head of pigsString and takes out a round-recovery block inside it.
     void fixupPigsString();
+    // -- what lifecycle, input and ads call (virtual: tests stand in for them) --
+    // The HUD's main-menu button, and the in-game menu (goMenu).
+    std::shared_ptr<mButton> mmBtn;
+    virtual void goMenu(mButton* button);
+    // Round recovery: the snapshot (with the progress point when asked),
+    // and forgetting the remembered progress point.
+    virtual void saveRoundInProgress(bool withLast);
+    virtual void forgetProgressPoint();
+    // The round engine's hooks, until the engine exists.
+    virtual std::optional<std::string> fpRoundInProgress(bool check);
+    virtual void fpGoForeground();
+    virtual void fpGoBackground();
+    virtual void fpOnKey(const std::string& ch);
+    virtual void fpCancelControllers(fpClientBase& engine);
+    // The player-list dialog.
+    virtual bool playerListerOpen();
+    virtual void playerListerOnKey(const std::string& ch, unsigned charCode, unsigned keyCode,
+                                   rt::KeyboardEvent& event);
+    // The language menu of the player screens.
+    Clip langMenu;
+    virtual void cleanupLangMenu();
+    // The bird's-eye view.
+    virtual bool hasBirdsEyeView();
+    virtual bool birdsEyeLButtonDown(int stageX, int stageY);
+    // The splash sequence and the barker.
+    bool m_showingSplash = false;
+    virtual void forceNextSplash();
+    virtual void killBarkerTimer();
+    // The play screen's finish-round banner timer.
+    std::unique_ptr<mTimer> finishRoundTimer;
+    // The page wrapper and the ad wrapper.
+    virtual void wrapperSetHQFullScreen(bool hq);
+    virtual bool adWrapperNeedsAd();
+    virtual void adWrapperShowAd(std::function<void()> next);
+    // Teardown steps of cleanupForRelaunch that belong to the play screen,
+    // the pig and the farm; each cancels or removes what exists and forgets it.
+    virtual void cancelPig();
+    virtual void cancelVendor();
+    virtual void cancelPlayScreenControllers();  // doggy bag (2), snack, banner, pool message, feature dialog
+    virtual void cleanupWalkers();
+    virtual void exitBirdsEyeAndPool();
+    virtual void cancelExtraSnackAnimations();
+    virtual void cancelPlayScreenTimers();       // extra-snack countdown and timers, oink, particles
+    virtual void removeFairMap();
+    virtual void removeInfoDialog();
+    virtual void removeFarmScreens();            // bird's-eye view and header, feature dialog, farm screen
+    virtual void removeDoggyBag();
+    virtual void removeSavedLiveBoard();         // the live root layer kept aside by the tutorial
+    virtual void cancelSavedLiveEngine();        // the live engine kept aside by the tutorial
+    virtual void clearSnackState();              // no snack in play, the bag's state off
     // ==== end declared for later issues ====
 
 private:

@@ -56,3 +56,41 @@ std::optional<std::string> Hogpile::getPigCountWeight(const std::string&, PigCou
     return std::nullopt;
 }
 void Hogpile::fixupPigsString() { mTrace(kTraceInfo, "fixupPigsString: the farm string is kept as it is"); }
+
+// ---- what lifecycle, input and ads call ----
+void Hogpile::goMenu(mButton*) { mTrace(kTraceInfo, "goMenu: no in-game menu yet"); }
+void Hogpile::saveRoundInProgress(bool) { mTrace(kTraceInfo, "saveRoundInProgress: no round recovery yet"); }
+void Hogpile::forgetProgressPoint() {}
+std::optional<std::string> Hogpile::fpRoundInProgress(bool) { return std::nullopt; }
+void Hogpile::fpGoForeground() {}
+void Hogpile::fpGoBackground() {}
+void Hogpile::fpOnKey(const std::string&) {}
+void Hogpile::fpCancelControllers(fpClientBase&) {}
+bool Hogpile::playerListerOpen() { return false; }
+void Hogpile::playerListerOnKey(const std::string&, unsigned, unsigned, rt::KeyboardEvent&) {}
+void Hogpile::cleanupLangMenu() { langMenu = nullptr; }
+bool Hogpile::hasBirdsEyeView() { return false; }
+bool Hogpile::birdsEyeLButtonDown(int, int) { return false; }
+void Hogpile::forceNextSplash() { m_showingSplash = false; }
+void Hogpile::killBarkerTimer() { barkerTimer = nullptr; }
+void Hogpile::wrapperSetHQFullScreen(bool) { mTrace(kTraceInfo, "wrapperSetHQFullScreen: no page wrapper yet"); }
+bool Hogpile::adWrapperNeedsAd() { return false; }
+// With nothing to show, the wrapper goes on at once.
+void Hogpile::adWrapperShowAd(std::function<void()> next) {
+    mTrace(kTraceInfo, "adWrapperShowAd: no ad wrapper yet");
+    if (next) next();
+}
+void Hogpile::cancelPig() {}
+void Hogpile::cancelVendor() {}
+void Hogpile::cancelPlayScreenControllers() {}
+void Hogpile::cleanupWalkers() {}
+void Hogpile::exitBirdsEyeAndPool() {}
+void Hogpile::cancelExtraSnackAnimations() {}
+void Hogpile::cancelPlayScreenTimers() {}
+void Hogpile::removeFairMap() {}
+void Hogpile::removeInfoDialog() {}
+void Hogpile::removeFarmScreens() {}
+void Hogpile::removeDoggyBag() {}
+void Hogpile::removeSavedLiveBoard() {}
+void Hogpile::cancelSavedLiveEngine() {}
+void Hogpile::clearSnackState() {}
