@@ -30,6 +30,7 @@
 #include "platform/core/EventDispatcher.h"
 #include "shell/buttons/ButtonRegistry.h"
 #include "platform/services/Value.h"
+#include "shell/language/StartupStringFile.h"
 #include "shell/settings/SettingsStore.h"
 
 namespace pugi { class xml_node; }
@@ -251,21 +252,29 @@ private:
 public:
     // ==== end settings ====
 
-    // ==== language (HogpileLanguage.cpp) ====
-    // The start-up language choice on installed applications (system list,
-    // then the saved language).
+    // ==== language (HogpileLanguage.cpp; the rules in language/) ====
+    // The start-up language choice of an installed application: the
+    // system's preferred languages, then the saved "language"
+    // (language/LanguageChoice.h). A device without a list of languages
+    // keeps English and offers no language button.
     void setLanguage();
-    // Step A on a Linux computer, which takes no language of its own there.
+    // Step A on a Linux computer: the same choice as on the other computers,
+    // so that the system language and a player's saved choice count there
+    // too (a Linux computer has no page to pass "lang").
     void linuxLanguage();
     // Applies the host parameter "lang" (web pages and devices).
     void applyLangParameter();
-    // The string file for the current language and platform, and its host.
-    struct StringFileChoice {
-        std::string file;
-        std::optional<std::string> host;
-    };
+    // The string file for the current language and platform, and its host
+    // (language/StartupStringFile.h); a refused "localizerFileName" or
+    // "webhost" is logged and the default takes its place.
+    using StringFileChoice = StartupStringFile::Source;
     StringFileChoice chooseStringFile();
-    // Text lookups; none or false while no string file is loaded.
+    // Text lookups; none or false while no string file is loaded or the key
+    // is missing. Without arguments the stored text comes unchanged; with
+    // them only the first "{0}" and "{1}" are filled (further arguments are
+    // ignored). localizeText and localizeButton write html: their arguments
+    // come from outside (player names, scores) and are escaped, while the
+    // string file's own markup stays.
     std::optional<std::string> localizeString(const std::string& key, const std::vector<std::string>& args = {});
     bool localizeButton(mButton* button, const std::string& key, const std::vector<std::string>& args = {});
     bool localizeText(rt::TextField* field, const std::string& key, const std::vector<std::string>& args = {});

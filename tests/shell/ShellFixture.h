@@ -29,6 +29,7 @@
 #include "platform/services/PageBridge.h"
 #include "shell/Hogpile.h"
 #include "support/LogCapture.h"
+#include "SystemLanguages.h"
 
 namespace shelltest {
 
@@ -136,6 +137,10 @@ protected:
         return a;
     }
 
+    // The game chooses its language from the system's on every installed
+    // application: the tests run on the C locale (English, a list of no
+    // languages) whatever the machine's, unless a test sets its own.
+    SystemLanguages systemLanguages{Env{{"LANG", "C.UTF-8"}}};
     rt::Context context;
     testsupport::LogCapture log;
     fs::path dir;
