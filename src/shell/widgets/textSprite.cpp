@@ -3,7 +3,7 @@
 #include "platform/text/HtmlText.h"
 
 textSprite::textSprite(const std::string& text, int id, mApp* a, int size, const std::string& colour)
-    : mSprite(id, a), textSz(size), textClr(colour), app(a) {
+    : mSprite(id, a), textSz(size), textClr(colour) {
     setText(text);
 }
 
@@ -26,7 +26,7 @@ void textSprite::showFor(double ms) {
     startedShowing = mTimer::getCurTime();
     if (tmr) return;
     tmr = std::make_unique<mTimer>(kTickMs, true, mTimer::SimpleCallback([this](double now) { timerPopped(now); }),
-                                   app);
+                                   getApp());
     setVisible(true);
 }
 

@@ -39,7 +39,6 @@ public:
 
 private:
     std::string myTxt;
-    mApp* app;
     std::unique_ptr<mTimer> tmr;
     double showForTime = 0;
     double startedShowing = 0;
