@@ -260,7 +260,10 @@ public:
     void setLanguage();
     // Step A on a Linux computer: the same choice as on the other computers,
     // so that the system language and a player's saved choice count there
-    // too (a Linux computer has no page to pass "lang").
+    // too (a Linux computer has no page to pass "lang"). The saved language
+    // is applied when the string file is chosen: by then a page wrapper,
+    // which may hold the settings, exists, and the settings are read from
+    // where they live.
     void linuxLanguage();
     // Applies the host parameter "lang" (web pages and devices).
     void applyLangParameter();
@@ -278,6 +281,8 @@ public:
     std::optional<std::string> localizeString(const std::string& key, const std::vector<std::string>& args = {});
     bool localizeButton(mButton* button, const std::string& key, const std::vector<std::string>& args = {});
     bool localizeText(rt::TextField* field, const std::string& key, const std::vector<std::string>& args = {});
+    // A Linux computer's saved language, still to be applied.
+    bool savedLanguagePending_ = false;
     // ==== end language ====
 
     // ==== text widgets (HogpileWidgets.cpp; the classes in widgets/) ====

@@ -19,20 +19,41 @@ std::vector<std::string> firstTwo(const std::vector<std::string>& args, bool esc
 }
 }  // namespace
 
+namespace {
+void logLanguage(const Hogpile& app) {
+    rt::Log::line("Hogpile: language " + app.lang + (app.multiLang ? "" : " (the device reports no languages)"));
+}
+}  // namespace
+
 void Hogpile::setLanguage() {
     const auto result = LanguageChoice::atStart(rt::preferredLanguages(), lang, [this] {
         return savedSetting("language");
     });
     lang = result.lang;
     multiLang = result.multiLang;
-    rt::Log::line("Hogpile: language " + lang + (multiLang ? "" : " (the device reports no languages)"));
+    logLanguage(*this);
 }
 
-void Hogpile::linuxLanguage() { setLanguage(); }
+void Hogpile::linuxLanguage() {
+    // The system list now; the saved setting once the settings can be read
+    // from where they live (chooseStringFile).
+    const auto result = LanguageChoice::atStart(rt::preferredLanguages(), lang, [] {
+        return std::optional<std::string>();
+    });
+    lang = result.lang;
+    multiLang = result.multiLang;
+    savedLanguagePending_ = multiLang;
+    if (!savedLanguagePending_) logLanguage(*this);
+}
 
 void Hogpile::applyLangParameter() { lang = LanguageChoice::withPageParameter(lang, getStringParam("lang", "")); }
 
 Hogpile::StringFileChoice Hogpile::chooseStringFile() {
+    if (savedLanguagePending_) {
+        savedLanguagePending_ = false;
+        lang = LanguageChoice::withSavedSetting(lang, savedSetting("language"));
+        logLanguage(*this);
+    }
     StartupStringFile::Inputs in;
     in.lang = lang;
     in.isMobile = isMobile;

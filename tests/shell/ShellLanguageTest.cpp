@@ -11,6 +11,7 @@
 #include "mKit/mButton.h"
 #include "platform/core/MovieClip.h"
 #include "platform/text/TextField.h"
+#include "shell/language/StartupStringFile.h"
 #include "tools/localizer/Localizer.h"
 
 namespace shelltest {
@@ -202,6 +203,82 @@ TEST_F(ShellLanguage, AWebHostThatIsNotHttpIsRefused) {
     EXPECT_TRUE(log.contains("webhost \"file:///etc\" refused")) << log.lines.size();
     EXPECT_EQ(loadedFile(*a), "hp.en.txt?ver=1") << "the program's own file, not one under file:///etc";
     EXPECT_TRUE(a->locLoaded);
+}
+
+
+// What a run saved decides the next run's language, on a Linux computer as
+// on the others; a saved "en" never overrides the system, and without a
+// list of languages the saved one is not read.
+struct SavedCase {
+    const char* name;
+    bool windows;
+    std::string saved;
+    Env system;
+    std::string lang;
+    bool multiLang;
+};
+
+TEST_F(ShellLanguage, ALanguageSavedInOneRunIsTheLanguageOfTheNext) {
+    const std::vector<SavedCase> cases = {
+        {"Linux, saved Spanish on French", false, "es", {{"LANG", "fr_FR.UTF-8"}}, "es", true},
+        {"Linux, saved English on German", false, "en", {{"LANG", "de_DE.UTF-8"}}, "de", true},
+        {"Linux, saved French, C locale", false, "fr", {{"LANG", "C.UTF-8"}}, "fr", true},
+        {"Linux, saved German, no list", false, "de", {}, "en", false},
+        {"Windows, saved Dutch on English", true, "ne", {{"LANG", "en_GB.UTF-8"}}, "ne", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rt::Context fresh;
+        runtime = std::make_unique<rt::Runtime>(std::make_unique<rt::ManualClock>());
+        useProfile(rt::DeviceProfile::Desktop);
+        if (c.windows) {
+            rt::Capabilities caps;
+            caps.manufacturer = "Hogpile Windows";
+            caps.os = "Windows 10";
+            useCapabilities(caps);
+        }
+        std::filesystem::remove_all(dir / "storage");
+        {
+            auto first = launchUntilStrings();
+            first->lang = c.saved;
+            first->saveLanguage();
+            ASSERT_TRUE(first->settingsSaved());
+            first->dispose();
+            app.reset();
+        }
+        SystemLanguages env(c.system);
+        auto next = launchUntilStrings();
+        EXPECT_EQ(next->lang, c.lang);
+        EXPECT_EQ(next->multiLang, c.multiLang);
+        const auto file = StartupStringFile::fileForLanguage(c.lang).value_or("hp.en.txt?ver=1");
+        EXPECT_EQ(loadedFile(*next), file);
+        next->dispose();
+        app.reset();
+        runtime.reset();
+    }
+}
+
+// A Hogpile whose settings live in a page wrapper's preferences.
+class WrapperSettingsHogpile : public Hogpile {
+public:
+    static inline std::string prefs;
+    bool settingsInPageWrapper() const override { return true; }
+    std::string wrapperLoadPrefs() override { return prefs; }
+    bool wrapperSavePrefs(const std::string& text) override {
+        prefs = text;
+        return true;
+    }
+};
+
+TEST_F(ShellLanguage, ALinuxComputerReadsTheSavedLanguageWhereTheSettingsLive) {
+    SystemLanguages env(Env{{"LANG", "fr_FR.UTF-8"}});
+    WrapperSettingsHogpile::prefs = "<settings><language>de</language><volume>0.4</volume></settings>";
+    auto a = launch<WrapperSettingsHogpile>();
+    ASSERT_TRUE(pumpUntil([&] { return a->handedOver(); }));
+    EXPECT_EQ(a->lang, "de");
+    EXPECT_EQ(loadedFile(*a), "hp.de.txt?ver=1");
+    EXPECT_DOUBLE_EQ(a->lastVolume, 0.4) << "the whole document came from the wrapper";
+    WrapperSettingsHogpile::prefs.clear();
 }
 
 }  // namespace
