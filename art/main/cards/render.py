@@ -91,14 +91,19 @@ def pip(suit, cx, cy, size, fill, flip=False, extra=""):
             % (num(cx - size / 2), num(cy - size / 2), num(s), rot, SUIT_PATHS[suit], fill, extra))
 
 
+# The "10" sits its two figures closer together, so it is squeezed less.
+TEN_SPACING = -8
+
+
 def rank_width(rank):
-    return sum(ADVANCE.get(ch, 0.556) for ch in rank) * RANK_SIZE
+    spacing = TEN_SPACING * (len(rank) - 1)
+    return sum(ADVANCE.get(ch, 0.556) for ch in rank) * RANK_SIZE + spacing
 
 
 def index(rank, suit, ink):
     """The top-left index; the bottom-right one is the same turned round."""
     squeeze = min(1.0, INDEX_MAX_W / rank_width(rank))
-    spacing = ' letter-spacing="-4"' if len(rank) > 1 else ""
+    spacing = ' letter-spacing="%d"' % TEN_SPACING if len(rank) > 1 else ""
     text = ('<text x="0" y="0" font-family="Liberation Sans" font-weight="bold" font-size="%d" '
             'text-anchor="middle" fill="%s"%s>%s</text>' % (RANK_SIZE, ink, spacing, rank))
     rank_el = '<g transform="translate(%s %d) scale(%s 1)">%s</g>' % (num(INDEX_CX), RANK_BASELINE, num(squeeze), text)
