@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kGame = std::string(HOGPILE_BINARY_DIR) + "/src/app/hogpile";
+const std::string kLanguagePick = std::string(HOGPILE_BINARY_DIR) + "/tests/e2e/hogpile_language_pick";
 const std::string kSuppressions = std::string(HOGPILE_SOURCE_DIR) + "/tests/e2e/lsan.supp";
 
 struct RunResult {
@@ -49,15 +50,19 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    RunResult run(const std::string& args) { return runBinary(kGame, args); }
-    RunResult runBinary(const std::string& game, const std::string& args) {
+    RunResult run(const std::string& args, const std::string& language = "en") {
+        return runBinary(kGame, args, language);
+    }
+    // Runs a program of the game with the system's preferred language.
+    RunResult runBinary(const std::string& game, const std::string& args, const std::string& language = "en") {
         RunResult r;
         const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
         // In the sanitizer build, fontconfig's process-long allocations are not leaks of ours.
         // A fresh storage and cache folder for every test.
         const std::string env = "LSAN_OPTIONS=suppressions=" + quote(kSuppressions) + ":print_suppressions=0 " +
                                 "HOGPILE_STORAGE_DIR=" + quote((dir / "storage").string()) + " " +
-                                "HOGPILE_CACHE_DIR=" + quote((dir / "cache").string()) + " ";
+                                "HOGPILE_CACHE_DIR=" + quote((dir / "cache").string()) + " " +
+                                "LANGUAGE=" + quote(language) + " ";
         const std::string cmd = "cd " + quote(dir.string()) + " && " + env + quote(game) + " " + args + " >" +
                                 quote(out.string()) + " 2>" + quote(err.string());
         int status = std::system(cmd.c_str());
@@ -101,6 +106,14 @@ bool amberNear(const rt::PixelBuffer& p, int cx, int cy) {
     return n > 400;
 }
 
+// The width of the amber box on the row through (cx, cy).
+int amberWidth(const rt::PixelBuffer& p, int cx, int cy) {
+    int left = cx, right = cx;
+    while (left > 0 && (p.getPixel32(left - 1, cy) & 0xFFFFFF) == 0xFFC800) --left;
+    while (right < p.width() - 1 && (p.getPixel32(right + 1, cy) & 0xFFFFFF) == 0xFFC800) ++right;
+    return right - left + 1;
+}
+
 TEST_F(HeadlessGame, StartsOfflineFromAFreshStorageFolderAndGreetsThePlayer) {
     RunResult r = run("--headless --frames 60 --screenshot en.png");
     ASSERT_EQ(r.code, 0) << r.err;
@@ -111,6 +124,31 @@ TEST_F(HeadlessGame, StartsOfflineFromAFreshStorageFolderAndGreetsThePlayer) {
     EXPECT_EQ(en->width(), 760);
     EXPECT_EQ(en->height(), 540);
     EXPECT_TRUE(amberNear(*en, 380, 270));
+}
+
+TEST_F(HeadlessGame, AGermanSystemGetsTheGermanGreeting) {
+    RunResult en = run("--headless --frames 60 --screenshot en.png", "en");
+    RunResult de = run("--headless --frames 60 --screenshot de.png", "de");
+    ASSERT_EQ(en.code, 0) << en.err;
+    ASSERT_EQ(de.code, 0) << de.err;
+    EXPECT_NE(en.err.find("loading the strings hp.en.txt"), std::string::npos) << en.err;
+    EXPECT_NE(de.err.find("loading the strings hp.de.txt"), std::string::npos) << de.err;
+    auto enShot = picture("en.png"), deShot = picture("de.png");
+    ASSERT_TRUE(enShot && deShot);
+    // "Willkommen, Farmer!" is wider than "Welcome, Farmer!".
+    EXPECT_GT(amberWidth(*deShot, 380, 270), amberWidth(*enShot, 380, 270) + 10);
+}
+
+TEST_F(HeadlessGame, ALanguagePickedInOneRunIsTheLanguageOfTheNext) {
+    RunResult pick = runBinary(kLanguagePick, "es");
+    ASSERT_EQ(pick.code, 0) << pick.err;
+    // The next run, on an English system, speaks Spanish.
+    RunResult next = run("--headless --frames 60 --screenshot es.png", "en");
+    ASSERT_EQ(next.code, 0) << next.err;
+    EXPECT_NE(next.err.find("loading the strings hp.es.txt"), std::string::npos) << next.err;
+    auto es = picture("es.png");
+    ASSERT_TRUE(es);
+    EXPECT_TRUE(amberNear(*es, 380, 270));
 }
 
 TEST_F(HeadlessGame, ScriptedRunsAndSeedsKeepWorking) {
