@@ -62,7 +62,8 @@ protected:
         const std::string env = "LSAN_OPTIONS=suppressions=" + quote(kSuppressions) + ":print_suppressions=0 " +
                                 "HOGPILE_STORAGE_DIR=" + quote((dir / "storage").string()) + " " +
                                 "HOGPILE_CACHE_DIR=" + quote((dir / "cache").string()) + " " +
-                                "LANGUAGE=" + quote(language) + " ";
+                                // An English locale, so that LANGUAGE counts (not under C).
+                                "LC_ALL= LC_MESSAGES= LANG=en_US.UTF-8 LANGUAGE=" + quote(language) + " ";
         const std::string cmd = "cd " + quote(dir.string()) + " && " + env + quote(game) + " " + args + " >" +
                                 quote(out.string()) + " 2>" + quote(err.string());
         int status = std::system(cmd.c_str());
@@ -135,8 +136,10 @@ TEST_F(HeadlessGame, AGermanSystemGetsTheGermanGreeting) {
     EXPECT_NE(de.err.find("loading the strings hp.de.txt"), std::string::npos) << de.err;
     auto enShot = picture("en.png"), deShot = picture("de.png");
     ASSERT_TRUE(enShot && deShot);
-    // "Willkommen, Farmer!" is wider than "Welcome, Farmer!".
-    EXPECT_GT(amberWidth(*deShot, 380, 270), amberWidth(*enShot, 380, 270) + 10);
+    // "Willkommen, Farmer!" is wider than "Welcome, Farmer!" (measured in the
+    // box's top margin, above the text).
+    EXPECT_GT(amberWidth(*deShot, 380, 254), amberWidth(*enShot, 380, 254) + 10);
+    EXPECT_GT(amberWidth(*enShot, 380, 254), 100);
 }
 
 TEST_F(HeadlessGame, ALanguagePickedInOneRunIsTheLanguageOfTheNext) {
