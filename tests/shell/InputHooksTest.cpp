@@ -32,6 +32,14 @@ protected:
         stage().setModifiers(false, false, false);
     }
     rt::DisplayState state() { return stage().displayState(); }
+    // Started with a round engine, in full screen without scaling.
+    std::shared_ptr<RecordingHogpile> startInFullScreen(rt::DisplayState expected) {
+        auto a = start();
+        a->fp = standIn<fpClientBase>();
+        a->setFullScreen(true, false);
+        EXPECT_EQ(state(), expected);
+        return a;
+    }
     // A page profile: the player type of a browser plug-in.
     void useBrowserPlugIn() {
         rt::Capabilities caps;
@@ -41,11 +49,8 @@ protected:
 };
 
 TEST_F(InputHooksTest, EscapeKeepsTheInstalledApplicationInFullScreen) {
-    auto a = start();
+    auto a = startInFullScreen(rt::DisplayState::FullScreenInteractive);
     ASSERT_TRUE(a->isApp);
-    a->fp = standIn<fpClientBase>();
-    a->setFullScreen(true, false);
-    ASSERT_EQ(state(), rt::DisplayState::FullScreenInteractive);
 
     type(rt::vk::ESCAPE, 27);
     EXPECT_EQ(state(), rt::DisplayState::FullScreenInteractive);
@@ -60,11 +65,8 @@ TEST_F(InputHooksTest, EscapeKeepsTheInstalledApplicationInFullScreen) {
 
 TEST_F(InputHooksTest, OnAPageEscapeLeavesFullScreenAndReachesTheEngine) {
     useBrowserPlugIn();
-    auto a = start();
+    auto a = startInFullScreen(rt::DisplayState::FullScreen);
     ASSERT_FALSE(a->isApp);
-    a->fp = standIn<fpClientBase>();
-    a->setFullScreen(true, false);
-    ASSERT_EQ(state(), rt::DisplayState::FullScreen);
     type(rt::vk::ESCAPE, 27);
     EXPECT_EQ(state(), rt::DisplayState::Normal);
     EXPECT_EQ(a->calls, Calls{std::string("fpOnKey ") + char(27)});
