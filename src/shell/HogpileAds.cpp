@@ -25,6 +25,7 @@ void Hogpile::startAd(std::function<void()> next) {
         adPausedApp = true;
         endOfAdFunc = std::move(next);
         callJavaScript("startAd");
+        adWaitStartedAt.reset();  // the limit counts from this ad's first look
         armAdWait(kPageAdFirstCheckMs);
         return;
     }
