@@ -72,9 +72,4 @@ TEST(LanguageChoiceTest, PageParameter) {
     EXPECT_EQ(LanguageChoice::withPageParameter("fr", "xx"), "fr");
 }
 
-TEST(LanguageChoiceTest, GameCodes) {
-    for (const char* code : {"en", "de", "es", "fr", "ne"}) EXPECT_TRUE(LanguageChoice::isGameLanguage(code)) << code;
-    for (const char* code : {"nl", "", "EN", "it"}) EXPECT_FALSE(LanguageChoice::isGameLanguage(code)) << code;
-}
-
 }  // namespace

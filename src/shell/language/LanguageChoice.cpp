@@ -34,5 +34,3 @@ std::string LanguageChoice::withPageParameter(const std::string& current, const 
     if (isChoosable(param)) return param;
     return current;
 }
-
-bool LanguageChoice::isGameLanguage(const std::string& code) { return code == "en" || isChoosable(code); }

@@ -50,7 +50,4 @@ public:
     static std::string withSavedSetting(const std::string& current, const std::optional<std::string>& saved);
     // The page parameter "lang" applied to current.
     static std::string withPageParameter(const std::string& current, const std::string& param);
-
-    // Whether code is one of the five game codes.
-    static bool isGameLanguage(const std::string& code);
 };
