@@ -253,18 +253,11 @@ void Hogpile::artIsLoaded(Clip root) {
     artAvailable = true;
     mainArtLoaded_ = static_cast<bool>(root);
     if (!root) showArtFailure(mainArtFailureReason());
+    // The choice has refused a host that is not an http or https address;
+    // the string table adds the "/" after the host.
     StringFileChoice choice = chooseStringFile();
     std::optional<std::string> host = choice.host;
-    if (host && !host->empty()) {
-        if (!shellstart::isWebAddress(*host)) {
-            rt::Log::line("Hogpile: the string host is not an http or https address; the program's own file is used");
-            host.reset();
-        } else if (host->back() != '/') {
-            *host += '/';
-        }
-    } else {
-        host.reset();
-    }
+    if (host && host->empty()) host.reset();
     rt::Log::line("Hogpile: loading the strings " + choice.file + (host ? " from " + *host : std::string()));
     loc = std::make_shared<Localizer>(host, choice.file, [this](bool ok) { onLocalizerLoaded(ok); }, this, true);
 }

@@ -131,6 +131,14 @@ TEST_F(StartupChain, AFarmArtThatArrivesEnablesTheFarmButtonOfAKnownPlayer) {
     EXPECT_TRUE(a->myGetFarmClass("volCntrl"));
 }
 
+TEST_F(StartupChain, AStringHostThatIsNoWebAddressIsRefusedAndTheOwnFileLoads) {
+    setParameters({{"username", "Al"}, {"webhost", "file:///etc"}});
+    auto a = launchAndStart();
+    EXPECT_TRUE(log.contains("loading the strings hp.en.txt?ver=1")) << "from the program's folder";
+    EXPECT_FALSE(log.contains("hp.en.txt?ver=1 from"));
+    EXPECT_TRUE(a->locLoaded);
+}
+
 // A web page whose ad is up when start-up asks, and gone at the next question.
 class OnAWebPage : public ShellTest {
 protected:
