@@ -13,12 +13,8 @@ namespace {
 class Layout : public ShellTest {
 protected:
     // A Hogpile that has constructed and started (its root layer exists),
-    // without waiting for the chain.
-    std::shared_ptr<Hogpile> started() {
-        auto a = launch();
-        EXPECT_TRUE(pumpUntil([&] { return !a->startupSteps.empty(); }));
-        return a;
-    }
+    // without waiting for the rest of the chain.
+    std::shared_ptr<Hogpile> started() { return launchUntilStep("doInit"); }
     static int barWidth(const Hogpile& a, size_t i) { return (*a.bars)[i]->getWidth(); }
     static int barHeight(const Hogpile& a, size_t i) { return (*a.bars)[i]->getHeight(); }
 };

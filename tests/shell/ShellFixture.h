@@ -130,6 +130,17 @@ protected:
         }
         return done();
     }
+    // Launches and runs until the chain has passed the step (a name of
+    // Hogpile::startupSteps).
+    std::shared_ptr<Hogpile> launchUntilStep(const std::string& step) {
+        auto a = launch();
+        EXPECT_TRUE(pumpUntil([&] {
+            for (auto& s : a->startupSteps)
+                if (s == step) return true;
+            return false;
+        })) << "the start-up chain did not reach " << step;
+        return a;
+    }
     // Launches and runs until the chain has handed over to the first screen.
     std::shared_ptr<Hogpile> launchAndStart() {
         auto a = launch();
