@@ -475,7 +475,9 @@ std::optional<ArtSymbolInfo> ArtMovie::describe(const std::string& name) const {
                 continue;
             }
             seen[k.name] = info.children.size();
-            info.children.push_back({k.name, data_->movie.find(k.symbol)->kind, k.frame});
+            const art::Symbol* placed = data_->movie.find(k.symbol);
+            info.children.push_back({k.name, placed->kind, k.frame,
+                                     placed->kind == art::SymbolKind::Clip ? placed->clip.role : art::ClipRole::Plain});
         }
     return info;
 }

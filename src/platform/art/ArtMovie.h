@@ -63,6 +63,7 @@ struct ArtSymbolInfo {
         std::string name;
         art::SymbolKind kind;
         int firstFrame;  // where it first appears
+        art::ClipRole role = art::ClipRole::Plain;  // of a clip child: button, holder or plain
     };
     std::vector<Child> children;  // named timeline children, in first appearance order
 };

@@ -1,0 +1,28 @@
+#pragma once
+// Holds a built main-art edition against the contract tables. Each failure
+// is one line naming the edition, the symbol and the child:
+//   hogpile_LRG.reel: eorC: child ok_mBtn: missing
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/art/ArtMovie.h"
+#include "screens/main/MainArtContract.h"
+
+namespace mainart {
+
+// Every symbol of the table exported; every child by name and kind on frame
+// 1 (forbidden ones absent, optional ones checked only when there); text
+// keys and line breaking; labels in order, and no two labels of a clip
+// differing only in case.
+std::vector<std::string> checkEdition(const rt::ArtMovie& movie, const std::string& edition,
+                                      const ContractTable& table);
+
+// Every text field of every exported clip, at any depth on frame 1, shows
+// its own text inside its rectangle.
+std::vector<std::string> checkTextsFit(const rt::ArtMovie& movie, const std::string& edition);
+
+// Every edition exports the same names (given edition -> its names).
+std::vector<std::string> checkSameSymbols(const std::map<std::string, std::vector<std::string>>& namesByEdition);
+
+}  // namespace mainart

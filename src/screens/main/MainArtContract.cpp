@@ -1,0 +1,55 @@
+#include "screens/main/MainArtContract.h"
+
+#include <map>
+
+namespace mainart {
+
+const char* kindName(ChildKind k) {
+    switch (k) {
+        case ChildKind::Text: return "text field";
+        case ChildKind::Button: return "button";
+        case ChildKind::Holder: return "holder";
+        case ChildKind::Clip: return "clip";
+        case ChildKind::Drawing: return "drawing";
+    }
+    return "?";
+}
+
+ChildSpec textChild(std::string path, std::string key, bool multiline) {
+    ChildSpec c;
+    c.path = std::move(path);
+    c.kind = ChildKind::Text;
+    c.key = std::move(key);
+    c.multiline = multiline;
+    return c;
+}
+
+ChildSpec child(std::string path, ChildKind kind, Presence presence) {
+    ChildSpec c;
+    c.path = std::move(path);
+    c.kind = kind;
+    c.presence = presence;
+    return c;
+}
+
+const ContractTable& mainArtTables() {
+    // Screens append their tables here as they are drawn.
+    static const ContractTable all = [] {
+        ContractTable t;
+        for (const ContractTable* part : {&captionTable()}) t.insert(t.end(), part->begin(), part->end());
+        return t;
+    }();
+    return all;
+}
+
+const SymbolSpec* findSpec(const std::string& symbol) {
+    static const std::map<std::string, const SymbolSpec*> index = [] {
+        std::map<std::string, const SymbolSpec*> m;
+        for (const SymbolSpec& s : mainArtTables()) m[s.name] = &s;
+        return m;
+    }();
+    auto it = index.find(symbol);
+    return it == index.end() ? nullptr : it->second;
+}
+
+}  // namespace mainart

@@ -1,0 +1,52 @@
+#pragma once
+// What the code expects of each main-art symbol, as tables: the children it
+// finds by name on frame 1 and their kinds, the registration keys of text
+// fields, which fields break lines, the labels in their order, and the
+// children that may be missing or must be absent. Each screen adds its own
+// table (a function giving a ContractTable) and lists it in mainArtTables().
+// The factory registers text fields from these tables; the checker holds a
+// built movie against them.
+#include <string>
+#include <vector>
+
+namespace mainart {
+
+enum class ChildKind { Text, Button, Holder, Clip, Drawing };
+const char* kindName(ChildKind k);
+
+enum class Presence { Required, Optional, Forbidden };
+
+struct ChildSpec {
+    // The instance name, or a path through clips ("winDlg_mc.farm_mBtn").
+    std::string path;
+    ChildKind kind = ChildKind::Clip;
+    // Text fields: the registration key the art carries ("" for none).
+    std::string key;
+    // Text fields: whether the text breaks lines.
+    bool multiline = false;
+    Presence presence = Presence::Required;
+};
+
+struct SymbolSpec {
+    std::string name;
+    std::vector<ChildSpec> children;
+    // Labels that the code plays or waits for, in timeline order.
+    std::vector<std::string> labels;
+};
+
+using ContractTable = std::vector<SymbolSpec>;
+
+// Shorthands for the tables.
+ChildSpec textChild(std::string path, std::string key, bool multiline = false);
+ChildSpec child(std::string path, ChildKind kind, Presence presence = Presence::Required);
+
+// The caption clips of buttons and the root.
+const ContractTable& captionTable();
+
+// Every table of the main art, joined.
+const ContractTable& mainArtTables();
+
+// The spec of a symbol in the joined tables, or null.
+const SymbolSpec* findSpec(const std::string& symbol);
+
+}  // namespace mainart

@@ -1,0 +1,79 @@
+#include "screens/main/MainArtFactory.h"
+
+#include "platform/core/Container.h"
+#include "platform/core/Log.h"
+#include "platform/text/TextField.h"
+
+namespace mainart {
+
+void registerStringTables(rt::StringTableComponent& component) {
+    component.setDefaultLanguage("en");
+    for (const char* lang : {"de", "en", "es", "fr", "nl"})
+        component.addTablePath(lang, std::string(lang) + "/hogpile_LRG_" + lang + ".xml");
+    component.setAutomaticReplacement(false);
+}
+
+void registerField(rt::StringTableComponent& component, const std::string& key,
+                   const std::shared_ptr<rt::DisplayObject>& field, const std::shared_ptr<rt::DisplayObject>& parent,
+                   const std::string& instanceName) {
+    if (!field) {
+        component.registerByName(key, parent, instanceName);
+        return;
+    }
+    if (component.isLoaded()) {
+        if (auto* text = dynamic_cast<rt::TextField*>(field.get())) text->setText(component.getString(key));
+        return;
+    }
+    component.registerField(key, field);
+}
+
+std::shared_ptr<rt::DisplayObject> childAtPath(const std::shared_ptr<rt::DisplayObject>& from, const std::string& path,
+                                               std::shared_ptr<rt::DisplayObject>* parent, std::string* last) {
+    std::shared_ptr<rt::DisplayObject> at = from;
+    size_t start = 0;
+    while (true) {
+        size_t dot = path.find('.', start);
+        std::string name = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        if (parent) *parent = at;
+        if (last) *last = name;
+        auto* box = dynamic_cast<rt::Container*>(at.get());
+        std::shared_ptr<rt::DisplayObject> next = box ? box->getChildByName(name) : nullptr;
+        if (!next || dot == std::string::npos) return next;
+        at = next;
+        start = dot + 1;
+    }
+}
+
+MainArtFactory::MainArtFactory(std::shared_ptr<const rt::ArtMovie> movie, rt::StringTableComponent& component)
+    : movie_(std::move(movie)), component_(component) {}
+
+std::shared_ptr<rt::DisplayObject> MainArtFactory::create(const std::string& name) {
+    std::shared_ptr<rt::DisplayObject> symbol = movie_ ? movie_->create(name) : nullptr;
+    if (!symbol) {
+        traceOnce(name, "");
+        return nullptr;
+    }
+    if (name == "MainArtRoot") registerStringTables(component_);
+    if (const SymbolSpec* spec = findSpec(name)) registerFields(*spec, symbol);
+    return symbol;
+}
+
+void MainArtFactory::registerFields(const SymbolSpec& spec, const std::shared_ptr<rt::DisplayObject>& symbol) {
+    for (const ChildSpec& c : spec.children) {
+        std::shared_ptr<rt::DisplayObject> parent;
+        std::string last;
+        auto found = childAtPath(symbol, c.path, &parent, &last);
+        if (!found && c.presence == Presence::Required) traceOnce(spec.name, c.path);
+        if (c.kind == ChildKind::Text && !c.key.empty()) registerField(component_, c.key, found, parent, last);
+    }
+}
+
+void MainArtFactory::traceOnce(const std::string& symbol, const std::string& what) {
+    if (!traced_.insert({symbol, what}).second) return;
+    if (what.empty())
+        rt::Log::line("Main art: no symbol \"" + symbol + "\" in " + (movie_ ? movie_->label() : std::string("no movie")));
+    else
+        rt::Log::line("Main art: " + symbol + " has no " + what + "; left out");
+}
+
+}  // namespace mainart
