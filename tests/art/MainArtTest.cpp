@@ -306,6 +306,26 @@ TEST_F(MainArt, VolumeControlDrawsTheLevelTheGameSets) {
     }
 }
 
+#if defined(HOGPILE_CUE_DIR)
+TEST(MainArtBuild, CompilingAgainGivesTheSameBytesInEveryEdition) {
+    // The compiler run again on the same sources, in another time zone,
+    // writes every edition byte for byte as the build did.
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("main-art-again-" + std::to_string(::getpid()));
+    std::string cmd = std::string("TZ=Pacific/Kiritimati '") + HOGPILE_BINARY_DIR + "/devtools/reelc/reelc' '" +
+                      HOGPILE_SOURCE_DIR + "/art/main/hogpile.xml' -o '" + dir.string() + "' -D cueDir=" +
+                      HOGPILE_CUE_DIR;
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    for (const auto& e : kEditions) {
+        std::ifstream in(dir / e.file, std::ios::binary);
+        std::vector<uint8_t> again((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(again.empty()) << e.file;
+        EXPECT_TRUE(again == readBuilt(std::string("art/") + e.file)) << e.file;
+    }
+    fs::remove_all(dir);
+}
+#endif
+
 #if defined(HOGPILE_PYTHON) && defined(HOGPILE_GM_SOUNDFONT)
 TEST(SoundCueRender, RenderingAgainGivesTheSameBytes) {
     // One cue of each kind: sox synthesis, General MIDI and a voice.

@@ -1,0 +1,256 @@
+#include "gallery/Gallery.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+
+#include "platform/core/Container.h"
+#include "platform/core/MovieClip.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Sprite.h"
+#include "platform/core/Stage.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/pixels/PixelBuffer.h"
+#include "platform/text/TextField.h"
+
+namespace gallery {
+
+namespace {
+
+// The sheet's own colours: the fair's palette, calm enough that white
+// captions and dark ink both read on a cell.
+constexpr uint32_t kPaper = 0xFFF6DF;     // cream
+constexpr uint32_t kCell = 0x5E8C61;      // muted meadow
+constexpr uint32_t kCellEdge = 0x2F6B1A;  // felt
+constexpr uint32_t kInk = 0x3B2A1A;
+constexpr uint32_t kHolder = 0xFFD23F;    // sun: holders stand out
+constexpr uint32_t kHeader = 0x8A5A2B;    // wood
+
+const char* const kStates[] = {"nor", "ovr", "sel", "dis", "norOn", "ovrOn", "selOn", "disOn"};
+
+// The form suffix of a name and its order among a family's forms.
+struct Form {
+    const char* suffix;
+    int order;
+};
+const Form kForms[] = {{"LOCPH", 3}, {"LOC", 2}, {"PH", 1}};
+const char* const kSignCodes[] = {"de", "es", "fr", "ne"};
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() > tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Holders by the names the art gives them: "...Null_mc", "node_mc",
+// "node2_mc" ..., the card table's "h1" to "h4". Other empty clips (a
+// button's absent caption) are not outlined.
+bool isHolderName(const std::string& n) {
+    if (endsWith(n, "Null_mc") || n == "node_mc") return true;
+    if (n.size() == 8 && n.rfind("node", 0) == 0 && std::isdigit(static_cast<unsigned char>(n[4])) && endsWith(n, "_mc"))
+        return true;
+    return n.size() == 2 && n[0] == 'h' && n[1] >= '1' && n[1] <= '4';
+}
+
+int formOrder(const std::string& name) {
+    for (const Form& f : kForms)
+        if (endsWith(name, f.suffix)) return f.order;
+    if (name.rfind("snackSign", 0) == 0)
+        for (int i = 0; i < 4; ++i)
+            if (endsWith(name, kSignCodes[i])) return 1 + i;
+    return 0;
+}
+
+std::shared_ptr<rt::TextField> label(const std::string& text, double size, uint32_t color, double width, bool bold) {
+    auto t = std::make_shared<rt::TextField>();
+    rt::TextFormat f("Liberation Sans", size, color);
+    f.bold = bold;
+    f.align = rt::TextAlign::Center;
+    t->setDefaultTextFormat(f);
+    t->setWidth(width);
+    t->setHeight(size + 8);
+    t->setText(text);
+    return t;
+}
+
+// Shows one button state: the chosen state child (after the fallbacks a
+// button uses: ovr/sel/dis/norOn to nor, the other "On" states to norOn),
+// the other states hidden.
+void showState(rt::DisplayObject& obj, const std::string& state) {
+    auto* box = dynamic_cast<rt::Container*>(&obj);
+    if (!box) return;
+    auto find = [&](const std::string& s) {
+        auto c = box->getChildByName(s);
+        return c ? c : box->getChildByName(s + "_mc");
+    };
+    std::string want = state;
+    if (!find(want)) {
+        bool onForm = want != "norOn" && want.size() > 2 && endsWith(want, "On");
+        want = onForm && find("norOn") ? "norOn" : "nor";
+    }
+    for (const char* s : kStates)
+        if (auto c = find(s)) c->setVisible(s == want);
+}
+
+// Outlines every holder (an empty clip) inside a shown symbol, and shows
+// the buttons inside it in their normal state, as the game's wrapped
+// buttons are.
+void outlineHolders(rt::Container& box, rt::Sprite& overlay) {
+    for (int i = 0; i < box.numChildren(); ++i) {
+        auto c = box.getChildAt(i);
+        auto* inner = dynamic_cast<rt::Container*>(c.get());
+        if (!inner) continue;
+        if (inner->numChildren() == 0) {
+            if (!isHolderName(c->name())) continue;
+            // The root of the picture has no transform yet: its parent's
+            // space is its own.
+            rt::Point p = c->localToGlobal({0, 0});
+            overlay.graphics().lineStyle(1.5, kHolder);
+            overlay.graphics().drawRect(p.x - 8, p.y - 8, 16, 16);
+            overlay.graphics().moveTo(p.x - 4, p.y);
+            overlay.graphics().lineTo(p.x + 4, p.y);
+            overlay.graphics().moveTo(p.x, p.y - 4);
+            overlay.graphics().lineTo(p.x, p.y + 4);
+            overlay.graphics().lineStyle(0);
+            continue;
+        }
+        if (inner->getChildByName("nor") || inner->getChildByName("nor_mc")) showState(*c, "nor");
+        if (c->visible()) outlineHolders(*inner, overlay);
+    }
+}
+
+// One cell's picture, scaled down (never up) to fit and centred.
+std::shared_ptr<rt::Sprite> picture(const rt::ArtMovie& movie, const Cell& cell, double w, double h) {
+    auto holder = std::make_shared<rt::Sprite>();
+    auto obj = movie.create(cell.symbol);
+    if (!obj) return holder;
+    if (auto clip = std::dynamic_pointer_cast<rt::MovieClip>(obj)) {
+        if (!cell.label.empty()) clip->gotoAndStop(cell.label);
+        else clip->gotoAndStop(1);
+    }
+    if (!cell.state.empty()) showState(*obj, cell.state);
+    auto inner = std::make_shared<rt::Sprite>();
+    inner->addChild(obj);
+    auto overlay = std::make_shared<rt::Sprite>();
+    if (auto* box = dynamic_cast<rt::Container*>(obj.get())) outlineHolders(*box, *overlay);
+    if (cell.holder) {
+        overlay->graphics().lineStyle(2, kHolder);
+        overlay->graphics().drawRect(-20, -20, 40, 40);
+        overlay->graphics().lineStyle(0);
+    }
+    inner->addChild(overlay);
+    rt::Rect b = inner->getBounds(inner.get());
+    if (b.width <= 0 || b.height <= 0) b = {-20, -20, 40, 40};
+    double s = std::min({1.0, w / b.width, h / b.height});
+    inner->setScale(s);
+    inner->setX(w / 2 - (b.x + b.width / 2) * s);
+    inner->setY(h / 2 - (b.y + b.height / 2) * s);
+    holder->addChild(inner);
+    return holder;
+}
+
+}  // namespace
+
+std::string familyOf(const std::string& name) {
+    for (const Form& f : kForms)
+        if (endsWith(name, f.suffix)) return name.substr(0, name.size() - std::string(f.suffix).size());
+    if (name.rfind("snackSign", 0) == 0)
+        for (const char* code : kSignCodes)
+            if (endsWith(name, code)) return name.substr(0, name.size() - 2);
+    return name;
+}
+
+std::vector<Cell> cellsOf(const rt::ArtMovie& movie) {
+    std::vector<std::string> names = movie.definitionNames();
+    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        std::string fa = familyOf(a), fb = familyOf(b);
+        if (fa != fb) return fa < fb;
+        return formOrder(a) < formOrder(b);
+    });
+    std::vector<Cell> cells;
+    for (const std::string& name : names) {
+        auto info = movie.describe(name);
+        if (!info || info->kind == rt::art::SymbolKind::Sound) continue;
+        if (info->kind == rt::art::SymbolKind::Clip && info->role == rt::art::ClipRole::Button) {
+            for (const char* s : kStates) cells.push_back({name, name + " " + s, "", s, false});
+            continue;
+        }
+        bool holder = info->kind == rt::art::SymbolKind::Clip &&
+                      (info->role == rt::art::ClipRole::Holder || info->children.empty());
+        cells.push_back({name, name, "", "", holder});
+        for (const auto& l : info->labels)
+            if (l.frame != 1 || info->labels.size() > 1) cells.push_back({name, name + " @" + l.name, l.name, "", false});
+    }
+    return cells;
+}
+
+bool writeSheets(rt::Runtime& runtime, const rt::ArtMovie& movie, const std::string& outDir, const std::string& stem,
+                 const Options& o, std::vector<std::string>* files, std::string* error) {
+    std::vector<Cell> cells = cellsOf(movie);
+    if (cells.empty()) {
+        if (error) *error = movie.label() + ": no symbol to draw";
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(outDir, ec);
+    const int perPage = o.columns * o.rows;
+    const int pages = (static_cast<int>(cells.size()) + perPage - 1) / perPage;
+    const int header = 40, gap = 8;
+    for (int page = 0; page < pages; ++page) {
+        const int first = page * perPage;
+        const int count = std::min(perPage, static_cast<int>(cells.size()) - first);
+        const int rows = (count + o.columns - 1) / o.columns;
+        const int width = o.columns * (o.cellWidth + gap) + gap;
+        const int height = header + rows * (o.cellHeight + gap) + gap;
+        rt::HeadlessHost host(runtime, width, height);
+        rt::Stage& stage = runtime.stage();
+        stage.setStageSize(width, height);
+        auto sheet = std::make_shared<rt::Sprite>();
+        sheet->graphics().beginFill(kPaper);
+        sheet->graphics().drawRect(0, 0, width, height);
+        sheet->graphics().endFill();
+        sheet->graphics().beginFill(kHeader);
+        sheet->graphics().drawRect(0, 0, width, header - 6);
+        sheet->graphics().endFill();
+        std::string title = movie.label() + "  \u2022  " + movie.edition() + " " +
+                            std::to_string(static_cast<int>(movie.width())) + " \u00d7 " +
+                            std::to_string(static_cast<int>(movie.height())) + "  \u2022  page " +
+                            std::to_string(page + 1) + " of " + std::to_string(pages);
+        auto t = label(title, 18, 0xFFFFFF, width, true);
+        t->setY(6);
+        sheet->addChild(t);
+        const double pw = o.cellWidth - 12, ph = o.cellHeight - 34;
+        for (int i = 0; i < count; ++i) {
+            const Cell& cell = cells[first + i];
+            double x = gap + (i % o.columns) * (o.cellWidth + gap);
+            double y = header + gap + (i / o.columns) * (o.cellHeight + gap);
+            sheet->graphics().lineStyle(2, kCellEdge);
+            sheet->graphics().beginFill(kCell);
+            sheet->graphics().drawRoundRect(x, y, o.cellWidth, o.cellHeight, 12);
+            sheet->graphics().endFill();
+            sheet->graphics().lineStyle(0);
+            sheet->graphics().beginFill(kPaper, 0.92);
+            sheet->graphics().drawRoundRect(x + 4, y + o.cellHeight - 26, o.cellWidth - 8, 22, 8);
+            sheet->graphics().endFill();
+            auto pic = picture(movie, cell, pw, ph);
+            pic->setX(x + 6);
+            pic->setY(y + 6);
+            sheet->addChild(pic);
+            auto name = label(cell.caption, 11, kInk, o.cellWidth - 8, true);
+            name->setX(x + 4);
+            name->setY(y + o.cellHeight - 25);
+            sheet->addChild(name);
+        }
+        stage.addChild(sheet);
+        std::string path = (std::filesystem::path(outDir) / (stem + "_" + std::to_string(page + 1) + ".png")).string();
+        bool ok = host.render().savePng(path);
+        stage.removeChild(sheet.get());
+        if (!ok) {
+            if (error) *error = path + ": could not write the sheet";
+            return false;
+        }
+        if (files) files->push_back(path);
+    }
+    return true;
+}
+
+}  // namespace gallery
