@@ -3,17 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "gallery/Gallery.h"
 #include "platform/core/Runtime.h"
 #include "platform/pixels/PixelBuffer.h"
+#include "support/RunCommand.h"
 
 namespace {
 
@@ -108,15 +107,9 @@ TEST(Gallery, TheToolSaysWhyABrokenMovieCannotBeDrawn) {
     fs::create_directories(dir);
     std::ofstream(dir / "bad.reel") << "not a movie";
     std::string cmd = std::string("'") + HOGPILE_BINARY_DIR + "/devtools/gallery/gallery' '" + (dir / "bad.reel").string() +
-                      "' -o '" + (dir / "out").string() + "' 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_TRUE(p);
+                      "' -o '" + (dir / "out").string() + "'";
     std::string out;
-    char buf[512];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int status = pclose(p);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(testsupport::runCommand(cmd, &out), 1);
     EXPECT_NE(out.find("gallery: "), std::string::npos) << out;
     EXPECT_NE(out.find("bad.reel"), std::string::npos) << out;
     EXPECT_FALSE(fs::exists(dir / "out" / "bad_1.png"));

@@ -11,6 +11,7 @@
 #include "Compiler.h"
 #include "Expand.h"
 #include "SourceDir.h"
+#include "support/RunCommand.h"
 #include "platform/art/format/Manifest.h"
 
 using namespace rt::art;
@@ -359,16 +360,7 @@ TEST(Reelc, KeysMayHoldTextFieldsAndHolders) {
 
 namespace {
 
-// Runs a command, giving its exit code and what it printed.
-int run(const std::string& cmd, std::string* output) {
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return -1;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) output->append(buf, n);
-    int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int run(const std::string& cmd, std::string* output) { return testsupport::runCommand(cmd, output); }
 
 }  // namespace
 
@@ -497,16 +489,9 @@ TEST(ReelcList, TheToolSaysWhatIsWrongWithABrokenFile) {
     for (const Case& k : cases) {
         std::string file = dir.path(std::string(k.what) + ".reel");
         std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(k.data.data()), k.data.size());
-        std::string cmd = "'" + reelc + "' --list '" + file + "' 2>&1";
-        FILE* p = popen(cmd.c_str(), "r");
-        ASSERT_TRUE(p);
         std::string output;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) output.append(buf, n);
-        int status = pclose(p);
-        EXPECT_TRUE(WIFEXITED(status)) << k.what;
-        EXPECT_EQ(WEXITSTATUS(status), k.rc) << k.what << ": " << output;
+        int rc = run("'" + reelc + "' --list '" + file + "'", &output);
+        EXPECT_EQ(rc, k.rc) << k.what << ": " << output;
         EXPECT_NE(output.find(k.text), std::string::npos) << k.what << ": " << output;
     }
 }
