@@ -306,15 +306,15 @@ TEST_F(MainArt, VolumeControlDrawsTheLevelTheGameSets) {
     }
 }
 
-#if defined(HOGPILE_CUE_DIR)
+#if defined(HOGPILE_MAIN_ART_DEFINES)
 TEST(MainArtBuild, CompilingAgainGivesTheSameBytesInEveryEdition) {
     // The compiler run again on the same sources, in another time zone,
     // writes every edition byte for byte as the build did.
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("main-art-again-" + std::to_string(::getpid()));
     std::string cmd = std::string("TZ=Pacific/Kiritimati '") + HOGPILE_BINARY_DIR + "/devtools/reelc/reelc' '" +
-                      HOGPILE_SOURCE_DIR + "/art/main/hogpile.xml' -o '" + dir.string() + "' -D cueDir=" +
-                      HOGPILE_CUE_DIR;
+                      HOGPILE_SOURCE_DIR + "/art/main/hogpile.xml' -o '" + dir.string() + "' " +
+                      HOGPILE_MAIN_ART_DEFINES;
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     for (const auto& e : kEditions) {
         std::ifstream in(dir / e.file, std::ios::binary);
