@@ -1,7 +1,6 @@
 // The start-up chain: platform, screen and layout detection (the
 // constructor), doInit, the main art callbacks, doInit2 with its wait for a
 // page ad, and doInit3 with the mode decision and the hand-over.
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -51,14 +50,6 @@ struct StageFacts {
         stage->setAlign("TL");
     }
 };
-
-// A page script's answer read as a condition.
-bool isTrueValue(const rt::Value& v) {
-    if (v.isBool()) return v.asBool();
-    if (v.isNumber()) return v.asNumber() != 0 && !std::isnan(v.asNumber());
-    if (v.isString()) return !v.asString().empty();
-    return v.isArray() || v.isObject();
-}
 
 }  // namespace
 
@@ -295,7 +286,7 @@ void Hogpile::doInit2() {
 }
 
 void Hogpile::waitForFirstAd(double) {
-    if (isOnWebPage() && isTrueValue(callJavaScript("isAdUp"))) {
+    if (isOnWebPage() && isTrueAnswer(callJavaScript("isAdUp"))) {
         firstAdTimer_ =
             std::make_unique<mTimer>(1000.0, false, mTimer::SimpleCallback([this](double t) { waitForAd(t); }), this);
         return;
