@@ -148,6 +148,31 @@ std::shared_ptr<rt::Sprite> picture(const rt::ArtMovie& movie, const Cell& cell,
     return holder;
 }
 
+// Names in reading order: runs of digits compare by their value, so
+// "c_2" comes before "c_10".
+bool readingOrder(const std::string& a, const std::string& b) {
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (std::isdigit(static_cast<unsigned char>(a[i])) && std::isdigit(static_cast<unsigned char>(b[j]))) {
+            size_t ei = i, ej = j;
+            while (ei < a.size() && std::isdigit(static_cast<unsigned char>(a[ei]))) ++ei;
+            while (ej < b.size() && std::isdigit(static_cast<unsigned char>(b[ej]))) ++ej;
+            std::string na = a.substr(i, ei - i), nb = b.substr(j, ej - j);
+            na.erase(0, std::min(na.find_first_not_of('0'), na.size() - 1));
+            nb.erase(0, std::min(nb.find_first_not_of('0'), nb.size() - 1));
+            if (na.size() != nb.size()) return na.size() < nb.size();
+            if (na != nb) return na < nb;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        if (a[i] != b[j]) return a[i] < b[j];
+        ++i;
+        ++j;
+    }
+    return a.size() - i < b.size() - j;
+}
+
 }  // namespace
 
 std::string familyOf(const std::string& name) {
@@ -163,7 +188,7 @@ std::vector<Cell> cellsOf(const rt::ArtMovie& movie) {
     std::vector<std::string> names = movie.definitionNames();
     std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         std::string fa = familyOf(a), fb = familyOf(b);
-        if (fa != fb) return fa < fb;
+        if (fa != fb) return readingOrder(fa, fb);
         return formOrder(a) < formOrder(b);
     });
     std::vector<Cell> cells;

@@ -58,6 +58,9 @@ TEST(Gallery, EveryExportedSymbolWithItsLabelsAndButtonStates) {
     EXPECT_EQ(names[still + 1], "TimelineClip @labA");
     EXPECT_EQ(names[still + 2], "TimelineClip @labMid");
     EXPECT_EQ(names[still + 3], "TimelineClip @labE");
+    // Numbered series in reading order.
+    EXPECT_LT(indexOf(names, "card2c"), indexOf(names, "card10c"));
+    EXPECT_LT(indexOf(names, "card9s"), indexOf(names, "card10c"));
     // Sounds have no picture; holders get a cell of their own.
     EXPECT_EQ(indexOf(names, "sndClick"), -1);
     auto cells = gallery::cellsOf(*movie);
