@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "platform/art/ArtMovie.h"
+#include "art/BuiltEdition.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Sprite.h"
 #include "platform/core/Stage.h"
@@ -50,13 +51,7 @@ std::vector<uint8_t> readFile(const std::string& path) {
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-std::shared_ptr<rt::ArtMovie> loadEdition(const std::string& file) {
-    auto bytes = readFile(std::string(HOGPILE_BINARY_DIR) + "/art/" + file);
-    std::string why;
-    auto m = rt::ArtMovie::load(bytes.data(), bytes.size(), file, &why);
-    EXPECT_TRUE(m) << file << ": " << why;
-    return m;
-}
+std::shared_ptr<rt::ArtMovie> loadEdition(const std::string& file) { return loadBuiltEdition(file); }
 
 uint32_t r8(uint32_t c) { return (c >> 16) & 0xFF; }
 uint32_t g8(uint32_t c) { return (c >> 8) & 0xFF; }

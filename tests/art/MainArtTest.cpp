@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "platform/art/ArtMovie.h"
+#include "art/BuiltEdition.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Sprite.h"
 #include "platform/core/Stage.h"
@@ -48,13 +49,7 @@ std::vector<uint8_t> readBuilt(const std::string& rel) {
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-std::shared_ptr<rt::ArtMovie> loadEdition(const std::string& file) {
-    auto bytes = readBuilt("art/" + file);
-    std::string why;
-    auto m = rt::ArtMovie::load(bytes.data(), bytes.size(), file, &why);
-    EXPECT_TRUE(m) << file << ": " << why;
-    return m;
-}
+std::shared_ptr<rt::ArtMovie> loadEdition(const std::string& file) { return loadBuiltEdition(file); }
 
 // Music and the barker's calls may run long; everything else stays under a second.
 struct Limits {

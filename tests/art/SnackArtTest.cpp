@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/art/ArtMovie.h"
+#include "art/BuiltEdition.h"
 #include "platform/core/MovieClip.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Sprite.h"
@@ -52,13 +53,7 @@ std::string readFile(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-std::shared_ptr<rt::ArtMovie> loadEdition(const std::string& file) {
-    std::string bytes = readFile(std::string(HOGPILE_BINARY_DIR) + "/art/" + file);
-    std::string why;
-    auto m = rt::ArtMovie::load(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), file, &why);
-    EXPECT_TRUE(m) << file << ": " << why;
-    return m;
-}
+std::shared_ptr<rt::ArtMovie> loadEdition(const std::string& file) { return loadBuiltEdition(file); }
 
 // One row of the name table: the name as the sign breaks it into lines
 // ('\n' stands for a space, or for nothing after a hyphen) and as one line.
