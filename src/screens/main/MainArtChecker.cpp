@@ -62,26 +62,26 @@ private:
     std::vector<std::string>& out_;
 };
 
-void checkLabels(const SymbolSpec& spec, const rt::ArtSymbolInfo& info, Report& report) {
+void checkLabels(const SymbolContract& contract, const rt::ArtSymbolInfo& info, Report& report) {
     std::set<std::string> seen;
     for (const auto& l : info.labels)
         if (!seen.insert(lower(l.name)).second)
-            report.fail(spec.name, "", "labels differ only in case (\"" + l.name + "\")");
+            report.fail(contract.name, "", "labels differ only in case (\"" + l.name + "\")");
     size_t at = 0;
-    for (const std::string& want : spec.labels) {
+    for (const std::string& want : contract.labels) {
         auto it = std::find_if(info.labels.begin() + static_cast<long>(std::min(at, info.labels.size())),
                                info.labels.end(), [&](const auto& l) { return lower(l.name) == lower(want); });
         if (it == info.labels.end()) {
             bool anywhere = std::any_of(info.labels.begin(), info.labels.end(),
                                         [&](const auto& l) { return lower(l.name) == lower(want); });
-            report.fail(spec.name, "", "label " + want + (anywhere ? " out of order" : " missing"));
+            report.fail(contract.name, "", "label " + want + (anywhere ? " out of order" : " missing"));
             continue;
         }
         at = static_cast<size_t>(it - info.labels.begin()) + 1;
     }
 }
 
-void checkChild(const SymbolSpec& spec, const ChildSpec& c, const rt::ArtSymbolInfo& info,
+void checkChild(const SymbolContract& contract, const ChildContract& c, const rt::ArtSymbolInfo& info,
                 const std::shared_ptr<rt::DisplayObject>& instance, Report& report) {
     const bool nested = c.path.find('.') != std::string::npos;
     std::optional<ChildKind> kind;
@@ -93,15 +93,15 @@ void checkChild(const SymbolSpec& spec, const ChildSpec& c, const rt::ArtSymbolI
     auto found = childAtPath(instance, c.path);
     if (found && !kind) kind = kindOf(*found);
     if (!found || !kind) {
-        if (c.presence == Presence::Required) report.fail(spec.name, c.path, "missing");
+        if (c.presence == Presence::Required) report.fail(contract.name, c.path, "missing");
         return;
     }
     if (c.presence == Presence::Forbidden) {
-        report.fail(spec.name, c.path, "present, but must not be");
+        report.fail(contract.name, c.path, "present, but must not be");
         return;
     }
     if (!kindMatches(c.kind, *kind)) {
-        report.fail(spec.name, c.path, std::string("is a ") + kindName(*kind) + ", expected a " + kindName(c.kind));
+        report.fail(contract.name, c.path, std::string("is a ") + kindName(*kind) + ", expected a " + kindName(c.kind));
         return;
     }
     if (c.kind != ChildKind::Text) return;
@@ -109,9 +109,9 @@ void checkChild(const SymbolSpec& spec, const ChildSpec& c, const rt::ArtSymbolI
     if (!field) return;
     std::string key = rt::artTextKey(*field);
     if (key != c.key)
-        report.fail(spec.name, c.path, "key \"" + key + "\", expected \"" + c.key + "\"");
+        report.fail(contract.name, c.path, "key \"" + key + "\", expected \"" + c.key + "\"");
     if (c.multiline && !(field->multiline() && field->wordWrap()))
-        report.fail(spec.name, c.path, "must break lines (multiline and wrap)");
+        report.fail(contract.name, c.path, "must break lines (multiline and wrap)");
 }
 
 void collectFields(const std::shared_ptr<rt::DisplayObject>& o, const std::string& path,
@@ -135,19 +135,19 @@ std::vector<std::string> checkEdition(const rt::ArtMovie& movie, const std::stri
                                       const ContractTable& table) {
     std::vector<std::string> out;
     Report report(edition, out);
-    for (const SymbolSpec& spec : table) {
-        auto info = movie.describe(spec.name);
+    for (const SymbolContract& contract : table) {
+        auto info = movie.describe(contract.name);
         if (!info) {
-            report.fail(spec.name, "", "not exported");
+            report.fail(contract.name, "", "not exported");
             continue;
         }
         if (info->kind != rt::art::SymbolKind::Clip) {
-            report.fail(spec.name, "", "is not a clip");
+            report.fail(contract.name, "", "is not a clip");
             continue;
         }
-        checkLabels(spec, *info, report);
-        auto instance = movie.create(spec.name);
-        for (const ChildSpec& c : spec.children) checkChild(spec, c, *info, instance, report);
+        checkLabels(contract, *info, report);
+        auto instance = movie.create(contract.name);
+        for (const ChildContract& c : contract.children) checkChild(contract, c, *info, instance, report);
     }
     return out;
 }

@@ -15,8 +15,8 @@ const char* kindName(ChildKind k) {
     return "?";
 }
 
-ChildSpec textChild(std::string path, std::string key, bool multiline) {
-    ChildSpec c;
+ChildContract textChild(std::string path, std::string key, bool multiline) {
+    ChildContract c;
     c.path = std::move(path);
     c.kind = ChildKind::Text;
     c.key = std::move(key);
@@ -24,8 +24,8 @@ ChildSpec textChild(std::string path, std::string key, bool multiline) {
     return c;
 }
 
-ChildSpec child(std::string path, ChildKind kind, Presence presence) {
-    ChildSpec c;
+ChildContract child(std::string path, ChildKind kind, Presence presence) {
+    ChildContract c;
     c.path = std::move(path);
     c.kind = kind;
     c.presence = presence;
@@ -42,10 +42,10 @@ const ContractTable& mainArtTables() {
     return all;
 }
 
-const SymbolSpec* findSpec(const std::string& symbol) {
-    static const std::map<std::string, const SymbolSpec*> index = [] {
-        std::map<std::string, const SymbolSpec*> m;
-        for (const SymbolSpec& s : mainArtTables()) m[s.name] = &s;
+const SymbolContract* findContract(const std::string& symbol) {
+    static const std::map<std::string, const SymbolContract*> index = [] {
+        std::map<std::string, const SymbolContract*> m;
+        for (const SymbolContract& s : mainArtTables()) m[s.name] = &s;
         return m;
     }();
     auto it = index.find(symbol);

@@ -16,7 +16,7 @@ const char* kindName(ChildKind k);
 
 enum class Presence { Required, Optional, Forbidden };
 
-struct ChildSpec {
+struct ChildContract {
     // The instance name, or a path through clips ("winDlg_mc.farm_mBtn").
     std::string path;
     ChildKind kind = ChildKind::Clip;
@@ -27,18 +27,18 @@ struct ChildSpec {
     Presence presence = Presence::Required;
 };
 
-struct SymbolSpec {
+struct SymbolContract {
     std::string name;
-    std::vector<ChildSpec> children;
+    std::vector<ChildContract> children;
     // Labels that the code plays or waits for, in timeline order.
     std::vector<std::string> labels;
 };
 
-using ContractTable = std::vector<SymbolSpec>;
+using ContractTable = std::vector<SymbolContract>;
 
 // Shorthands for the tables.
-ChildSpec textChild(std::string path, std::string key, bool multiline = false);
-ChildSpec child(std::string path, ChildKind kind, Presence presence = Presence::Required);
+ChildContract textChild(std::string path, std::string key, bool multiline = false);
+ChildContract child(std::string path, ChildKind kind, Presence presence = Presence::Required);
 
 // The caption clips of buttons and the root.
 const ContractTable& captionTable();
@@ -46,7 +46,7 @@ const ContractTable& captionTable();
 // Every table of the main art, joined.
 const ContractTable& mainArtTables();
 
-// The spec of a symbol in the joined tables, or null.
-const SymbolSpec* findSpec(const std::string& symbol);
+// The contract of a symbol in the joined tables, or null.
+const SymbolContract* findContract(const std::string& symbol);
 
 }  // namespace mainart

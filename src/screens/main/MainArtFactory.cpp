@@ -54,16 +54,16 @@ std::shared_ptr<rt::DisplayObject> MainArtFactory::create(const std::string& nam
         return nullptr;
     }
     if (name == "MainArtRoot") registerStringTables(component_);
-    if (const SymbolSpec* spec = findSpec(name)) registerFields(*spec, symbol);
+    if (const SymbolContract* contract = findContract(name)) registerFields(*contract, symbol);
     return symbol;
 }
 
-void MainArtFactory::registerFields(const SymbolSpec& spec, const std::shared_ptr<rt::DisplayObject>& symbol) {
-    for (const ChildSpec& c : spec.children) {
+void MainArtFactory::registerFields(const SymbolContract& contract, const std::shared_ptr<rt::DisplayObject>& symbol) {
+    for (const ChildContract& c : contract.children) {
         std::shared_ptr<rt::DisplayObject> parent;
         std::string last;
         auto found = childAtPath(symbol, c.path, &parent, &last);
-        if (!found && c.presence == Presence::Required) traceOnce(spec.name, c.path);
+        if (!found && c.presence == Presence::Required) traceOnce(contract.name, c.path);
         if (c.kind == ChildKind::Text && !c.key.empty()) registerField(component_, c.key, found, parent, last);
     }
 }

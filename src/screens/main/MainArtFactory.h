@@ -40,7 +40,7 @@ public:
     std::shared_ptr<rt::DisplayObject> create(const std::string& name);
 
 private:
-    void registerFields(const SymbolSpec& spec, const std::shared_ptr<rt::DisplayObject>& symbol);
+    void registerFields(const SymbolContract& contract, const std::shared_ptr<rt::DisplayObject>& symbol);
     void traceOnce(const std::string& symbol, const std::string& what);
 
     std::shared_ptr<const rt::ArtMovie> movie_;

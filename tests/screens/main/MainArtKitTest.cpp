@@ -29,7 +29,7 @@ std::string joined(const std::vector<std::string>& lines) {
 TEST(MainArtKit, TemplatesMakeButtonsPanelsAndNestsInEveryEdition) {
     rt::Runtime runtime{std::make_unique<rt::ManualClock>()};
     mainart::ContractTable table;
-    mainart::SymbolSpec button{"kitOkButton", {}, {}};
+    mainart::SymbolContract button{"kitOkButton", {}, {}};
     for (const char* s : {"nor", "ovr", "sel", "dis", "norOn", "ovrOn", "selOn", "disOn"}) {
         button.children.push_back(mainart::child(s, ChildKind::Clip));
         button.children.push_back(mainart::textChild(std::string(s) + ".caption_mc.button_txt", "IDS_OK"));
