@@ -50,12 +50,6 @@ bool Hogpile::wrapperSavePrefs(const std::string&) {
     mTrace(kTraceInfo, "wrapperSavePrefs: no page wrapper yet");
     return false;
 }
-std::optional<std::string> Hogpile::getPigCountWeight(const std::string&, PigCountWeight& record) {
-    mTrace(kTraceInfo, "getPigCountWeight: the farm string is not read yet");
-    record = {};
-    return std::nullopt;
-}
-void Hogpile::fixupPigsString() { mTrace(kTraceInfo, "fixupPigsString: the farm string is kept as it is"); }
 
 // ---- what lifecycle, input and ads call ----
 void Hogpile::goMenu(mButton*) { mTrace(kTraceInfo, "goMenu: no in-game menu yet"); }

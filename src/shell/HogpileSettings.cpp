@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
+#include "farm/FarmString.h"
 #include "shell/Hogpile.h"
 #include "shell/settings/SettingsDocument.h"
 #include "shell/settings/SettingsNames.h"
@@ -244,3 +245,15 @@ void Hogpile::setPlayerRecord(const std::string& suffix, const std::string& reco
     getSettingsData()[playerSettingsKey(suffix)] = record;
     saveSettingsData(currentSettingsObject);
 }
+
+// ------------------------------------------------------------ the farm string
+
+std::optional<std::string> Hogpile::getPigCountWeight(const std::string& farmText, PigCountWeight& record) {
+    farm::PigCountWeight head;
+    std::optional<std::string> rest = farm::getPigCountWeight(farmText, head);
+    if (!rest) rt::Log::line("farm: the head of \"" + farmText.substr(0, 17) + "\" is unreadable; read as an empty farm");
+    record.pigCount = head.pigCount;
+    record.totWeight = head.totWeight;
+    return rest;
+}
+void Hogpile::fixupPigsString() { pigsString = farm::fixupPigsString(pigsString); }
