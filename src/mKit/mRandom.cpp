@@ -8,7 +8,9 @@ int32_t mRandom::clockSeed() {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(t) & kMax));
 }
 
-int mRandom::nextInt(int n) { return static_cast<int>(rt::Context::current().random().nextUnit() * n); }
+int mRandom::nextInt(int n) { return static_cast<int>(nextNumber() * n); }
+
+double mRandom::nextNumber() { return rt::Context::current().random().nextUnit(); }
 
 int mRandom::dWordRand() {
     if (!m_seedset) {

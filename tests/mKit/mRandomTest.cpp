@@ -5,6 +5,7 @@
 
 #include "MKitTestSupport.h"
 #include "mKit/mRandom.h"
+#include "support/SequenceRandom.h"
 
 using namespace mkittest;
 
@@ -40,6 +41,32 @@ TEST_F(mRandomTest, NextIntDrawsTheContextsSeededSequence) {
     EXPECT_EQ(draws(), first) << "the same seed, the same shuffle";
     rt::Context other(2027);
     EXPECT_NE(draws(), first) << "another seed, another sequence";
+}
+
+TEST_F(mRandomTest, NextNumberIsTheSameSeededSequence) {
+    context.random().seed(2026);
+    mRandom r;
+    const double first = r.nextNumber();
+    EXPECT_GE(first, 0.0);
+    EXPECT_LT(first, 1.0);
+    context.random().seed(2026);
+    EXPECT_EQ(r.nextInt(52), static_cast<int>(first * 52)) << "nextInt is the whole part of nextNumber * n";
+    context.random().seed(2026);
+    mRandom other;
+    EXPECT_EQ(other.nextNumber(), first) << "every mRandom of a run draws from the one source";
+}
+
+TEST_F(mRandomTest, ATestSequenceStandsInThroughTheBaseClass) {
+    SequenceRandom sequence({3, -1, 60}, {0.25, 0.95});
+    mRandom& r = sequence;
+    EXPECT_EQ(r.nextInt(52), 3);
+    EXPECT_EQ(r.nextInt(52), 51) << "taken modulo n, never negative";
+    EXPECT_EQ(r.nextInt(52), 8);
+    EXPECT_EQ(r.nextInt(10), 3) << "the list comes round again";
+    EXPECT_EQ(r.nextNumber(), 0.25);
+    EXPECT_EQ(r.nextNumber(), 0.95);
+    EXPECT_EQ(r.nextNumber(), 0.25);
+    EXPECT_EQ(sequence.asked, (std::vector<int>{52, 52, 52, 10}));
 }
 
 TEST_F(mRandomTest, GeneratorFromZero) {
