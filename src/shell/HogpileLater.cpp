@@ -18,10 +18,6 @@ void Hogpile::continueToGame() {
     showFirstScreenPlaceholder();
 }
 
-void Hogpile::findCurrentLocation() {
-    currentLocation = 0;
-    savedMaxLocation = 0;
-}
 
 void Hogpile::aboutToExit() {}
 void Hogpile::onBarkerTimer(double) { mTrace(kTraceInfo, "onBarkerTimer: no barker yet"); }

@@ -126,6 +126,32 @@ TEST_F(HogpileSettings, WhatOneRunSavesTheNextReads) {
     EXPECT_EQ(board->at(2).get("score")->asString(), "100") << "numbers read back as text";
 }
 
+TEST_F(HogpileSettings, AStoredFarmIsNormalisedAndItsFairAndHeadAreRead) {
+    auto a = launchAndStart();
+    a->m_userName = a->m_userNameLc = "Big Al";
+    // A progress block caught inside the string, before two pigs.
+    a->pigsString = "H0000002000000225" "R001234057003002R" "42180" "31045";
+    a->saveOfflineSettings();
+    endRun();
+
+    auto b = launchAndStart();
+    EXPECT_EQ(b->pigsString, "H0000002000000225" "42180" "31045") << "the block taken out";
+    EXPECT_EQ(b->pigCount, 2);
+    EXPECT_EQ(b->totWeight, 225);
+    EXPECT_EQ(b->currentLocation, 1);
+    EXPECT_EQ(b->savedMaxLocation, 2);
+    b->pigsString = "K00x0002000000225" "42180";
+    b->saveOfflineSettings();
+    endRun();
+
+    auto c = launchAndStart();
+    EXPECT_EQ(c->pigsString, "K0000000000000225" "42180") << "the count read up to its first other character";
+    EXPECT_EQ(c->pigCount, 0);
+    EXPECT_EQ(c->totWeight, 225);
+    EXPECT_EQ(c->currentLocation, 2);
+    EXPECT_EQ(c->savedMaxLocation, 3);
+}
+
 TEST_F(HogpileSettings, PlayersWhoseNamesDifferInCaseOrHoldOddCharactersKeepTheirOwnKeys) {
     auto a = launchAndStart();
     const std::vector<std::pair<std::string, int>> players = {
