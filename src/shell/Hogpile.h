@@ -60,6 +60,9 @@ class netMsg;
 class fpClientBase;
 class vendorGuy;
 class piggy;
+namespace mainart {
+class MainArtFactory;
+}
 
 class Hogpile : public mApp {
 public:
@@ -447,7 +450,10 @@ public:
     void farmIsLoaded(Clip root);
     bool hasFarmArt() const { return static_cast<bool>(farmReel); }
     // Symbols of the main art and of the farm art, by name; none when the
-    // art is missing or has no such symbol.
+    // art is missing or has no such symbol. A main-art symbol, made by
+    // myGetClip or by the class myGetClass gives, registers its keyed text
+    // fields with the string-table component (mainart::MainArtFactory);
+    // that changes no text on screen.
     SymbolClass myGetClass(const std::string& name);
     Clip myGetClip(const std::string& name);
     SymbolClass myGetFarmClass(const std::string& name);
@@ -461,6 +467,10 @@ public:
     void addPlayerToChatList(const std::string& name, const std::string& avatar, bool ownEntry);
     void removePlayerFromChatList(const std::optional<std::string>& name);
     void startBarkerTimer();
+    // The factory over the loaded main art (made again when the movie
+    // changes); null without the movie.
+    std::shared_ptr<mainart::MainArtFactory> mainArtFactory();
+    std::shared_ptr<mainart::MainArtFactory> mainArt_;
     bool chatConnected = false;
     std::optional<std::set<std::string>> chatListPlayers;
     std::unique_ptr<mTimer> barkerTimer;

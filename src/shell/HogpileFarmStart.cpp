@@ -3,7 +3,10 @@
 // movies, the player-list art, the send point, the chat pane's player list
 // and the barker timer.
 #include "mKit/mButton.h"
+#include "platform/art/ArtMovie.h"
 #include "platform/core/Log.h"
+#include "platform/services/StringTableComponent.h"
+#include "screens/main/MainArtFactory.h"
 #include "shell/Hogpile.h"
 #include "tools/reelloader/ReelLoader.h"
 
@@ -58,8 +61,38 @@ Hogpile::Clip instanceOf(const SymbolClass& cls) {
 
 }  // namespace
 
-SymbolClass Hogpile::myGetClass(const std::string& name) { return classIn(xx_artLoader.get(), name); }
-Hogpile::Clip Hogpile::myGetClip(const std::string& name) { return instanceOf(myGetClass(name)); }
+std::shared_ptr<mainart::MainArtFactory> Hogpile::mainArtFactory() {
+    std::shared_ptr<rt::ArtMovie> movie = xx_artLoader ? xx_artLoader->movie() : nullptr;
+    if (!movie) return nullptr;
+    if (!mainArt_ || mainArt_->movie() != movie)
+        mainArt_ = std::make_shared<mainart::MainArtFactory>(movie, rt::StringTableComponent::instance());
+    return mainArt_;
+}
+
+SymbolClass Hogpile::myGetClass(const std::string& name) {
+    SymbolClass cls = classIn(xx_artLoader.get(), name);
+    if (!cls.newObject) return cls;
+    // The class's instances register their fields too, while the movie that
+    // gave the class is the one loaded.
+    std::weak_ptr<mainart::MainArtFactory> factory = mainArtFactory();
+    cls.newObject = [make = std::move(cls.newObject), factory, name]() {
+        Clip made = make();
+        if (auto f = factory.lock()) f->registerCreated(name, made);
+        return made;
+    };
+    return cls;
+}
+
+Hogpile::Clip Hogpile::myGetClip(const std::string& name) {
+    std::shared_ptr<mainart::MainArtFactory> factory = mainArtFactory();
+    if (!factory) return nullptr;
+    try {
+        return factory->create(name);
+    } catch (const std::exception& e) {
+        rt::Log::line("Hogpile: making " + name + " failed: " + e.what());
+        return nullptr;
+    }
+}
 SymbolClass Hogpile::myGetFarmClass(const std::string& name) { return classIn(farmLoader.get(), name); }
 Hogpile::Clip Hogpile::myGetFarmClip(const std::string& name) { return instanceOf(myGetFarmClass(name)); }
 

@@ -12,9 +12,11 @@
 #include "platform/core/Container.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/art/ArtMovie.h"
 #include "platform/core/Stage.h"
 #include "platform/services/AppFolders.h"
 #include "platform/services/NativeApplication.h"
+#include "screens/main/MainArtFactory.h"
 #include "shell/Hogpile.h"
 #include "shell/StartupDetection.h"
 #include "shell/widgets/txtSpr.h"
@@ -244,6 +246,9 @@ void Hogpile::artIsLoaded(Clip root) {
     artAvailable = true;
     mainArtLoaded_ = static_cast<bool>(root);
     if (!root) showArtFailure(mainArtFailureReason());
+    // The loader made the movie's root: its construction registers the
+    // string tables.
+    if (auto factory = root ? mainArtFactory() : nullptr) factory->registerCreated(factory->movie()->rootClass(), root);
     // The choice has refused a host that is not an http or https address;
     // the string table adds the "/" after the host.
     StringFileChoice choice = chooseStringFile();

@@ -1,9 +1,15 @@
-// The shell services beside the farm start-up: the player-list art, the
-// keyboard scale, the chat pane's player list, the barker timer, the send
+// The shell services beside the farm start-up: main-art symbols made by
+// name with their fields registered, the player-list art, the keyboard
+// scale, the chat pane's player list, the barker timer, the send
 // point without a connection and the retry after a lost connection.
 #include "ShellFixture.h"
 #include "mKit/ExternalBridge.h"
+#include "platform/art/ArtMovie.h"
 #include "platform/core/MovieClip.h"
+#include "platform/services/StringTableComponent.h"
+#include "platform/text/TextField.h"
+#include "screens/main/MainArtFactory.h"
+#include "tools/reelloader/ReelLoader.h"
 
 namespace shelltest {
 namespace {
@@ -32,6 +38,56 @@ protected:
 };
 
 class FarmStart : public ShellTest {};
+
+// The registrations under a key whose field is the given object.
+int registrationsOf(const std::string& key, const std::shared_ptr<rt::DisplayObject>& field) {
+    int n = 0;
+    for (const auto& r : rt::StringTableComponent::instance().registrations())
+        n += r.key == key && r.field.lock().get() == static_cast<void*>(field.get());
+    return n;
+}
+
+TEST_F(FarmStart, MainArtSymbolsRegisterTheirKeyedFieldsAndKeepTheirTexts) {
+    auto a = launchUntilStep("artIsLoaded");
+    auto& component = rt::StringTableComponent::instance();
+    // The root the loader made registered the five tables.
+    EXPECT_EQ(component.defaultLanguage(), "en");
+    EXPECT_FALSE(component.automaticReplacement());
+    EXPECT_EQ(component.tablePaths().size(), 5u);
+    EXPECT_EQ(component.tablePaths().at("nl"), "nl/hogpile_LRG_nl.xml");
+    EXPECT_EQ(component.tablePaths().count("ne"), 0u);
+    // The art's own text, from an instance nobody registered.
+    auto plain = mainart::childAtPath(a->xx_artLoader->movie()->create("text_quit"), "button_txt");
+    auto* plainText = dynamic_cast<rt::TextField*>(plain.get());
+    ASSERT_TRUE(plainText);
+
+    // Through the shell's lookup, and through the class it gives.
+    auto byClip = mainart::childAtPath(a->myGetClip("text_quit"), "button_txt");
+    SymbolClass cls = a->myGetClass("text_quit");
+    ASSERT_TRUE(cls.newObject);
+    auto byClass = mainart::childAtPath(cls.newObject(), "button_txt");
+    for (const auto& field : {byClip, byClass}) {
+        ASSERT_TRUE(field);
+        EXPECT_EQ(registrationsOf("IDS_F2QUIT_MBTN", field), 1);
+        auto* text = dynamic_cast<rt::TextField*>(field.get());
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->text(), plainText->text());
+        EXPECT_FALSE(text->text().empty());
+    }
+    // A name the art lacks gives none, with one trace however often asked.
+    EXPECT_FALSE(a->myGetClip("noSuchSymbol"));
+    EXPECT_FALSE(a->myGetClip("noSuchSymbol"));
+    EXPECT_EQ(log.count("Main art: no symbol \"noSuchSymbol\""), 1);
+}
+
+TEST_F(FarmStart, BeforeTheMainArtHasLoadedNothingIsMadeOrRegistered) {
+    auto a = launch();
+    ASSERT_FALSE(a->xx_artLoader && a->xx_artLoader->movie());
+    EXPECT_FALSE(a->myGetClip("text_quit"));
+    EXPECT_FALSE(a->myGetClass("text_quit"));
+    EXPECT_TRUE(rt::StringTableComponent::instance().registrations().empty());
+    EXPECT_TRUE(rt::StringTableComponent::instance().tablePaths().empty());
+}
 
 TEST_F(FarmStart, PlayerListArtFirstMatchingRule) {
     auto a = launch();

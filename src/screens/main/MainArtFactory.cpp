@@ -53,9 +53,14 @@ std::shared_ptr<rt::DisplayObject> MainArtFactory::create(const std::string& nam
         traceOnce(name, "");
         return nullptr;
     }
+    registerCreated(name, symbol);
+    return symbol;
+}
+
+void MainArtFactory::registerCreated(const std::string& name, const std::shared_ptr<rt::DisplayObject>& symbol) {
+    if (!symbol) return;
     if (name == "MainArtRoot") registerStringTables(component_);
     if (const SymbolContract* contract = findContract(name)) registerFields(*contract, symbol);
-    return symbol;
 }
 
 void MainArtFactory::registerFields(const SymbolContract& contract, const std::shared_ptr<rt::DisplayObject>& symbol) {

@@ -38,6 +38,11 @@ public:
     // A new instance of the named symbol with its fields registered, or null
     // when the movie does not export it (traced once).
     std::shared_ptr<rt::DisplayObject> create(const std::string& name);
+    // Runs what constructing the named symbol does on an instance made
+    // elsewhere: the root the movie's loader makes, a class's own instance.
+    void registerCreated(const std::string& name, const std::shared_ptr<rt::DisplayObject>& symbol);
+
+    const std::shared_ptr<const rt::ArtMovie>& movie() const { return movie_; }
 
 private:
     void registerFields(const SymbolContract& contract, const std::shared_ptr<rt::DisplayObject>& symbol);

@@ -1,4 +1,6 @@
 #pragma once
-// A game header: the resources below it are allowed, the screens above not.
+// A game header: the resources and the screens below it are allowed, the
+// top layer above not.
 #include "tools/miscutil/StringUtil.h"
 #include "screens/farmPool.h"
+#include "app/GameMain.h"
