@@ -36,7 +36,7 @@ const ContractTable& mainArtTables() {
     // Screens append their tables here as they are drawn.
     static const ContractTable all = [] {
         ContractTable t;
-        for (const ContractTable* part : {&captionTable()}) t.insert(t.end(), part->begin(), part->end());
+        for (const ContractTable* part : {&captionTable(), &playScreenTable()}) t.insert(t.end(), part->begin(), part->end());
         return t;
     }();
     return all;

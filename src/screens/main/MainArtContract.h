@@ -43,6 +43,9 @@ ChildContract child(std::string path, ChildKind kind, Presence presence = Presen
 // The caption clips of buttons and the root.
 const ContractTable& captionTable();
 
+// The play screen: card table, HUD, stop-early box, straight banner.
+const ContractTable& playScreenTable();
+
 // Every table of the main art, joined.
 const ContractTable& mainArtTables();
 
