@@ -1,5 +1,6 @@
 #include "screens/main/MainArtContract.h"
 
+#include <initializer_list>
 #include <map>
 
 namespace mainart {
@@ -36,7 +37,14 @@ const ContractTable& mainArtTables() {
     // Screens append their tables here as they are drawn.
     static const ContractTable all = [] {
         ContractTable t;
-        for (const ContractTable* part : {&captionTable(), &playScreenTable()}) t.insert(t.end(), part->begin(), part->end());
+        // One table a line, so screens drawn side by side append without
+        // touching each other's lines.
+        const std::initializer_list<const ContractTable*> parts = {
+            &captionTable(),
+            &playScreenTable(),
+            &dialogsTable(),
+        };
+        for (const ContractTable* part : parts) t.insert(t.end(), part->begin(), part->end());
         return t;
     }();
     return all;

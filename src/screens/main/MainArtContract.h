@@ -42,6 +42,8 @@ ChildContract child(std::string path, ChildKind kind, Presence presence = Presen
 
 // The caption clips of buttons and the root.
 const ContractTable& captionTable();
+// The end-of-round and end-of-game dialogs, their nest and their rows.
+const ContractTable& dialogsTable();
 
 // The play screen: card table, HUD, stop-early box, straight banner.
 const ContractTable& playScreenTable();
