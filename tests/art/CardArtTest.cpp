@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "platform/art/ArtMovie.h"
+#include "art/ArtScreen.h"
 #include "art/BuiltEdition.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Sprite.h"
@@ -62,40 +63,10 @@ bool isDarkInk(uint32_t c) { return r8(c) < 0x60 && g8(c) < 0x60 && b8(c) < 0x60
 constexpr uint32_t kFelt = 0x2F6B1A;
 
 // Lays cards out on a felt-coloured stage and draws it.
-class CardTable {
+// The cards laid on a stage of felt.
+class CardTable : public ArtScreen {
 public:
-    CardTable(rt::Runtime& runtime, int w, int h) : runtime_(runtime), host_(runtime, w, h) {
-        runtime_.stage().setStageSize(w, h);
-        backdrop_ = std::make_shared<rt::Sprite>();
-        backdrop_->graphics().beginFill(kFelt);
-        backdrop_->graphics().drawRect(0, 0, w, h);
-        backdrop_->graphics().endFill();
-        runtime_.stage().addChild(backdrop_);
-    }
-    ~CardTable() {
-        for (auto& c : placed_) runtime_.stage().removeChild(c.get());
-        runtime_.stage().removeChild(backdrop_.get());
-    }
-    bool place(rt::ArtMovie& movie, const std::string& name, double x, double y, double scale) {
-        auto clip = movie.createClip(name);
-        if (!clip) return false;
-        clip->setScale(scale);
-        clip->setX(x);
-        clip->setY(y);
-        runtime_.stage().addChild(clip);
-        placed_.push_back(clip);
-        return true;
-    }
-    rt::PixelBuffer& draw() {
-        host_.frames(1);
-        return host_.render();
-    }
-
-private:
-    rt::Runtime& runtime_;
-    rt::HeadlessHost host_;
-    std::shared_ptr<rt::Sprite> backdrop_;
-    std::vector<rt::DisplayObjectPtr> placed_;
+    CardTable(rt::Runtime& runtime, int w, int h) : ArtScreen(runtime, w, h, kFelt) {}
 };
 
 class CardArt : public ::testing::Test {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "art/ArtScreen.h"
 #include "art/BuiltEdition.h"
 #include "platform/art/ArtMovie.h"
 #include "platform/core/MovieClip.h"
@@ -101,110 +102,80 @@ void showAsAtStart(const rt::DisplayObjectPtr& o) {
     }
 }
 
-// A stage of the play screen's size with a plain backdrop.
-class Screen {
-public:
-    Screen(rt::Runtime& runtime, int w, int h, uint32_t backdrop) : runtime_(runtime), host_(runtime, w, h) {
-        runtime_.stage().setStageSize(w, h);
-        auto fill = std::make_shared<rt::Sprite>();
-        fill->graphics().beginFill(backdrop);
-        fill->graphics().drawRect(0, 0, w, h);
-        fill->graphics().endFill();
-        add(fill);
-    }
-    ~Screen() {
-        for (auto& c : placed_) runtime_.stage().removeChild(c.get());
-    }
-    void add(const rt::DisplayObjectPtr& o, double x = 0, double y = 0) {
-        o->setX(x);
-        o->setY(y);
-        runtime_.stage().addChild(o);
-        placed_.push_back(o);
-    }
-    rt::PixelBuffer& draw() {
-        host_.frames(1);
-        return host_.render();
-    }
-
-private:
-    rt::Runtime& runtime_;
-    rt::HeadlessHost host_;
-    std::vector<rt::DisplayObjectPtr> placed_;
-};
-
 class PlayScreenArt : public ::testing::Test {
 protected:
     rt::Runtime runtime{std::make_unique<rt::ManualClock>()};
+
+    // Each edition and board a player can get (phones never get the
+    // dual-screen art), with the board's table and its measured places:
+    // the four eight-card fans, then the up card with the second card.
+    template <typename Check>
+    void forEachBoard(Check check) {
+        for (const auto& e : kEditions) {
+            auto movie = loadBuiltEdition(e.file);
+            ASSERT_TRUE(movie);
+            for (const auto& b : kBoards) {
+                if (e.dual && b.phone) continue;
+                SCOPED_TRACE(std::string(e.file) + " " + b.table + " " + b.hud);
+                auto table = movie->createClip(b.table);
+                ASSERT_TRUE(table);
+                const Geometry g = measure(*movie, *table, cardScale(e, b.phone), b.phone);
+                ASSERT_GT(g.cardW, 0);
+                std::vector<rt::Rect> places(std::begin(g.fans), std::end(g.fans));
+                places.push_back(g.deal);
+                check(e, *movie, b, table, places);
+            }
+        }
+    }
 };
 
 TEST_F(PlayScreenArt, EveryPileHasRoomForEightCardsBesideTheOthers) {
-    for (const auto& e : kEditions) {
-        auto movie = loadBuiltEdition(e.file);
-        ASSERT_TRUE(movie);
-        for (const auto& b : kBoards) {
-            // Phones never get the dual-screen art.
-            if (e.dual && b.phone) continue;
-            SCOPED_TRACE(std::string(e.file) + " " + b.table);
-            auto table = movie->createClip(b.table);
-            ASSERT_TRUE(table);
-            const Geometry g = measure(*movie, *table, cardScale(e, b.phone), b.phone);
-            ASSERT_GT(g.cardW, 0);
-            const rt::Rect screen{0, 0, double(e.width), double(e.height)};
-            std::vector<rt::Rect> places(std::begin(g.fans), std::end(g.fans));
-            places.push_back(g.deal);
-            for (size_t i = 0; i < places.size(); ++i) {
-                const rt::Rect& r = places[i];
-                EXPECT_GE(r.left(), screen.left()) << "place " << i;
-                EXPECT_GE(r.top(), screen.top()) << "place " << i;
-                EXPECT_LE(r.right(), screen.right()) << "place " << i;
-                EXPECT_LE(r.bottom(), screen.bottom()) << "place " << i;
-                for (size_t j = i + 1; j < places.size(); ++j) EXPECT_FALSE(overlap(r, places[j])) << i << " and " << j;
-            }
+    forEachBoard([](const Edition& e, rt::ArtMovie&, const Board&, const std::shared_ptr<rt::MovieClip>&,
+                    const std::vector<rt::Rect>& places) {
+        const rt::Rect screen{0, 0, double(e.width), double(e.height)};
+        for (size_t i = 0; i < places.size(); ++i) {
+            const rt::Rect& r = places[i];
+            EXPECT_GE(r.left(), screen.left()) << "place " << i;
+            EXPECT_GE(r.top(), screen.top()) << "place " << i;
+            EXPECT_LE(r.right(), screen.right()) << "place " << i;
+            EXPECT_LE(r.bottom(), screen.bottom()) << "place " << i;
+            for (size_t j = i + 1; j < places.size(); ++j) EXPECT_FALSE(overlap(r, places[j])) << i << " and " << j;
         }
-    }
+    });
 }
 
 TEST_F(PlayScreenArt, TheTableDrawsNothingWhereCardsLieAndTheFeltIsUnderThem) {
-    for (const auto& e : kEditions) {
-        auto movie = loadBuiltEdition(e.file);
-        ASSERT_TRUE(movie);
-        for (const auto& b : kBoards) {
-            if (e.dual && b.phone) continue;
-            SCOPED_TRACE(std::string(e.file) + " " + b.table + " " + b.hud);
-            auto table = movie->createClip(b.table);
-            auto hud = movie->createClip(b.hud);
-            ASSERT_TRUE(table && hud);
-            const Geometry g = measure(*movie, *table, cardScale(e, b.phone), b.phone);
-            std::vector<rt::Rect> places(std::begin(g.fans), std::end(g.fans));
-            places.push_back(g.deal);
-            {
-                // Only the table's texts (totals, messages) may cross a card.
-                emptyTexts(table);
-                Screen s(runtime, e.width, e.height, kBackdrop);
-                s.add(table);
-                const rt::PixelBuffer& px = s.draw();
-                for (size_t i = 0; i < places.size(); ++i) {
-                    int painted = 0;
-                    for (int y = int(places[i].top()); y < int(places[i].bottom()); ++y)
-                        for (int x = int(places[i].left()); x < int(places[i].right()); ++x)
-                            if ((px.getPixel(x, y) & 0xFFFFFF) != kBackdrop) ++painted;
-                    EXPECT_EQ(painted, 0) << "place " << i;
-                }
-            }
-            Screen s(runtime, e.width, e.height, kBackdrop);
-            s.add(hud);
+    forEachBoard([this](const Edition& e, rt::ArtMovie& movie, const Board& b, const std::shared_ptr<rt::MovieClip>& table,
+                        const std::vector<rt::Rect>& places) {
+        {
+            // Only the table's texts (totals, messages) may cross a card.
+            emptyTexts(table);
+            ArtScreen s(runtime, e.width, e.height, kBackdrop);
+            s.add(table);
             const rt::PixelBuffer& px = s.draw();
             for (size_t i = 0; i < places.size(); ++i) {
-                // The middle and the far end of each place are felt green.
-                for (double fx : {0.5, 0.8}) {
-                    const uint32_t c = px.getPixel(int(places[i].left() + fx * places[i].width),
-                                                   int(places[i].top() + places[i].height / 2));
-                    const int r = (c >> 16) & 0xFF, gr = (c >> 8) & 0xFF, bl = c & 0xFF;
-                    EXPECT_TRUE(gr > r + 20 && gr > bl + 20) << "place " << i << " at " << fx << ": " << std::hex << c;
-                }
+                int painted = 0;
+                for (int y = int(places[i].top()); y < int(places[i].bottom()); ++y)
+                    for (int x = int(places[i].left()); x < int(places[i].right()); ++x)
+                        if ((px.getPixel(x, y) & 0xFFFFFF) != kBackdrop) ++painted;
+                EXPECT_EQ(painted, 0) << "place " << i;
             }
         }
-    }
+        auto hud = movie.createClip(b.hud);
+        ASSERT_TRUE(hud);
+        ArtScreen s(runtime, e.width, e.height, kBackdrop);
+        s.add(hud);
+        const rt::PixelBuffer& px = s.draw();
+        for (size_t i = 0; i < places.size(); ++i) {
+            // The middle and the far part of each place are felt green.
+            for (double fx : {0.5, 0.8}) {
+                const uint32_t c = px.getPixel(int(places[i].left() + fx * places[i].width),
+                                               int(places[i].top() + places[i].height / 2));
+                const int r = (c >> 16) & 0xFF, gr = (c >> 8) & 0xFF, bl = c & 0xFF;
+                EXPECT_TRUE(gr > r + 20 && gr > bl + 20) << "place " << i << " at " << fx << ": " << std::hex << c;
+            }
+        }
+    });
 }
 
 TEST_F(PlayScreenArt, PhoneButtonsAreBigEnoughToTouch) {
@@ -246,7 +217,7 @@ TEST_F(PlayScreenArt, PicturesOfTheComposedScreen) {
             ASSERT_TRUE(table && hud);
             const double scale = e.dual && b.phone ? 0.277 : cardScale(e, b.phone);
             const Geometry g = measure(*movie, *table, scale, b.phone);
-            Screen s(runtime, e.width, e.height, 0x8FD3F4);
+            ArtScreen s(runtime, e.width, e.height, 0x8FD3F4);
             s.add(hud);
             if (auto sign = movie->createClip("snackSign1")) s.add(sign);
             for (int p = 0; p < 4; ++p)
