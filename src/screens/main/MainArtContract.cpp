@@ -43,6 +43,7 @@ const ContractTable& mainArtTables() {
             &captionTable(),
             &playScreenTable(),
             &dialogsTable(),
+            &boxesTable(),
         };
         for (const ContractTable* part : parts) t.insert(t.end(), part->begin(), part->end());
         return t;

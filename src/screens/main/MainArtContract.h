@@ -48,6 +48,9 @@ const ContractTable& dialogsTable();
 // The play screen: card table, HUD, stop-early box, straight banner.
 const ContractTable& playScreenTable();
 
+// The round interstitial, play-the-dealer and tutorial boxes.
+const ContractTable& boxesTable();
+
 // Every table of the main art, joined.
 const ContractTable& mainArtTables();
 
