@@ -30,13 +30,16 @@
 
 namespace {
 
+// Each edition with the stage it plays on and where the game puts the
+// root there: the dual-screen art spans both screens of a 1024 x 912 stage.
 const struct Edition {
     const char* file;
     int width, height;
+    double rootX, rootY;
     bool dual;
-} kEditions[] = {{"hogpile.reel", 760, 540, false},
-                 {"hogpile_LRG.reel", 1024, 728, false},
-                 {"hogpile_Bipane.reel", 838, 596, true}};
+} kEditions[] = {{"hogpile.reel", 760, 540, 0, 0, false},
+                 {"hogpile_LRG.reel", 1024, 728, 0, 0, false},
+                 {"hogpile_Bipane.reel", 1024, 912, 93, 7, true}};
 
 const char* const kStringFiles[] = {"hp.en.txt", "hp.mobile.txt", "hp.de.txt", "hp.es.txt", "hp.fr.txt", "hp.ne.txt"};
 
@@ -97,32 +100,18 @@ class BoxArt : public ::testing::Test {
 protected:
     rt::Runtime runtime{std::make_unique<rt::ManualClock>()};
 
-    // Draws the item on a stage of w x h over a flat backdrop (or the
-    // stand-in play screen) and gives the pixels.
-    std::shared_ptr<rt::PixelBuffer> render(const rt::DisplayObjectPtr& item, int w, int h, bool playScreen, const std::string& shot = "") {
+    // Draws the item on a stage of w x h over magenta, or over the given
+    // play screen, and gives the pixels.
+    std::shared_ptr<rt::PixelBuffer> render(const rt::DisplayObjectPtr& item, int w, int h,
+                                            const rt::DisplayObjectPtr& under = nullptr, const std::string& shot = "") {
         rt::HeadlessHost host(runtime, w, h);
         runtime.stage().setStageSize(w, h);
         auto backdrop = std::make_shared<rt::Sprite>();
-        auto& g = backdrop->graphics();
-        g.beginFill(playScreen ? 0x8FD3F4 : kMagenta);
-        g.drawRect(0, 0, w, h);
-        g.endFill();
-        if (playScreen) {
-            // Sky, the fair's grass and the felt of the card table, and four
-            // card-sized places, so a box is seen against what it covers.
-            g.beginFill(0x4C9A2A);
-            g.drawRect(0, h * 0.45, w, h * 0.55);
-            g.endFill();
-            g.beginFill(0x2F6B1A);
-            g.drawRoundRect(w * 0.06, h * 0.55, w * 0.88, h * 0.4, 24);
-            g.endFill();
-            for (int i = 0; i < 4; ++i) {
-                g.beginFill(0xFFFFFF);
-                g.drawRoundRect(w * (0.1 + i * 0.21), h * 0.62, w * 0.079, h * 0.155, 6);
-                g.endFill();
-            }
-        }
+        backdrop->graphics().beginFill(under ? 0x8FD3F4 : kMagenta);
+        backdrop->graphics().drawRect(0, 0, w, h);
+        backdrop->graphics().endFill();
         runtime.stage().addChild(backdrop);
+        if (under) runtime.stage().addChild(under);
         runtime.stage().addChild(item);
         host.frames(1);
         auto out = host.render().clone();
@@ -130,8 +119,38 @@ protected:
             EXPECT_TRUE(out->savePng(shot)) << shot;
         }
         runtime.stage().removeChild(item.get());
+        if (under) runtime.stage().removeChild(under.get());
         runtime.stage().removeChild(backdrop.get());
         return out;
+    }
+
+    // The offline play screen as the game lays it out at the root: the HUD,
+    // the card table, a card on each pile and the up card, so a box is seen
+    // against what it must leave free.
+    static rt::DisplayObjectPtr playScreen(const rt::ArtMovie& movie, const Edition& e, bool phone) {
+        auto root = std::make_shared<rt::Sprite>();
+        root->setX(e.rootX);
+        root->setY(e.rootY);
+        auto hud = movie.create(phone ? "uiFPH" : "uiF");
+        auto table = movie.createClip(phone ? "cardPlayPH" : "cardPlay");
+        if (!hud || !table) return root;
+        showButtonsNormal(*hud);
+        showButtonsNormal(*table);
+        root->addChild(hud);
+        const double cardScale = e.dual ? 0.46 : phone ? 0.277 : 0.217;
+        const char* places[] = {"cPlace1_mc", "cPlace2_mc", "cPlace3_mc", "cPlace4_mc", "cPlaceDeal5_mc"};
+        for (int i = 0; i < 5; ++i) {
+            auto marker = table->getChildByName(places[i]);
+            auto card = movie.create("c_" + std::to_string(i * 11 + 3));
+            if (!marker || !card) continue;
+            card->setX(marker->x());
+            card->setY(marker->y());
+            card->setScaleX(cardScale);
+            card->setScaleY(cardScale);
+            root->addChild(card);
+        }
+        root->addChild(table);
+        return root;
     }
 
     static int countMagenta(const rt::PixelBuffer& p, bool wanted) {
@@ -170,7 +189,9 @@ TEST_F(BoxArt, TheInterstitialShutsOverTheWholeStageAtInterBAndLeavesNothingAtIt
                 auto clip = movie->createClip(nest);
                 ASSERT_TRUE(clip);
                 ASSERT_TRUE(clip->gotoAndStop(label));
-                auto picture = render(clip, e.width, e.height, false);
+                clip->setX(e.rootX);
+                clip->setY(e.rootY);
+                auto picture = render(clip, e.width, e.height);
                 if (std::string(label) == "interB")
                     EXPECT_EQ(countMagenta(*picture, true), 0) << "the play screen shows through at " << label;
                 else
@@ -270,7 +291,7 @@ TEST_F(BoxArt, DialogsShownAsAPictureDrawOnlyInsideTheirBounds) {
             const rt::Rect b = clip->getBounds(clip.get());
             clip->setX(margin - b.x);
             clip->setY(margin - b.y);
-            auto picture = render(clip, int(b.width) + 2 * margin, int(b.height) + 2 * margin, false);
+            auto picture = render(clip, int(b.width) + 2 * margin, int(b.height) + 2 * margin);
             const rt::IRect painted = picture->getColorBoundsRect(0xFFFFFF, kMagenta, false);
             EXPECT_GE(painted.x, margin - 1);
             EXPECT_GE(painted.y, margin - 1);
@@ -287,18 +308,24 @@ TEST_F(BoxArt, ShotsOfEveryBoxAtItsLabels) {
     for (const Edition& e : kEditions) {
         auto movie = loadBuiltEdition(e.file);
         ASSERT_TRUE(movie);
+        auto atRoot = [&](const rt::DisplayObjectPtr& clip) {
+            clip->setX(e.rootX);
+            clip->setY(e.rootY);
+        };
         const std::string stem = dir + "/" + std::string(e.file).substr(0, std::string(e.file).find('.'));
         for (const char* nest : {"inter", "interJustMovePH"}) {
+            const bool phone = std::string(nest).back() == 'H';
             auto clip = movie->createClip(nest);
             ASSERT_TRUE(clip);
+            atRoot(clip);
             if (auto holder = std::dynamic_pointer_cast<rt::Container>(childAt(clip, "intSnack_mc")))
                 holder->addChild(movie->create("snackL_8"));
             for (const char* label : {"interA", "interB"}) {
                 clip->gotoAndStop(label);
-                render(clip, e.width, e.height, true, stem + "_" + nest + "_" + label + ".png");
+                render(clip, e.width, e.height, playScreen(*movie, e, phone), stem + "_" + nest + "_" + label + ".png");
             }
             clip->gotoAndStop(78);
-            render(clip, e.width, e.height, true, stem + "_" + nest + "_leaving.png");
+            render(clip, e.width, e.height, playScreen(*movie, e, phone), stem + "_" + nest + "_leaving.png");
         }
         const std::pair<const char*, const char*> nests[] = {{"playDealer", "playDealerDlg"},
                                                              {"playDealerPH", "playDealerDlgPH"},
@@ -306,18 +333,20 @@ TEST_F(BoxArt, ShotsOfEveryBoxAtItsLabels) {
                                                              {"playDealerPH", "playDealerDlg2PH"}};
         for (const auto& [nest, dialog] : nests) {
             auto clip = movie->createClip(nest);
+            atRoot(clip);
             auto node = std::dynamic_pointer_cast<rt::Container>(childAt(clip, "node_mc"));
             ASSERT_TRUE(node);
             node->addChild(movie->create(dialog));
             clip->gotoAndStop("end");
             showButtonsNormal(*clip);
-            render(clip, e.width, e.height, true, stem + "_" + dialog + ".png");
+            render(clip, e.width, e.height, playScreen(*movie, e, std::string(nest).back() == 'H'), stem + "_" + dialog + ".png");
         }
         for (const char* nest : {"tutorial", "tutorialPH"}) {
             auto clip = movie->createClip(nest);
+            atRoot(clip);
             clip->gotoAndStop("e");
             showButtonsNormal(*clip);
-            render(clip, e.width, e.height, true, stem + "_" + nest + ".png");
+            render(clip, e.width, e.height, playScreen(*movie, e, std::string(nest).back() == 'H'), stem + "_" + nest + ".png");
         }
     }
 }
