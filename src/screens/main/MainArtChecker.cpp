@@ -152,6 +152,13 @@ std::vector<std::string> checkEdition(const rt::ArtMovie& movie, const std::stri
     return out;
 }
 
+bool textFitsItsBox(const rt::TextField& field) {
+    // The text area is the box less the 2 px gutters on each side.
+    const double room = 4.0, slack = 0.5;
+    return field.textWidth() <= field.fieldWidth() - room + slack &&
+           field.textHeight() <= field.fieldHeight() - room + slack;
+}
+
 std::vector<std::string> checkTextsFit(const rt::ArtMovie& movie, const std::string& edition) {
     std::vector<std::string> out;
     Report report(edition, out);
@@ -163,10 +170,7 @@ std::vector<std::string> checkTextsFit(const rt::ArtMovie& movie, const std::str
         collectFields(instance, "", fields);
         for (const auto& [path, field] : fields) {
             if (field->text().empty()) continue;
-            // The text area is the box less the 2 px gutters on each side.
-            const double room = 4.0, slack = 0.5;
-            if (field->textWidth() > field->fieldWidth() - room + slack ||
-                field->textHeight() > field->fieldHeight() - room + slack)
+            if (!textFitsItsBox(*field))
                 report.fail(name, path,
                             "text \"" + field->text() + "\" (" + std::to_string(int(field->textWidth() + 0.5)) + " x " +
                                 std::to_string(int(field->textHeight() + 0.5)) + ") overflows its " +

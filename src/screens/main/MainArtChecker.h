@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/art/ArtMovie.h"
+#include "platform/text/TextField.h"
 #include "screens/main/MainArtContract.h"
 
 namespace mainart {
@@ -21,6 +22,10 @@ std::vector<std::string> checkEdition(const rt::ArtMovie& movie, const std::stri
 // Every text field of every exported clip, at any depth on frame 1, shows
 // its own text inside its rectangle.
 std::vector<std::string> checkTextsFit(const rt::ArtMovie& movie, const std::string& edition);
+
+// Whether the field's text, as it stands, lies inside its box less the
+// 2 px gutters (the measure checkTextsFit applies to every field).
+bool textFitsItsBox(const rt::TextField& field);
 
 // Every edition exports the same names (given edition -> its names).
 std::vector<std::string> checkSameSymbols(const std::map<std::string, std::vector<std::string>>& namesByEdition);
