@@ -44,6 +44,7 @@ const ContractTable& mainArtTables() {
             &playScreenTable(),
             &dialogsTable(),
             &boxesTable(),
+            &welcomeTable(),
         };
         for (const ContractTable* part : parts) t.insert(t.end(), part->begin(), part->end());
         return t;

@@ -51,6 +51,10 @@ const ContractTable& playScreenTable();
 // The round interstitial, play-the-dealer and tutorial boxes.
 const ContractTable& boxesTable();
 
+// The welcome and menu screens, the language button and menu, the fair
+// backgrounds, the wait box and the system message box.
+const ContractTable& welcomeTable();
+
 // Every table of the main art, joined.
 const ContractTable& mainArtTables();
 
