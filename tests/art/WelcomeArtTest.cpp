@@ -184,7 +184,9 @@ protected:
         for (int sy = 0; sy < 30; ++sy)
             for (int sx = 0; sx < 40; ++sx)
                 missing += (out.getPixel(w * (2 * sx + 1) / 80, h * (2 * sy + 1) / 60) & 0xFFFFFF) == kHole;
-        if (!shot.empty()) EXPECT_TRUE(out.savePng(shot)) << shot;
+        if (!shot.empty()) {
+            EXPECT_TRUE(out.savePng(shot)) << shot;
+        }
         runtime.stage().removeChild(clip.get());
         runtime.stage().removeChild(backdrop.get());
         return missing;
@@ -292,8 +294,9 @@ TEST_F(WelcomeArt, TheMessageAndWaitBoxesStandInsideTheScreenWithTouchSizedButto
             // Centred on the screen, within a few pixels.
             EXPECT_NEAR(r.x + r.width / 2, e.width / 2.0, 4 * e.scale);
             EXPECT_NEAR(r.y + r.height / 2, e.height / 2.0, 6 * e.scale);
-            if (auto ok = clip->getChildByName("ok_mBtn"); ok && box.find("PH") != std::string::npos)
+            if (auto ok = clip->getChildByName("ok_mBtn"); ok && box.find("PH") != std::string::npos) {
                 EXPECT_GE(ok->getBounds(clip.get()).height, 44 * e.scale);
+            }
             if (dir) {
                 // Over the first fair, as the game shows them.
                 auto scene = movie->createClip("Bkgnd1");
