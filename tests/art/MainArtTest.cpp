@@ -255,13 +255,7 @@ TEST_F(MainArt, VolumeControlDrawsTheLevelTheGameSets) {
     // The slider as the game drives it: the fill raised to 60 % of the
     // track and the thumb moved to its top. Lit slot below the thumb, dark
     // slot above it. HOGPILE_ART_SHOTS=DIR keeps the pictures for a look.
-    const struct {
-        const char* file;
-        double scale;
-        int w, h;
-    } editions[] = {{"hogpile.reel", 1.0, 760, 540}, {"hogpile_LRG.reel", 1024.0 / 760, 1024, 728},
-                    {"hogpile_Bipane.reel", 838.0 / 760, 838, 596}};
-    for (const auto& e : editions) {
+    for (const auto& e : kBuiltEditions) {
         SCOPED_TRACE(e.file);
         auto m = loadEdition(e.file);
         ASSERT_TRUE(m);
@@ -287,7 +281,7 @@ TEST_F(MainArt, VolumeControlDrawsTheLevelTheGameSets) {
         host.frames(1);
         rt::PixelBuffer& out = host.render();
         if (const char* dir = std::getenv("HOGPILE_ART_SHOTS"))
-            out.savePng(std::string(dir) + "/volCntrl" + std::to_string(e.w) + ".png");
+            out.savePng(std::string(dir) + "/volCntrl" + std::to_string(e.width) + ".png");
         const int x = static_cast<int>(10 + fill->x());
         uint32_t lit = out.getPixel(x, static_cast<int>(10 + maxY - track * 0.3));
         uint32_t dark = out.getPixel(x, static_cast<int>(10 + maxY - track * 0.85));

@@ -40,13 +40,7 @@ const struct {
     const char* suffix;
 } kLanguages[] = {{"en", ""}, {"de", "de"}, {"es", "es"}, {"fr", "fr"}, {"ne", "ne"}};
 
-const struct {
-    const char* file;
-    double scale;
-    int width, height;
-} kEditions[] = {{"hogpile.reel", 1.0, 760, 540},
-                 {"hogpile_LRG.reel", 1024.0 / 760, 1024, 728},
-                 {"hogpile_Bipane.reel", 838.0 / 760, 838, 596}};
+const auto& kEditions = kBuiltEditions;
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

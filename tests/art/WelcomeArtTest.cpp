@@ -35,13 +35,7 @@
 
 namespace {
 
-const struct {
-    const char* file;
-    double scale;
-    int width, height;
-} kEditions[] = {{"hogpile.reel", 1.0, 760, 540},
-                 {"hogpile_LRG.reel", 1024.0 / 760, 1024, 728},
-                 {"hogpile_Bipane.reel", 838.0 / 760, 838, 596}};
+const auto& kEditions = kBuiltEditions;
 
 // The game slides the strip this far left per round (at 760 wide).
 constexpr double kScrollPerRound = 148;
