@@ -8,7 +8,8 @@
 //   strip really is wider than the screen, and the phone forms also cover
 //   the margin the phones' root layer leaves around the screen.
 // HOGPILE_ART_SHOTS=DIR keeps a picture of every screen with the language
-// menu open, and of each background at the first and the last scroll.
+// menu open, and of each background at the first and the last scroll and
+// under the play screen's HUD.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -329,6 +330,18 @@ TEST_F(WelcomeArt, EveryFairBackgroundCoversTheScreenAtEveryScroll) {
                 const double bx = phone ? kPhoneBleedX * e.scale : 0, by = phone ? kPhoneBleedY * e.scale : 0;
                 const int w = static_cast<int>(e.width + 2 * bx), h = static_cast<int>(e.height + 2 * by);
                 const double ends[] = {-bx, std::min(-bx, e.width - stripW)};
+                if (dir) {
+                    // As the play screen shows it: the offline HUD over it.
+                    auto board = std::make_shared<rt::Sprite>();
+                    board->addChild(bg);
+                    if (auto hud = movie->createClip(phone ? "uiFPH" : "uiF")) {
+                        showStates(hud);
+                        board->addChild(hud);
+                    }
+                    strip->setX(-bx);
+                    holes(board, w, h, bx, by, std::string(dir) + "/" + name + "_play_" + stem + ".png");
+                    board->removeChild(bg.get());
+                }
                 for (int i = 0; i < 2; ++i) {
                     strip->setX(ends[i]);
                     std::string shot = dir ? std::string(dir) + "/" + name + (i ? "_end_" : "_") + stem + ".png" : "";
