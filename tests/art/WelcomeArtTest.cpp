@@ -289,6 +289,15 @@ TEST_F(WelcomeArt, TheMessageAndWaitBoxesStandInsideTheScreenWithTouchSizedButto
             // Centred on the screen, within a few pixels.
             EXPECT_NEAR(r.x + r.width / 2, e.width / 2.0, 4 * e.scale);
             EXPECT_NEAR(r.y + r.height / 2, e.height / 2.0, 6 * e.scale);
+            // The longest message the game shows in it: a lost connection
+            // with the server's reason, the German one of signing in twice.
+            if (auto body = std::dynamic_pointer_cast<rt::TextField>(clip->getChildByName("bdy1_txt"))) {
+                body->setText(
+                    "Die Verbindung zum Spielserver ist abgebrochen.\n(Fehler: Du hast dich mit einem anderen Client "
+                    "angemeldet. Die Verbindung wird in einigen Sekunden unterbrochen.)");
+                EXPECT_LE(body->textHeight(), body->fieldHeight() - 3.5);
+                EXPECT_GE(body->numLines(), 3);
+            }
             if (auto ok = clip->getChildByName("ok_mBtn"); ok && box.find("PH") != std::string::npos) {
                 EXPECT_GE(ok->getBounds(clip.get()).height, 44 * e.scale);
             }
