@@ -1,0 +1,290 @@
+#pragma once
+// fpClient: the round engine of the live game. One engine serves any number
+// of rounds and games on one board: the deck, the four piles, the score and
+// the round's counters, the clock, the dealer phase and the dialogs between
+// rounds. It reaches the game around it only through RoundShell.
+//
+// The class body is split by concern; each block names the source file of
+// its bodies (docs/rounds.md walks through them). The display-free rules it
+// calls live in rounds/rules/.
+//
+// A round: the between-rounds screen, the preparation of the deal, the
+// new-game wait (the pig enters and eats the doggy bag), the deal, play
+// against the clock, the dealer phase, the end-of-round dialog. Every timer
+// and callback it hands out is cancelled by cancelControllers or ignored
+// once the engine is gone.
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mKit/mTimer.h"
+#include "platform/core/EventDispatcher.h"
+#include "platform/core/Geometry.h"
+#include "rounds/fpClientBase.h"
+#include "rounds/rules/CardValues.h"
+
+namespace rt {
+class DisplayObject;
+class MovieClip;
+class TextField;
+}  // namespace rt
+class cardSpr;
+class hand;
+class mButton;
+class movieController;
+class mRandom;
+
+class fpClient : public fpClientBase {
+public:
+    using Clip = std::shared_ptr<rt::DisplayObject>;
+
+    // ================= constants and shared fields =================
+    static constexpr int MIN_WINNERS_TO_CONTINUE_BASE = 12;
+    static constexpr int MIN_ROUND_FOR_KEEPER = 4;
+    static constexpr int NUMCARDSPRITES = 54;
+    static constexpr int PLAYINGDEALERSTATE_BEGIN = 0, PLAYINGDEALERSTATE_DEAL1 = 1, PLAYINGDEALERSTATE_DEAL2 = 2,
+                         PLAYINGDEALERSTATE_DEAL3 = 3, PLAYINGDEALERSTATE_RESOLVE0 = 4,
+                         PLAYINGDEALERSTATE_RESOLVE1 = 5, PLAYINGDEALERSTATE_RESOLVE2 = 6,
+                         PLAYINGDEALERSTATE_RESOLVE3 = 7, PLAYINGDEALERSTATE_RESOLVE4 = 8,
+                         PLAYINGDEALERSTATE_WAITRESULTS = 9;
+    static constexpr int CARDPILE_DEALER = 4;
+    static constexpr int CARDPILE_DISCARD = 5;
+    static constexpr int SHOWTIMEDELAY = 1000;
+    static constexpr int kMovePenalty = 25;
+
+    int MAXGAMETIME = 70;
+
+    // Deck and board
+    std::array<int, NUMCARDSPRITES> deckInfo{};
+    std::array<int, 52> cardPiles{};
+    std::vector<std::shared_ptr<cardSpr>> cardSprites;
+    std::vector<std::shared_ptr<hand>> hands;
+    int currDealerCard = -1;
+    int cardsLeft = 52;
+    double cardScale = 0.217;
+    int cardW = 0, cardH = 0, cardFanH = 0;
+    int pileW = 0, pileH = 0, pileOffX = 0, pileOffY = 0;
+    std::vector<std::shared_ptr<mButton>> buttons;  // empty without hit buttons
+    bool cardGridVisible = false;
+    bool inDeal = false;
+    int pileToClear = -1, pileResult = 0;
+
+    // Score and counters
+    long long gameScore = 0;
+    int numwinners = 0;
+    int pigWeight = 4;
+    int round21s = 0, round21score = 0, roundCharlies = 0, roundStraights = 0, roundPenalties = 0;
+    int playDealerWins = 0, playDealerScore = 0;
+    int roundTimeBonus = 0;
+    int prevSnacksInBag = 0;
+    int beatDealerCount = 0;
+    int whichBustSound = 0;
+
+    // Clock and timers
+    bool timeRunning = false;
+    // Set only where beginTimer starts the clock and cleared at each deal:
+    // without it there is no clock to pay a bonus for.
+    bool clockStarted = false;
+    double gameStartTime = 0;
+    double lastTimeWarning = 0;
+    int recoveryTimeLeft = 0;
+    std::unique_ptr<mTimer> newGameTimer, playingDealerTimer, gameTimer, idleTimer, blinkTimer;
+
+    // Game start and restore
+    bool newGameRequired = false;
+    long long restore_Score = 0;
+    int restore_Weight = 0;
+    int restore_Round = -1;
+    bool restore_skipResetPigSize = false;
+    double msnGameStartTime = 0;
+    std::string _game;
+
+    // Input
+    bool keysDisabled = true;
+    bool lastKeysDisabled = true;
+    bool menuUp = false;
+
+    // ================= construction and board (fpClientBoard.cpp) =================
+    fpClient(RoundShell& shell, std::string game, long long score = 0, int weight = 0, int round = -1,
+             bool restoring = false, std::shared_ptr<mRandom> random = nullptr);
+    ~fpClient() override;
+
+    void init(bool restoring);
+    void initGame(int secondsLeft = -1, int twentyOnes = 0, int twentyOnePoints = 0, int charlies = 0,
+                  int straights = 0, int penalties = 0, int prevBag = -1,
+                  const std::optional<std::string>& deck = std::nullopt);
+    rt::Point getCardPos(int pile, int slot);
+    static std::string formatScore(long long value);
+    static std::string formatSeconds(int seconds);
+    void showGameScore();
+    void showingMenu(bool up) override;
+    void setKeysDisabled(bool value);
+    void onmButton(mButton* button);
+    // A new game is due: asked for, or a round after the first whose quota was missed.
+    bool newGameDue();
+    // The parking place above the screen, where cards wait before the deal.
+    rt::Point parkingPlace();
+    // The HUD's and the card table's named texts; a missing one is a
+    // warning trace and nothing written.
+    rt::TextField* hudText(const std::string& name, const std::string& inside = "");
+    rt::TextField* tableText(const std::string& name);
+    void setHudText(const std::string& name, const std::string& text, const std::string& inside = "");
+    void setTableText(const std::string& name, const std::string& text);
+    void showTableText(const std::string& name, bool visible);
+    void showHudChild(const std::string& name, bool visible);
+    void emptyPileTotals();
+    void showCardsLeft();
+    void showTimerTexts(const std::string& text);
+    // The snack sign of a round: "snackSign" + number, with the language
+    // code unless English.
+    Clip snackSignFor(int round);
+    // ==== end construction and board ====
+
+    // ================= round flow (fpClientFlow.cpp) =================
+    void startInterstitial(int round);
+    void interMouseDown();
+    void atRemovePig();
+    void atInterEnd();
+    void doNewGame();
+    void forceNewGame() override;
+    void newGameCleanup();
+    void shuffle();
+    void startNewGame();
+    bool nextDealerCard();
+    void onDealHandDone(double x, double y);
+    // One step of the new-game wait (from the tick).
+    void newGameStep();
+    Clip interStitial;
+    std::unique_ptr<movieController> interstitialController;
+    bool hasRemovedPig = false;
+    int levelUpSoundId = -1;
+    bool startedExtraSnacks = false;
+    // Counts each run of the between-rounds steps (the tests read them).
+    int pigRemovalRuns = 0, interEndRuns = 0;
+    void removeInterstitial();
+    // The deal place's x and the vendor's hand height 50, as a stage point.
+    rt::Point dealPlaceOnStage();
+    // ==== end round flow ====
+
+    // ================= placing and moving (fpClientPlacing.cpp) =================
+    void onKey(const std::string& ch) override;
+    void handleDealToHand(int pile);
+    void moveCardToPile(int slot, int target, int source = -1, bool instant = false);
+    void repositionCards(int pile);
+    void flyACard(int slot, int x, int y, bool fast);
+    std::optional<rt::Rect> getPileBounds(int pile);
+    int getDropPile(int slot);
+    void fixPileCards(int pile);
+    void fixupCardZ(int slot = -1);
+    void showHandCards(bool show);
+    void cardFlyEnd(int id) override;
+    void onHandAction(int id) override;
+    void onCardPickup(int id) override;
+    void onCardAction(int id, bool moved, bool reallyMoved) override;
+    // ==== end placing and moving ====
+
+    // ================= scoring (fpClientScoring.cpp) =================
+    // Scores a pile after a card landed (slot) or left it (-1).
+    void checkPile(int pile, int slot);
+    // 0 nothing, 1 a 21, 2 a five-card charlie, 3 a five-card 21, -1 a bust.
+    int checkPileScore(int pile, bool labelsOnly = false);
+    bool checkForStraight();
+    void scoreStraight();
+    void strtBannerDone();
+    void cardFlyDone(int id) override;
+    static std::string getScoreTxt(int i);
+    static std::string getMessageTxt(int i);
+    void setMessageTxt(int i, const std::string& html);
+    rules::PileTotal pileTotal(int pile);
+    // A pile message shows for its time, on a timer of its own.
+    void showMessageFor(int i, double ms);
+    bool anyPileMessageShown();
+    void cancelTrackedTimers();
+    struct Message {
+        int which = 0;
+        std::unique_ptr<mTimer> timer;
+        bool done = false;
+    };
+    struct Fade {
+        std::vector<std::shared_ptr<cardSpr>> cards;
+        double currentFade = 1;
+        std::unique_ptr<mTimer> timer;
+    };
+    void showMessageCallback(Message& msg);
+    void cardFaderCallback(Fade& fade);
+    void pruneTracked();
+    std::shared_ptr<rt::MovieClip> strtBanner;
+    std::unique_ptr<movieController> strtController;
+    double lastBoardLook = 0;
+    // ==== end scoring ====
+
+    // ================= clock (fpClientClock.cpp) =================
+    void beginTimer();
+    void timerPopped(double time);
+    void addTimeScore();
+    void stopRoundEarly() override;
+    void clockStep(double time);
+    void stopClock();
+    // ==== end clock ====
+
+    // ================= dealer phase (fpClientDealer.cpp) =================
+    void beginPlayDealer(int restoredBonus = 0);
+    void doPlayDealer();
+    // True while the dealer's draw and comparison go on.
+    bool playTheDealer();
+    void onSecondDealerCard(double x, double y);
+    bool checkHand(int pile);
+    int dealerTotal();
+    void dealDealerCard(int slot);
+    // The dealer phase: from the dialog until the dealer's timer stops.
+    bool inDealerPhase() const { return playDealerOpen || static_cast<bool>(playingDealerTimer); }
+    bool dealerTimerRuns() const { return static_cast<bool>(playingDealerTimer); }
+    void removeDealerDialog();
+    // The round is over: the decision of the round's end (the dialogs come
+    // with their own block).
+    void endOfDealerPhase();
+    // The last round's end (a rules::RoundEnd), -1 before the first, and
+    // how many rounds have ended.
+    int lastRoundEnd = -1;
+    int roundsEnded = 0;
+    int playingDealerState = PLAYINGDEALERSTATE_BEGIN;
+    bool playDealerOpen = false;
+    double lastShowTime = 0;
+    std::shared_ptr<rt::MovieClip> playDealerParent, playDealerDialog;
+    std::unique_ptr<movieController> playDealerController;
+    std::shared_ptr<mButton> playDlrButton;
+    long long scoreBeforeDealerFinish = 0;
+    int snacksInBagBeforeDealerFinish = 0, pigWeightBeforeDealerFinish = 0;
+    // ==== end dealer phase ====
+
+    // ================= quotas, snacks and weight (fpClientQuotas.cpp) =================
+    static int minWinnersToContinue(int round);
+    int getQuotaCount() override { return minWinnersToContinue(roundNumber); }
+    int getSnackCount() override { return numwinners; }
+    int getWeight() override { return pigWeight; }
+    void updateWeight() override;
+    void updateCountWinners(bool bagMode = false) override;
+    // Hands an award of snacks to the pig, split around the quota.
+    void givePigSnack(int snacks);
+    // ==== end quotas ====
+
+    // ================= controllers (fpClientControllers.cpp) =================
+    void cancelControllers() override;
+    // The prompt timers: a long idle spell, and the pig's blink or glance.
+    void onLongIdle(double now);
+    void onBlinkTimer(double now);
+    // ==== end controllers ====
+
+private:
+    // The engine's one random source (the shuffle, the pig's glances);
+    // tests hand in a sequence.
+    std::shared_ptr<mRandom> random_;
+    // The vendor is bringing the up card; its arrival is still to come.
+    bool upCardComing_ = false;
+    std::vector<std::shared_ptr<Message>> messages_;
+    std::vector<std::shared_ptr<Fade>> fades_;
+    rt::Subscription interPress_;
+};

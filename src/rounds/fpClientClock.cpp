@@ -1,0 +1,89 @@
+// fpClient: the round clock, its time bonus, and the engine's one tick that
+// runs the clock, the new-game wait and the dealer phase.
+#include "mKit/mApp.h"
+#include "platform/core/DisplayObject.h"
+#include "platform/text/TextField.h"
+#include "rounds/RoundShell.h"
+#include "rounds/fpClient.h"
+#include "rounds/rules/RoundClock.h"
+
+void fpClient::stopClock() {
+    if (gameTimer) gameTimer->cancel();
+    gameTimer.reset();
+    timeRunning = false;
+    shell_.enableUIButtons(false);
+}
+
+void fpClient::beginTimer() {
+    if (inDealerPhase() || timeRunning) return;
+    timeRunning = true;
+    clockStarted = true;
+    if (idleTimer) idleTimer->cancel();
+    idleTimer.reset();
+    shell_.enableUIButtons(true);
+    double now = mTimer::getCurTime();
+    int shown = MAXGAMETIME;
+    if (recoveryTimeLeft != 0) {
+        gameStartTime = rules::resumedStart(now, MAXGAMETIME, recoveryTimeLeft);
+        shown = recoveryTimeLeft > 0 ? recoveryTimeLeft : 0;
+        recoveryTimeLeft = 0;
+    } else {
+        gameStartTime = now;
+    }
+    auto watchMe = watch();
+    gameTimer = std::make_unique<mTimer>(200, true, [this, watchMe](double t) {
+        if (!watchMe.expired()) timerPopped(t);
+    }, &shell_.app());
+    if (shell_.hasVendor()) shell_.vendorCanBlink(false);
+    if (auto* t = hudText("timer_txt")) t->setVisible(true);
+    showTimerTexts(formatSeconds(shown));
+}
+
+void fpClient::timerPopped(double time) {
+    if (timeRunning) clockStep(time);
+    if (newGameTimer) {
+        newGameStep();
+    } else if (playingDealerTimer) {
+        if (!playTheDealer()) {
+            if (playingDealerTimer) playingDealerTimer->cancel();
+            playingDealerTimer.reset();
+            endOfDealerPhase();
+        }
+    }
+}
+
+void fpClient::clockStep(double time) {
+    double now = mTimer::getCurTime();
+    if (rules::timeIsUp(now, gameStartTime, MAXGAMETIME)) {
+        stopClock();
+        // The keys stay as they were.
+        beginPlayDealer();
+        return;
+    }
+    int left = rules::secondsShown(now, gameStartTime, MAXGAMETIME);
+    showTimerTexts(formatSeconds(left));
+    if (rules::lowTime(left)) {
+        showHudChild("timeShort_mc", true);
+        if (rules::timeWarningDue(left, time, lastTimeWarning)) {
+            lastTimeWarning = time;
+            shell_.playCue("Warning");
+        }
+    }
+}
+
+void fpClient::addTimeScore() {
+    auto bonus = rules::timeBonus(static_cast<int>(gameScore), mTimer::getCurTime(), gameStartTime, MAXGAMETIME,
+                                  clockStarted);
+    roundTimeBonus = bonus.bonus;
+    if (bonus.bonus > 0) {
+        gameScore = bonus.scoreAfter;
+        showGameScore();
+    }
+}
+
+void fpClient::stopRoundEarly() {
+    if (playDealerOpen) return;
+    stopClock();
+    beginPlayDealer();
+    setKeysDisabled(true);
+}

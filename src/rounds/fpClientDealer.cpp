@@ -1,0 +1,235 @@
+// fpClient: playing the dealer. The dialog (the up card may still be placed
+// once, lone cards moved), the dealer's two cards, and each pile compared
+// with the dealer's total, one result a second.
+#include "farm/movieController.h"
+#include "mKit/mApp.h"
+#include "mKit/mButton.h"
+#include "mKit/mCompLayer.h"
+#include "platform/core/MovieClip.h"
+#include "platform/text/TextField.h"
+#include "rounds/RoundShell.h"
+#include "rounds/cardSpr.h"
+#include "rounds/fpClient.h"
+#include "rounds/hand.h"
+#include "rounds/rules/DealerComparison.h"
+#include "rounds/rules/PileOutcome.h"
+
+namespace {
+
+rt::DisplayObjectPtr childOf(const rt::DisplayObjectPtr& parent, const std::string& name) {
+    auto* c = dynamic_cast<rt::Container*>(parent.get());
+    return c ? c->getChildByName(name) : nullptr;
+}
+
+struct BodyText {
+    const char* key;
+    const char* english;
+};
+
+BodyText dealerBodyText(int round, int cardsLeft) {
+    if (round == 0)
+        return cardsLeft > 0
+                   ? BodyText{"pddlgBodA",
+                              "The dealer will draw two cards for himself. You'll win snacks<br>for every hand of "
+                              "yours which beats his.<br>You may place the current up card on one of your "
+                              "hands.<br>You can also move any single card onto another hand.<br>Click below when "
+                              "you're done."}
+                   : BodyText{"pddlgBodB",
+                              "The dealer will draw two cards for himself. You'll win free snacks<br> for every hand "
+                              "of yours which beats his.<br>You may move any single card onto another hand.<br> "
+                              "Click below when you're done."};
+    return cardsLeft > 0 ? BodyText{"pddlgBodC",
+                                    "You may place the current up card on one of your hands.<br>You can also move any "
+                                    "single card onto another hand.<br>Click below when you're done."}
+                         : BodyText{"pddlgBodD", "You may move any single card onto another hand.<br>Click below when "
+                                                 "you're done."};
+}
+
+}  // namespace
+
+void fpClient::beginPlayDealer(int restoredBonus) {
+    if (playDealerOpen) return;
+    if (restoredBonus > 0) {
+        roundTimeBonus = restoredBonus;
+    } else {
+        addTimeScore();
+        shell_.hideFinishRound();
+    }
+    if (auto* t = hudText("timer_txt")) t->setVisible(false);
+    showHudChild("timeShort_mc", false);
+    showHudChild("cardsShort_mc", false);
+    playDealerOpen = true;
+    bool phone = shell_.isPhone();
+    playDealerParent = std::dynamic_pointer_cast<rt::MovieClip>(shell_.myGetClip(phone ? "playDealerPH" : "playDealer"));
+    std::string bodyName = roundNumber == 0 ? (phone ? "playDealerDlgPH" : "playDealerDlg")
+                                            : (phone ? "playDealerDlg2PH" : "playDealerDlg2");
+    playDealerDialog = std::dynamic_pointer_cast<rt::MovieClip>(shell_.myGetClip(bodyName));
+    auto watchMe = watch();
+    if (!playDealerParent || !playDealerDialog) {
+        // Without the dialog the dealer plays at once: no round may hang on
+        // missing art.
+        shell_.app().mTrace(mApp::kTraceWarning, "beginPlayDealer: no dialog art; the dealer plays at once");
+        doPlayDealer();
+        return;
+    }
+    shell_.myAddChild(playDealerParent);
+    auto text = dealerBodyText(roundNumber, cardsLeft);
+    auto* body = dynamic_cast<rt::TextField*>(childOf(playDealerDialog, "dlgBod1_txt").get());
+    if (!shell_.localizeText(body, text.key) && body) mApp::setTextField2(body, text.english);
+    shell_.localizeText(dynamic_cast<rt::TextField*>(childOf(playDealerDialog, "hdr_txt").get()), "pdhdr_txt");
+    if (auto ok = std::dynamic_pointer_cast<rt::MovieClip>(childOf(playDealerDialog, "ok_mBtn"))) {
+        playDlrButton = mButton::create(1, ok, &shell_.app(), [this, watchMe](mButton*) {
+            if (!watchMe.expired()) doPlayDealer();
+        });
+        shell_.localizeButton(*playDlrButton, "pdok_mBtn");
+        shell_.markButton(playDealerParent, playDlrButton);
+    } else {
+        shell_.app().mTrace(mApp::kTraceWarning, "beginPlayDealer: the dialog has no ok_mBtn");
+    }
+    if (auto node = std::dynamic_pointer_cast<rt::Container>(childOf(playDealerParent, "node_mc")))
+        node->addChild(playDealerDialog);
+    else
+        playDealerParent->addChild(playDealerDialog);
+    playDealerController = std::make_unique<movieController>(playDealerParent);
+    playDealerController->goTo(std::string("start"));
+    shell_.playCue("Dialog");
+    playDealerController->playTo(std::string("end"), nullptr);
+    shell_.doOink();
+}
+
+void fpClient::removeDealerDialog() {
+    if (playDealerController) playDealerController->cancel();
+    playDealerController.reset();
+    if (playDealerParent) {
+        shell_.cleanupButtons(playDealerParent);
+        if (playDealerParent->parent()) playDealerParent->parent()->removeChild(playDealerParent.get());
+    }
+    playDealerParent.reset();
+    playDealerDialog.reset();
+    playDlrButton.reset();
+    playDealerOpen = false;
+}
+
+void fpClient::doPlayDealer() {
+    scoreBeforeDealerFinish = gameScore;
+    snacksInBagBeforeDealerFinish = shell_.snacksInBag();
+    pigWeightBeforeDealerFinish = pigWeight;
+    if (blinkTimer) blinkTimer->cancel();
+    blinkTimer.reset();
+    if (currDealerCard >= 0 && currDealerCard <= 51 && cardPiles[static_cast<size_t>(currDealerCard)] >= CARDPILE_DEALER)
+        cardSprites[static_cast<size_t>(currDealerCard)]->setVisible(false);
+    removeDealerDialog();
+    playingDealerState = PLAYINGDEALERSTATE_BEGIN;
+    auto watchMe = watch();
+    playingDealerTimer = std::make_unique<mTimer>(10, true, [this, watchMe](double now) {
+        if (!watchMe.expired()) timerPopped(now);
+    }, &shell_.app());
+    beatDealerCount = 0;
+    for (auto& b : buttons) b->enable(false);
+    for (auto& h : hands)
+        for (int slot : h->cards) cardSprites[static_cast<size_t>(slot)]->setMovable(false);
+}
+
+void fpClient::dealDealerCard(int slot) {
+    auto watchMe = watch();
+    auto arrive = [this, watchMe](double x, double y) {
+        if (!watchMe.expired()) onSecondDealerCard(x, y);
+    };
+    if (!shell_.hasVendor()) {
+        auto p = dealPlaceOnStage();
+        arrive(p.x, p.y);
+        return;
+    }
+    auto face = myGetCard(deckInfo[static_cast<size_t>(slot)]);
+    if (face && shell_.useDualArtwork()) {
+        face->setScaleX(cardScale);
+        face->setScaleY(cardScale);
+    }
+    shell_.vendorDealCard(face, arrive);
+}
+
+bool fpClient::playTheDealer() {
+    shell_.enableUIButtons(true);
+    if (shell_.waitingSnack()) return true;
+    double now = mTimer::getCurTime();
+    switch (playingDealerState) {
+    case PLAYINGDEALERSTATE_BEGIN:
+        // The vendor ignores a deal while it still brings the up card: the
+        // dealer's first card waits for that arrival.
+        if (upCardComing_) return true;
+        playingDealerState = PLAYINGDEALERSTATE_DEAL1;
+        dealDealerCard(52);
+        return true;
+    case PLAYINGDEALERSTATE_DEAL2:
+        playingDealerState = PLAYINGDEALERSTATE_DEAL3;
+        dealDealerCard(53);
+        return true;
+    case PLAYINGDEALERSTATE_RESOLVE0:
+        if (cardSprites[53]->isFlying()) return true;
+        setTableText("vd_txt", std::to_string(dealerTotal()));
+        lastShowTime = now;
+        playingDealerState = PLAYINGDEALERSTATE_RESOLVE1;
+        return true;
+    case PLAYINGDEALERSTATE_RESOLVE1:
+    case PLAYINGDEALERSTATE_RESOLVE2:
+    case PLAYINGDEALERSTATE_RESOLVE3:
+    case PLAYINGDEALERSTATE_RESOLVE4: {
+        if (now - lastShowTime < SHOWTIMEDELAY) return true;
+        int pile = playingDealerState - PLAYINGDEALERSTATE_RESOLVE1;
+        if (checkHand(pile)) beatDealerCount += 1;
+        if (playingDealerState != PLAYINGDEALERSTATE_RESOLVE4) lastShowTime = now;
+        playingDealerState += 1;
+        return true;
+    }
+    case PLAYINGDEALERSTATE_WAITRESULTS:
+        return anyPileMessageShown();
+    default:
+        return true;
+    }
+}
+
+int fpClient::dealerTotal() { return rules::dealerTotal(deckInfo[52], deckInfo[53]); }
+
+void fpClient::onSecondDealerCard(double x, double y) {
+    int slot = 52;
+    int offset = 0;
+    if (playingDealerState == PLAYINGDEALERSTATE_DEAL1) {
+        showTableText("vd_txt", true);
+        setTableText("vd_txt", std::to_string(rules::firstDealerCardValue(deckInfo[52])));
+        playingDealerState = PLAYINGDEALERSTATE_DEAL2;
+    } else if (playingDealerState == PLAYINGDEALERSTATE_DEAL3) {
+        playingDealerState = PLAYINGDEALERSTATE_RESOLVE0;
+        slot = 53;
+        offset = cardFanH;
+    }
+    auto& c = cardSprites[static_cast<size_t>(slot)];
+    auto* layer = shell_.display();
+    c->setPositionXY(static_cast<int>(x - (layer ? layer->x() : 0)), static_cast<int>(y - (layer ? layer->y() : 0)));
+    c->setMovable(false);
+    auto deal = childOf(shell_.cardArea(), "cPlaceDeal5_mc");
+    int tx = (deal ? static_cast<int>(deal->x()) : 0) + offset, ty = deal ? static_cast<int>(deal->y()) : 0;
+    if (shell_.useDualArtwork()) c->setPositionXY(tx, ty);
+    flyACard(slot, tx, ty, true);
+}
+
+bool fpClient::checkHand(int pile) {
+    checkPileScore(pile, false);
+    auto outcome = rules::compareWithDealer(pileTotal(pile), dealerTotal());
+    auto r = rules::dealerResult(outcome, beatDealerCount);
+    std::string text = getLocalizedTxt(r.messageKey, r.englishText);
+    if (outcome == rules::DealerOutcome::Bust) shell_.playCue(rules::bustCue(whichBustSound++));
+    if (rules::beatsDealer(outcome)) {
+        if (r.fourfold) text += " (x" + std::to_string(beatDealerCount + 1) + ")";
+        numwinners += r.snacks;
+        playDealerWins += r.snacks;
+        givePigSnack(r.snacks);
+        text += getLocalizedTxt2("xpts", r.pointsArgument, r.englishPointsText);
+        gameScore += r.points;
+        playDealerScore += r.points;
+        showGameScore();
+        updateCountWinners(false);
+    }
+    setMessageTxt(pile, text);
+    showMessageFor(pile, rules::kDealerMessageMs);
+    return rules::beatsDealer(outcome);
+}
