@@ -53,9 +53,18 @@ fpClient::fpClient(RoundShell& shell, std::string game, long long score, int wei
     emptyPileTotals();
 }
 
+// Nothing the engine handed out may call it once it is gone. The shell may
+// already be going too, so this asks nothing of it: the timers and clip
+// players stop, the sprites forget the engine and leave the board.
 fpClient::~fpClient() {
-    // Nothing the engine handed out may call it once it is gone.
-    cancelControllers();
+    for (auto* t : {&playingDealerTimer, &newGameTimer, &idleTimer, &blinkTimer, &gameTimer})
+        if (*t) (*t)->cancel();
+    for (auto* c : {&interstitialController, &playDealerController, &strtController})
+        if (*c) (*c)->cancel();
+    interPress_ = {};
+    for (const rt::DisplayObjectPtr& obj : {interStitial, rt::DisplayObjectPtr(playDealerParent), rt::DisplayObjectPtr(strtBanner)})
+        if (obj && obj->parent()) obj->parent()->removeChild(obj.get());
+    cancelTrackedTimers();
     for (auto& c : cardSprites) {
         if (!c) continue;
         c->detachEngine();

@@ -58,6 +58,12 @@ class AdColony;
 class SimpleConnection;
 class netMsg;
 class fpClientBase;
+class fpClient;
+class RoundShell;
+class plainPig;
+class plainVendor;
+class movieController;
+class mCompLayer;
 class vendorGuy;
 class piggy;
 namespace mainart {
@@ -576,6 +582,63 @@ public:
     virtual void cancelSavedLiveEngine();        // the live engine kept aside by the tutorial
     virtual void clearSnackState();              // no snack in play, the bag's state off
     // ==== end declared for later issues ====
+
+    // ==== play screen (HogpilePlay.cpp) ====
+    // The board every round is played on, back to front on the root layer:
+    // the fair's background, the vendor, the HUD, the snack sign, the
+    // finish-round banner and the pig; the card table and the engine's
+    // dialogs lie above the root layer. realInit builds it (or, with a live
+    // engine on it already, only starts a new game) and makes the engine;
+    // the engine reaches all of this through roundShell().
+    void realInit();
+    void realInit(long long score, int weight, int round, int bag, int colour = -1, int spots = -1,
+                  bool restoring = false);
+    void enableUIButtons(bool running);
+    void fullCleanup();
+    rt::Point getVolumeControlLocation(const Clip& hud);
+    void hideFinishRound();
+    void beginTutor();
+    void endTutor();
+    void fixSnackType(const Clip& sign, bool redraw);
+    void resetBackground(int round);
+    void showGameElements(bool show, bool withPig = false);
+    void toggleGameBitmap(bool show);
+    std::string getBgName(int fair) const;
+    int getLocation() const { return currentLocation; }
+    void onStopRoundEarly(mButton* button);
+    // MSG_HOGPILE_BEGINGAME, only while connected (the server session sends it).
+    void sendBeginGameMessage();
+    // The live engine, when the engine in fp is one.
+    fpClient* liveEngine() const;
+    RoundShell& roundShell();
+    // The art names of the play screen's pieces by layout and language.
+    std::string hudSymbol() const;
+    std::string cardTableSymbol() const;
+    std::string snackSignOfRoundOne() const;
+    bool uiButtonCurrentState = true;
+    bool tutorDisabled = false;
+    bool mmBtnEnableState = true;
+    bool tutorInProgress = false;
+    std::shared_ptr<mButton> finishRoundButton, fsBtn, tutorBtn, myFarmBtn;
+    std::shared_ptr<movieController> finishRoundController;
+    // The banner's timer exists from the second showing on (the first only
+    // arms it), so the attention animation needs a later move or deal.
+    bool finishRoundArmed = false;
+    // The pig and the vendor until the farm code brings its own behind the
+    // same calls.
+    std::shared_ptr<plainPig> plainPigStandIn;
+    std::shared_ptr<plainVendor> plainVendorStandIn;
+    // The live board while the tutorial's board is up.
+    struct SavedBoard {
+        std::shared_ptr<fpClientBase> engine;
+        std::shared_ptr<mCompLayer> display;
+        Clip info, snacktype, cardArea, bg;
+        bool present = false;
+    };
+    SavedBoard savedLiveBoard;
+    std::shared_ptr<RoundShell> roundShell_;
+    void startPlay(bool withArguments, long long score, int weight, int round, int bag, bool restoring);
+    // ==== end play screen ====
 
 private:
     // Step A: platform, screen and layout detection.

@@ -27,7 +27,6 @@ void Hogpile::createAdWrapper() { mTrace(kTraceInfo, "createAdWrapper: no ad wra
 void Hogpile::createWrapperHandler() { mTrace(kTraceInfo, "createWrapperHandler: no page wrapper yet"); }
 // The chat pane's function, over the pane's named channel.
 void Hogpile::sendChatEvent(const ChatEvent& event) { callExternal(m_chatDestination, event.call, event.args); }
-int Hogpile::roundSnackNumberOfEngine(int) { return 0; }
 void Hogpile::sendThroughConnection(const std::shared_ptr<netMsg>&, bool) {
     mTrace(kTraceInfo, "sendThroughConnection: no connection yet");
 }
@@ -37,7 +36,6 @@ std::string Hogpile::messageKindOf(const std::shared_ptr<netMsg>& message) const
 void Hogpile::sendSoundMessage(bool enabled) {
     mTrace(kTraceInfo, "sendSoundMessage", enabled ? "on" : "off", ": no server messages yet");
 }
-void Hogpile::showFinishRound() { mTrace(kTraceInfo, "showFinishRound: no play screen yet"); }
 std::string Hogpile::wrapperLoadPrefs() {
     mTrace(kTraceInfo, "wrapperLoadPrefs: no page wrapper yet");
     return {};
@@ -51,11 +49,6 @@ bool Hogpile::wrapperSavePrefs(const std::string&) {
 void Hogpile::goMenu(mButton*) { mTrace(kTraceInfo, "goMenu: no in-game menu yet"); }
 void Hogpile::saveRoundInProgress(bool) { mTrace(kTraceInfo, "saveRoundInProgress: no round recovery yet"); }
 void Hogpile::forgetProgressPoint() {}
-std::optional<std::string> Hogpile::fpRoundInProgress(bool) { return std::nullopt; }
-void Hogpile::fpGoForeground() {}
-void Hogpile::fpGoBackground() {}
-void Hogpile::fpOnKey(const std::string&) {}
-void Hogpile::fpCancelControllers(fpClientBase&) {}
 bool Hogpile::playerListerOpen() { return false; }
 void Hogpile::playerListerOnKey(const std::string&, unsigned, unsigned, rt::KeyboardEvent&) {}
 void Hogpile::cleanupLangMenu() { langMenu = nullptr; }

@@ -1,0 +1,434 @@
+// The play screen: building the board (realInit), the HUD's buttons and
+// their lock, the finish-round banner, the snack sign, the background's
+// scroll, hiding the board on devices, the tutorial's board swap, and the
+// RoundShell through which the round engine reaches all of it.
+#include <algorithm>
+
+#include "farm/movieController.h"
+#include "mKit/mButton.h"
+#include "mKit/mCompLayer.h"
+#include "platform/core/MovieClip.h"
+#include "platform/text/TextField.h"
+#include "rounds/RoundShell.h"
+#include "rounds/fpClient.h"
+#include "rounds/standins/plainPig.h"
+#include "rounds/standins/plainVendor.h"
+#include "shell/Hogpile.h"
+#include "shell/sound/hpAudio.h"
+
+namespace {
+
+rt::DisplayObjectPtr childOf(const rt::DisplayObjectPtr& parent, const std::string& name) {
+    auto* c = dynamic_cast<rt::Container*>(parent.get());
+    return c ? c->getChildByName(name) : nullptr;
+}
+
+rt::MovieClipPtr clipChild(const rt::DisplayObjectPtr& parent, const std::string& name) {
+    return std::dynamic_pointer_cast<rt::MovieClip>(childOf(parent, name));
+}
+
+void removeFromParent(const rt::DisplayObjectPtr& o) {
+    if (o && o->parent()) o->parent()->removeChild(o.get());
+}
+
+// The shell as the round engine sees it.
+class HogpileRoundShell : public RoundShell {
+public:
+    explicit HogpileRoundShell(Hogpile& hog) : h(hog) {}
+
+    mApp& app() override { return h; }
+    bool localizeText(rt::TextField* field, const std::string& key, const std::vector<std::string>& args) override {
+        return h.localizeText(field, key, args);
+    }
+    void localizeButton(mButton& button, const std::string& key) override { h.localizeButton(&button, key); }
+    std::optional<std::string> localizeString(const std::string& key, const std::vector<std::string>& args) override {
+        return h.localizeString(key, args);
+    }
+    Clip myGetClip(const std::string& name) override { return h.myGetClip(name); }
+    SymbolClass myGetClass(const std::string& name) override { return h.myGetClass(name); }
+    mCompLayer* display() override { return h.display.get(); }
+    Clip info() override { return h.info; }
+    Clip cardArea() override { return h.cardArea; }
+    void myAddChild(const Clip& clip) override { h.myAddChild(clip); }
+    void fixSnackType(const Clip& sign, bool redraw) override { h.fixSnackType(sign, redraw); }
+    void resetBackground(int round) override { h.resetBackground(round); }
+    void enableUIButtons(bool running) override { h.enableUIButtons(running); }
+    void showGameElements(bool show, bool withPig) override { h.showGameElements(show, withPig); }
+    void showFinishRound() override { h.showFinishRound(); }
+    void hideFinishRound() override { h.hideFinishRound(); }
+    void waitPigEnter() override { pig().waitPigEnter(); }
+    void ensurePigEnter() override { pig().ensurePigEnter(); }
+    bool pigIsEntering() override { return pig().pigIsEntering(); }
+    bool pigEnterAnimating() override { return pig().pigEnterAnimating(); }
+    bool pigEnteringDoggie() override { return pig().pigEnteringDoggie(); }
+    bool waitingSnack() override { return pig().waitingSnack(); }
+    void changePigSize(bool newPig) override { pig().changePigSize(newPig); }
+    void setSnacksInBagNumber() override {}
+    void newRound() override {
+        pig().newRound();
+        h.nextAwardTone = 1;
+    }
+    bool wantsExtraSnacks(int q) override { return pig().wantsExtraSnacks(q); }
+    void eatExtraSnacks(int q) override { pig().eatExtraSnacks(q); }
+    void putBagAway() override { pig().putBagAway(); }
+    void hideDoggy() override { pig().hideDoggy(); }
+    void givePigSnack(int bagCount, int snacks) override { pig().givePigSnack(bagCount, snacks); }
+    void lookAtBoard() override {}
+    void blink() override {}
+    void doOink() override {}
+    void gameIdleAnim() override {}
+    bool hasVendor() override { return static_cast<bool>(h.plainVendorStandIn); }
+    void vendorDealCard(const Clip& card, DealArrival arrival) override {
+        if (h.plainVendorStandIn) h.plainVendorStandIn->dealCard(card, std::move(arrival));
+    }
+    void vendorCanBlink(bool on) override {
+        if (h.plainVendorStandIn) h.plainVendorStandIn->canBlink(on);
+    }
+    int playCue(const std::string& cue) override { return h.sound ? h.sound->play(cue) : -1; }
+    void stopCue(int id) override {
+        if (h.sound) h.sound->stop(id);
+    }
+    void sendBeginGameMessage() override { h.sendBeginGameMessage(); }
+    void markButton(const Clip& clip, const std::shared_ptr<mButton>& button) override { h.markButton(clip.get(), button); }
+    void cleanupButtons(const Clip& clip) override { h.cleanupButtons(clip.get()); }
+    int getLocation() override { return h.getLocation(); }
+    int farmPigCount() override { return h.pigCount; }
+    void gameOver(long long score, int seconds) override { h.gameOver(static_cast<int>(score), seconds); }
+    int& snacksInBag() override { return h.snacksInBag; }
+    std::string lang() override { return h.lang; }
+    bool isPhone() override { return h.isPhone; }
+    bool useDualArtwork() override { return h.useDualArtwork; }
+    std::string interClass() override { return h.interClass; }
+    bool currentlyActivated() override { return h.currentlyActivated; }
+
+private:
+    plainPig& pig() {
+        if (!h.plainPigStandIn) h.plainPigStandIn = std::make_shared<plainPig>(h.snacksInBag);
+        return *h.plainPigStandIn;
+    }
+    Hogpile& h;
+};
+
+}  // namespace
+
+RoundShell& Hogpile::roundShell() {
+    if (!roundShell_) roundShell_ = std::make_shared<HogpileRoundShell>(*this);
+    return *roundShell_;
+}
+
+fpClient* Hogpile::liveEngine() const { return dynamic_cast<fpClient*>(fp.get()); }
+
+// ---- the art names
+
+std::string Hogpile::getBgName(int fair) const { return "Bkgnd" + std::to_string(fair) + (isPhone ? "PH" : ""); }
+
+std::string Hogpile::hudSymbol() const {
+    if (!offlineMode) return "ui";
+    if (isMobile && !useDualArtwork && DWIDTH != 760) return isPhone ? "uiFPH" : "ui1280";
+    return isPhone ? "uiFPH" : "uiF";
+}
+
+std::string Hogpile::cardTableSymbol() const {
+    std::string loc = lang == "en" ? "" : "LOC";
+    return "cardPlay" + loc + (isPhone ? "PH" : "");
+}
+
+std::string Hogpile::snackSignOfRoundOne() const { return "snackSign1" + (lang == "en" ? std::string() : lang); }
+
+// ---- building the board
+
+void Hogpile::realInit() { startPlay(false, 0, 0, -1, 0, false); }
+
+// The plain pig has no looks: colour and spot set wait for the real one.
+void Hogpile::realInit(long long score, int weight, int round, int bag, int, int, bool restoring) {
+    startPlay(true, score, weight, round, bag, restoring);
+}
+
+void Hogpile::startPlay(bool withArguments, long long score, int weight, int round, int bag, bool restoring) {
+    if (auto* live = liveEngine()) {
+        // The board is reused: a new small pig, the bag away, a new game.
+        if (plainPigStandIn) {
+            plainPigStandIn->changePigSize(true);
+            plainPigStandIn->putBagAway();
+        }
+        snacksInBag = 0;
+        live->doNewGame();
+        showGameElements(true, true);
+        return;
+    }
+    auto newClip = [this](const std::string& name) {
+        auto c = myGetClip(name);
+        if (!c) mTrace(kTraceWarning, "play screen: no symbol", name);
+        return c;
+    };
+    // 3. The fair's background.
+    bg = newClip(getBgName(currentLocation + 1));
+    if (bg && display) display->addChild(bg);
+    // 4. The vendor: the plain stand-in deals from above the deal place.
+    plainVendorStandIn = std::make_shared<plainVendor>(*this, rt::Point{DWIDTH / 2.0, 50});
+    // 5, 6. The HUD, its buttons and texts.
+    info = newClip(hudSymbol());
+    if (info) {
+        if (offlineMode) {
+            if (auto fsClip = clipChild(info, "fullScreen_mBtn"); fsClip && hudSymbol().rfind("uiF", 0) == 0) {
+                fsBtn = mButton::create(0, fsClip, this, [this](mButton*) { setFullScreen(!isFullScreen()); }, true, true);
+                fsBtn->setPushed(isFullScreen());
+            }
+            if (auto mm = clipChild(info, "mainMenu_mBtn")) {
+                mmBtn = mButton::create(0, mm, this, [this](mButton* b) { goMenu(b); });
+                mmBtnEnableState = false;
+            }
+        } else {
+            struct Online {
+                const char* child;
+                const char* key;
+                std::shared_ptr<mButton>* field;
+            } online[] = {{"howToPlay_mBtn", "uihowToPlay_mBtn", &tutorBtn},
+                          {"myStats_mBtn", "uimyStats_mBtn", &statsBtn},
+                          {"leaderboard_mBtn", "uileaderboard_mBtn", &leadersBtn},
+                          {"farm_mBtn", "uifarm_mBtn", &myFarmBtn}};
+            for (auto& o : online) {
+                auto c = clipChild(info, o.child);
+                if (!c) continue;
+                std::string name = o.child;
+                *o.field = mButton::create(0, c, this, [this, name](mButton*) {
+                    mTrace(kTraceInfo, "play screen:", name, "opens nothing yet");
+                });
+                localizeButton(o.field->get(), o.key);
+                (*o.field)->enable(false);
+            }
+            if (auto fsClip = clipChild(info, "fullScreen_mBtn")) {
+                fsBtn = mButton::create(0, fsClip, this, [this](mButton*) { setFullScreen(!isFullScreen()); }, true, true);
+                if (isMobile || isOnWebPage()) fsBtn->setVisible(false);
+            }
+        }
+        for (const char* f : {"level_txt", "need_txt"}) {
+            localizeText(dynamic_cast<rt::TextField*>(childOf(info, f).get()), std::string("ui") + f);
+        }
+        localizeText(dynamic_cast<rt::TextField*>(childOf(info, "cardsLeft_txt").get()), "uicardsLeft_txt");
+        localizeText(dynamic_cast<rt::TextField*>(childOf(childOf(info, "cardsShort_mc"), "cardsLeft_txt").get()),
+                     "uicardsLeft_txt");
+        if (auto* have = dynamic_cast<rt::TextField*>(childOf(info, "have_txt").get()))
+            if (!localizeText(have, "uihave_txt2")) setTextField2(have, "In the Bag");
+        if (auto audio = clipChild(info, "audio_mBtn")) {
+            audioBtn = mButton::create(0, audio, this, [this](mButton* b) { onAudio(b); }, true, true);
+            audioBtn->setPushed(soundEnabled);
+        }
+        for (const char* c : {"timeShort_mc", "cardsShort_mc"})
+            if (auto k = childOf(info, c)) k->setVisible(false);
+        if (display) display->addChild(info);
+        // 7. The volume control beside the HUD's sound button.
+        if (volControl) {
+            auto p = getVolumeControlLocation(info);
+            volControl->setPosition(p.x, p.y);
+        }
+    }
+    // 8. The round-1 snack sign.
+    snacktype = newClip(snackSignOfRoundOne());
+    if (snacktype && display) display->addChild(snacktype);
+    // 9. The finish-round banner, hidden.
+    finishRound = newClip(isPhone ? "stopPTDPH" : "stopPTD");
+    if (finishRound) {
+        auto inner = clipChild(finishRound, "stopTutA_mc");
+        localizeText(dynamic_cast<rt::TextField*>(childOf(childOf(inner, "stopTut_mc"), "body_txt").get()),
+                     "doneearly_txt");
+        if (useDualArtwork || isPhone)
+            finishRound->setPosition(0, 0);
+        else if (DWIDTH > 760)
+            finishRound->setPosition(810, 72);
+        else
+            finishRound->setPosition(591, 56);
+        if (inner) {
+            finishRoundController = std::make_shared<movieController>(inner);
+            finishRoundController->goTo(std::string("labA"));
+        }
+        if (auto x = clipChild(finishRound, "stopX_mBtn"))
+            finishRoundButton = mButton::create(0, x, this, [this](mButton* b) { onStopRoundEarly(b); });
+        finishRound->setVisible(false);
+        if (display) display->addChild(finishRound);
+    }
+    // 10. The pig: the plain stand-in waits to enter (or stands, restoring).
+    plainPigStandIn = std::make_shared<plainPig>(snacksInBag);
+    plainPigStandIn->changePigSize(true);
+    if (!restoring) plainPigStandIn->waitPigEnter();
+    // 11. The card table, above the root layer.
+    cardArea = newClip(cardTableSymbol());
+    if (cardArea) myAddChild(cardArea);
+    // 12. The engine.
+    std::shared_ptr<fpClient> engine;
+    if (withArguments) {
+        snacksInBag = bag;
+        engine = std::make_shared<fpClient>(roundShell(), "Hogpile", score, weight, round, restoring);
+    } else {
+        engine = std::make_shared<fpClient>(roundShell(), "Hogpile");
+    }
+    plainPigStandIn->setEngine(engine.get());
+    fp = engine;
+    // 13. The board shows.
+    showGameElements(true, true);
+}
+
+// ---- the HUD's buttons
+
+void Hogpile::enableUIButtons(bool running) {
+    bool wanted = !running;
+    uiButtonCurrentState = wanted;
+    if (!tutorDisabled) {
+        for (auto* b : {&tutorBtn, &statsBtn, &leadersBtn, &myFarmBtn})
+            if (*b) (*b)->enable(wanted);
+        if (mmBtn) mmBtnEnableState = wanted;
+    }
+    // A guest (no lower-case user name) never gets stats, leaderboard or farm.
+    bool named = !m_userNameLc.empty();
+    for (auto* b : {&statsBtn, &leadersBtn, &myFarmBtn})
+        if (*b) (*b)->enable(wanted && named);
+}
+
+rt::Point Hogpile::getVolumeControlLocation(const Clip& hud) {
+    rt::Point local = DWIDTH > 760 ? rt::Point{16, 107} : rt::Point{16, 81};
+    auto anchor = childOf(hud, "volNull_mc");
+    if (!anchor) {
+        mTrace(kTraceWarning, "play screen: the HUD has no volNull_mc");
+        return hud ? hud->localToGlobal(local) : local;
+    }
+    return anchor->localToGlobal(local);
+}
+
+// ---- the finish-round banner
+
+void Hogpile::showFinishRound() {
+    if (!finishRound) return;
+    if (!finishRoundArmed) {
+        finishRoundArmed = true;
+    } else if (!finishRoundPlaying) {
+        finishRoundTimer = std::make_unique<mTimer>(2500, false, [this](double) {
+            finishRoundTimer.reset();
+            if (!finishRound || !finishRound->visible() || !finishRoundController) return;
+            finishRoundController->goTo(std::string("labA"));
+            finishRoundController->playTo(std::string("labE"));
+            finishRoundPlaying = true;
+        }, this);
+    }
+    finishRound->setVisible(true);
+}
+
+void Hogpile::hideFinishRound() {
+    if (finishRoundController) finishRoundController->goTo(std::string("labA"));
+    if (finishRound) finishRound->setVisible(false);
+    finishRoundTimer.reset();
+    finishRoundPlaying = false;
+}
+
+void Hogpile::onStopRoundEarly(mButton*) {
+    if (fp) fp->stopRoundEarly();
+}
+
+// ---- the snack sign, the background, showing the board
+
+void Hogpile::fixSnackType(const Clip& sign, bool) {
+    if (!sign) return;
+    if (snacktype && display && snacktype->parent() == display.get()) {
+        int at = display->getChildIndex(snacktype.get());
+        display->removeChild(snacktype.get());
+        display->addChildAt(sign, at);
+    } else if (display) {
+        display->addChild(sign);
+    }
+    snacktype = sign;
+}
+
+void Hogpile::resetBackground(int round) {
+    auto strip = childOf(bg, "bkgnd_wide_mc");
+    if (!strip) return;
+    double dx = display ? display->x() : 0;
+    double width = strip->getBounds(strip.get()).width * strip->scaleX();
+    strip->setX(std::max(-148.0 * round - dx, DWIDTH - width));
+}
+
+void Hogpile::showGameElements(bool show, bool withPig) {
+    (void)withPig;
+    if (!isMobile) return;
+    for (auto* c : {&bg, &info, &cardArea, &snacktype})
+        if (*c) (*c)->setVisible(show);
+    if (auto* live = liveEngine()) live->showHandCards(show);
+}
+
+void Hogpile::toggleGameBitmap(bool show) {
+    if (show) showGameElements(true, true);
+}
+
+// ---- the tutorial's board: the base engine stands in for the tutorial's
+
+void Hogpile::beginTutor() {
+    if (tutorInProgress) return;
+    tutorInProgress = true;
+    savedLiveBoard = {fp, display, info, snacktype, cardArea, bg, true};
+    if (display) display->setVisible(false);
+    display = mSprite::make<mCompLayer>(0, std::nullopt, this);
+    display->setWidth(DWIDTH);
+    display->setHeight(DHEIGHT);
+    myAddChild(display);
+    bg = myGetClip(getBgName(1));
+    if (bg) display->addChild(bg);
+    info = myGetClip(isPhone ? "uiFPH" : "uiF");
+    if (info) {
+        for (const char* c : {"timeShort_mc", "cardsShort_mc", "howToPlay_mBtn", "myStats_mBtn", "leaderboard_mBtn",
+                              "farm_mBtn", "audio_mBtn", "fullScreen_mBtn", "mainMenu_mBtn"})
+            if (auto k = childOf(info, c)) k->setVisible(false);
+        display->addChild(info);
+    }
+    snacktype = myGetClip(snackSignOfRoundOne());
+    if (snacktype) display->addChild(snacktype);
+    if (savedLiveBoard.cardArea) savedLiveBoard.cardArea->setVisible(false);
+    cardArea = myGetClip(cardTableSymbol());
+    if (cardArea) myAddChild(cardArea);
+    fp = std::make_shared<fpClientBase>(roundShell());
+}
+
+void Hogpile::endTutor() {
+    if (!tutorInProgress) return;
+    tutorInProgress = false;
+    if (fp) fp->cancelControllers();
+    removeFromParent(display);
+    removeFromParent(cardArea);
+    fp = savedLiveBoard.engine;
+    display = savedLiveBoard.display;
+    info = savedLiveBoard.info;
+    snacktype = savedLiveBoard.snacktype;
+    cardArea = savedLiveBoard.cardArea;
+    bg = savedLiveBoard.bg;
+    savedLiveBoard = {};
+    if (display) display->setVisible(true);
+    if (cardArea) {
+        cardArea->setVisible(true);
+    } else {
+        mTrace(kTraceInfo, "endTutor: no game was running; the first screen comes back");
+        continueToGame();
+    }
+    showGameElements(true, true);
+}
+
+void Hogpile::fullCleanup() {
+    if (tutorInProgress) endTutor();
+    if (auto* live = liveEngine()) live->forceNewGame();
+}
+
+void Hogpile::sendBeginGameMessage() {
+    if (!conn) return;
+    mTrace(kTraceInfo, "sendBeginGameMessage: the server session is to send MSG_HOGPILE_BEGINGAME");
+}
+
+// ---- the round engine's hooks for lifecycle and input
+
+int Hogpile::roundSnackNumberOfEngine(int round) { return fp ? fp->getRoundSnackNumber(round) : 0; }
+std::optional<std::string> Hogpile::fpRoundInProgress(bool check) { return fp ? fp->getRoundInProgress(check) : std::nullopt; }
+void Hogpile::fpGoForeground() {
+    if (fp) fp->goForeground();
+}
+void Hogpile::fpGoBackground() {
+    if (fp) fp->goBackground();
+}
+void Hogpile::fpOnKey(const std::string& ch) {
+    if (fp) fp->onKey(ch);
+}
+void Hogpile::fpCancelControllers(fpClientBase& engine) { engine.cancelControllers(); }

@@ -1,0 +1,146 @@
+// The play screen on a launched Hogpile over the built main art: the board
+// and its order, the engine made on it, a second realInit reusing it, the
+// HUD lock and the guest rule, the banner's timer, the background's scroll
+// and the tutorial's board swap.
+#include "ShellFixture.h"
+#include "mKit/mButton.h"
+#include "mKit/mCompLayer.h"
+#include "platform/core/MovieClip.h"
+#include "rounds/cardSpr.h"
+#include "rounds/fpClient.h"
+#include "rounds/standins/plainPig.h"
+
+namespace shelltest {
+namespace {
+
+class PlayScreen : public ShellTest {
+protected:
+    std::shared_ptr<Hogpile> playing() {
+        auto a = launchAndStart();
+        a->realInit();
+        return a;
+    }
+    void run(std::shared_ptr<Hogpile>&, int ms) {
+        for (int t = 0; t < ms; t += 10) runtime->advance(10);
+    }
+    static int indexOn(const Hogpile& a, const Hogpile::Clip& c) { return c ? a.display->getChildIndex(c.get()) : -1; }
+};
+
+TEST_F(PlayScreen, TheBoardStandsBackToFrontAndTheEngineIsMadeOnIt) {
+    auto a = playing();
+    ASSERT_TRUE(a->info) << "the HUD";
+    ASSERT_TRUE(a->cardArea) << "the card table";
+    auto* engine = a->liveEngine();
+    ASSERT_TRUE(engine);
+    EXPECT_EQ(engine->cardSprites.size(), 54u);
+    EXPECT_GT(engine->cardW, 0) << "the cards are measured by the card back";
+    // Background (when drawn), HUD, snack sign, banner, back to front; the
+    // card table lies above the root layer.
+    int hud = indexOn(*a, a->info), sign = indexOn(*a, a->snacktype), banner = indexOn(*a, a->finishRound);
+    EXPECT_GE(hud, 0);
+    if (a->bg) {
+        EXPECT_LT(indexOn(*a, a->bg), hud);
+    }
+    if (sign >= 0) {
+        EXPECT_LT(hud, sign);
+    }
+    if (banner >= 0) {
+        EXPECT_LT(std::max(hud, sign), banner);
+        EXPECT_FALSE(a->finishRound->visible());
+    }
+    EXPECT_GT(a->getChildIndex(a->cardArea.get()), a->getChildIndex(a->display.get()));
+}
+
+TEST_F(PlayScreen, ASecondRealInitReusesTheBoardAndStartsANewGame) {
+    auto a = playing();
+    auto* engine = a->liveEngine();
+    auto table = a->cardArea;
+    auto hud = a->info;
+    a->snacksInBag = 5;
+    a->realInit();
+    EXPECT_EQ(a->liveEngine(), engine);
+    EXPECT_EQ(a->cardArea, table);
+    EXPECT_EQ(a->info, hud);
+    EXPECT_EQ(a->snacksInBag, 0) << "the bag is taken away";
+    EXPECT_EQ(a->plainPigStandIn->newPigs, 2) << "a new small pig";
+    EXPECT_TRUE(engine->newGameTimer) << "the new game's wait runs";
+}
+
+TEST_F(PlayScreen, TheHudLocksWhileTheClockRunsAndAGuestNeverGetsStatsOrFarm) {
+    auto a = launchAndStart();
+    a->offlineMode = false;
+    a->realInit();
+    ASSERT_TRUE(a->tutorBtn && a->statsBtn);
+    a->m_userNameLc.clear();
+    a->enableUIButtons(false);
+    EXPECT_TRUE(a->tutorBtn->isEnabled());
+    EXPECT_FALSE(a->statsBtn->isEnabled());
+    if (a->myFarmBtn) {
+        EXPECT_FALSE(a->myFarmBtn->isEnabled());
+    }
+    a->m_userNameLc = "al";
+    a->enableUIButtons(true);  // the clock runs: all locked
+    EXPECT_FALSE(a->tutorBtn->isEnabled());
+    a->tutorDisabled = true;   // the pig's entrance holds the HUD
+    a->enableUIButtons(false);
+    EXPECT_FALSE(a->tutorBtn->isEnabled());
+    EXPECT_TRUE(a->statsBtn->isEnabled());
+    EXPECT_TRUE(a->uiButtonCurrentState);
+}
+
+TEST_F(PlayScreen, TheBannersTimerIsArmedOnlyByLaterCallsAndNeverRestartedOncePlayed) {
+    auto a = playing();
+    ASSERT_TRUE(a->finishRound);
+    a->showFinishRound();
+    EXPECT_TRUE(a->finishRound->visible());
+    run(a, 3000);
+    EXPECT_FALSE(a->finishRoundPlaying) << "the first showing only arms the timer";
+    a->showFinishRound();
+    run(a, 2400);
+    EXPECT_FALSE(a->finishRoundPlaying);
+    run(a, 200);
+    EXPECT_TRUE(a->finishRoundPlaying);
+    a->showFinishRound();
+    EXPECT_FALSE(a->finishRoundTimer) << "once played, the timer is not restarted";
+    a->hideFinishRound();
+    EXPECT_FALSE(a->finishRound->visible());
+    EXPECT_FALSE(a->finishRoundPlaying);
+}
+
+TEST_F(PlayScreen, EndTutorGivesBackTheLiveBoardUnchanged) {
+    auto a = playing();
+    a->endTutor();  // no tutorial: nothing happens
+    auto engine = a->fp;
+    auto layer = a->display;
+    auto table = a->cardArea;
+    auto hud = a->info;
+    a->beginTutor();
+    EXPECT_NE(a->fp, engine);
+    EXPECT_NE(a->display, layer);
+    EXPECT_FALSE(layer->visible());
+    a->endTutor();
+    EXPECT_EQ(a->fp, engine);
+    EXPECT_EQ(a->display, layer);
+    EXPECT_EQ(a->cardArea, table);
+    EXPECT_EQ(a->info, hud);
+    EXPECT_TRUE(layer->visible());
+    EXPECT_TRUE(table->visible());
+    EXPECT_FALSE(a->tutorInProgress);
+}
+
+TEST_F(PlayScreen, KeysReachTheEngineAndAWholeDealRunsOnTheBoard) {
+    auto a = playing();
+    auto* engine = a->liveEngine();
+    engine->interMouseDown();
+    run(a, 3000);
+    ASSERT_EQ(engine->roundNumber, 0);
+    ASSERT_EQ(engine->currDealerCard, 4);
+    a->fpOnKey("1");
+    EXPECT_EQ(engine->cardPiles[4], 0);
+    EXPECT_TRUE(engine->timeRunning);
+    a->fullCleanup();
+    EXPECT_TRUE(engine->newGameRequired) << "a lost connection forces a new game";
+}
+
+}  // namespace
+}  // namespace shelltest
