@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -32,13 +33,7 @@
 
 namespace {
 
-const struct {
-    const char* file;
-    double scale;
-    int width, height;
-} kEditions[] = {{"hogpile.reel", 1.0, 760, 540},
-                 {"hogpile_LRG.reel", 1024.0 / 760, 1024, 728},
-                 {"hogpile_Bipane.reel", 838.0 / 760, 838, 596}};
+const auto& kEditions = kBuiltEditions;
 
 const char* const kStringFiles[] = {"hp.en.txt", "hp.mobile.txt", "hp.de.txt", "hp.es.txt", "hp.fr.txt", "hp.ne.txt"};
 
@@ -184,6 +179,22 @@ rt::DisplayObjectPtr childOf(const rt::DisplayObjectPtr& o, const std::string& n
     return box ? box->getChildByName(name) : nullptr;
 }
 
+// Calls fn with every dialog form of every edition: the edition, its movie,
+// the family and the form's name.
+void eachForm(const std::function<void(const BuiltEditionFile&, const rt::ArtMovie&, const Family&,
+                                       const std::string& name)>& fn) {
+    for (const auto& e : kEditions) {
+        auto movie = loadBuiltEdition(e.file);
+        ASSERT_TRUE(movie);
+        for (const Family& family : kFamilies)
+            for (const std::string& form : family.forms) {
+                const std::string name = family.name + form;
+                SCOPED_TRACE(std::string(e.file) + " " + name);
+                fn(e, *movie, family, name);
+            }
+    }
+}
+
 class DialogArt : public ::testing::Test {
 protected:
     rt::Runtime runtime{std::make_unique<rt::ManualClock>()};
@@ -194,99 +205,80 @@ TEST_F(DialogArt, EveryFormHoldsTheLongestTextsOfEveryLanguage) {
     // form, and the round passed has one form for all languages.
     std::map<std::string, Strings> strings;
     for (const char* file : kStringFiles) strings[file] = readStrings(file);
-    for (const auto& e : kEditions) {
-        auto movie = loadBuiltEdition(e.file);
-        ASSERT_TRUE(movie);
-        for (const Family& family : kFamilies)
-            for (const std::string& form : family.forms)
-                for (const char* file : kStringFiles) {
-                    const std::string name = family.name + form;
-                    SCOPED_TRACE(std::string(e.file) + " " + name + " " + file);
-                    auto dialog = movie->createClip(name);
-                    ASSERT_TRUE(dialog);
-                    fill(dialog, family, strings[file]);
-                    for (const std::string& line : overflowing(dialog)) ADD_FAILURE() << line;
-                }
-    }
+    eachForm([&](const BuiltEditionFile&, const rt::ArtMovie& movie, const Family& family, const std::string& name) {
+        for (const char* file : kStringFiles) {
+            SCOPED_TRACE(file);
+            auto dialog = movie.createClip(name);
+            ASSERT_TRUE(dialog);
+            fill(dialog, family, strings[file]);
+            for (const std::string& line : overflowing(dialog)) ADD_FAILURE() << line;
+        }
+    });
 }
 
 TEST_F(DialogArt, TheScoreTableReadsDownFromTheBagRowInColumns) {
-    for (const auto& e : kEditions) {
-        auto movie = loadBuiltEdition(e.file);
-        ASSERT_TRUE(movie);
-        for (const Family& family : kFamilies)
-            for (const std::string& form : family.forms) {
-                const std::string name = family.name + form;
-                SCOPED_TRACE(std::string(e.file) + " " + name);
-                auto dialog = movie->createClip(name);
-                ASSERT_TRUE(dialog);
-                rt::Rect board = childOf(dialog, "board_mc")->getBounds(dialog.get());
-                rt::Rect snacks = fieldAt(dialog, "snacks_txt")->getBounds(dialog.get());
-                rt::Rect points = fieldAt(dialog, "points_txt")->getBounds(dialog.get());
-                double above = snacks.bottom();
-                for (const char* rowName : kRowsTopDown) {
-                    SCOPED_TRACE(rowName);
-                    auto row = childOf(dialog, rowName);
-                    ASSERT_TRUE(row);
-                    rt::Rect r = row->getBounds(dialog.get());
-                    // Each row below the one before, on the board.
-                    EXPECT_GE(r.top() + 0.5, above);
-                    above = r.bottom();
-                    EXPECT_GE(r.left(), board.left());
-                    EXPECT_LE(r.right(), board.right());
-                    EXPECT_LE(r.bottom(), board.bottom());
-                    // Its numbers stand under the column captions.
-                    const std::string inner = std::string(rowName) == "rowTime_mc"    ? "rowTime_mc.rowTime_mc."
-                                              : std::string(rowName) == "rowTotal_mc" ? "rowTotal_mc.rowTotal_mc."
-                                                                                      : std::string(rowName) + ".";
-                    rt::Rect p = fieldAt(dialog, inner + "pointsNum_txt")->getBounds(dialog.get());
-                    EXPECT_NEAR(p.right(), points.right(), 6 * e.scale);
-                    if (std::string(rowName) != "rowTime_mc") {
-                        rt::Rect n = fieldAt(dialog, inner + "snackNum_txt")->getBounds(dialog.get());
-                        EXPECT_NEAR(n.x + n.width / 2, snacks.x + snacks.width / 2, 6 * e.scale);
-                    }
-                }
+    eachForm([&](const BuiltEditionFile& e, const rt::ArtMovie& movie, const Family&, const std::string& name) {
+        auto dialog = movie.createClip(name);
+        ASSERT_TRUE(dialog);
+        rt::Rect board = childOf(dialog, "board_mc")->getBounds(dialog.get());
+        rt::Rect snacks = fieldAt(dialog, "snacks_txt")->getBounds(dialog.get());
+        rt::Rect points = fieldAt(dialog, "points_txt")->getBounds(dialog.get());
+        double above = snacks.bottom();
+        for (const char* rowName : kRowsTopDown) {
+            SCOPED_TRACE(rowName);
+            auto row = childOf(dialog, rowName);
+            ASSERT_TRUE(row);
+            rt::Rect r = row->getBounds(dialog.get());
+            // Each row below the one before, on the board.
+            EXPECT_GE(r.top() + 0.5, above);
+            above = r.bottom();
+            EXPECT_GE(r.left(), board.left());
+            EXPECT_LE(r.right(), board.right());
+            EXPECT_LE(r.bottom(), board.bottom());
+            // Its numbers stand under the column captions.
+            const std::string inner = std::string(rowName) == "rowTime_mc"    ? "rowTime_mc.rowTime_mc."
+                                      : std::string(rowName) == "rowTotal_mc" ? "rowTotal_mc.rowTotal_mc."
+                                                                              : std::string(rowName) + ".";
+            rt::Rect p = fieldAt(dialog, inner + "pointsNum_txt")->getBounds(dialog.get());
+            EXPECT_NEAR(p.right(), points.right(), 6 * e.scale);
+            if (std::string(rowName) != "rowTime_mc") {
+                rt::Rect n = fieldAt(dialog, inner + "snackNum_txt")->getBounds(dialog.get());
+                EXPECT_NEAR(n.x + n.width / 2, snacks.x + snacks.width / 2, 6 * e.scale);
             }
-    }
+        }
+    });
 }
 
 TEST_F(DialogArt, APictureOfTheBoundsLosesNothingWhileTheNestEnters) {
     // The picture the game shows while the nest enters: the dialog's bounds
     // in its own coordinates, cut toward zero, 2 px wider and taller, the
     // two animated rows hidden. Nothing may be drawn outside it.
-    for (const auto& e : kEditions) {
-        auto movie = loadBuiltEdition(e.file);
-        ASSERT_TRUE(movie);
-        for (const Family& family : kFamilies)
-            for (const std::string& form : family.forms) {
-                const std::string name = family.name + form;
-                SCOPED_TRACE(std::string(e.file) + " " + name);
-                auto dialog = movie->createClip(name);
-                ASSERT_TRUE(dialog);
-                childOf(dialog, "rowTime_mc")->setVisible(false);
-                childOf(dialog, "rowTotal_mc")->setVisible(false);
-                const rt::Rect b = dialog->getBounds(dialog.get());
-                const int left = static_cast<int>(b.x), top = static_cast<int>(b.y);
-                const int w = static_cast<int>(b.width) + 2, h = static_cast<int>(b.height) + 2;
-                // Drawn with a margin all round, to see what would be cut.
-                const int margin = 24;
-                auto canvas = rt::PixelBuffer::create(w + 2 * margin, h + 2 * margin, true, 0);
-                ASSERT_TRUE(canvas);
-                rt::drawDisplayObject(*canvas, *dialog, rt::Matrix::translation(margin - left, margin - top));
-                int outside = 0, inside = 0;
-                for (int y = 0; y < canvas->height(); ++y)
-                    for (int x = 0; x < canvas->width(); ++x) {
-                        const bool in = x >= margin && x < margin + w && y >= margin && y < margin + h;
-                        const uint32_t a = canvas->getPixel32(x, y) >> 24;
-                        if (!in && a > 8) ++outside;
-                        if (in && a > 8) ++inside;
-                    }
-                EXPECT_EQ(outside, 0) << "pixels drawn outside the picture";
-                // The panel fills the picture: it is opaque all over but for
-                // its rounded corners.
-                EXPECT_GT(inside, w * h * 9 / 10);
+    eachForm([&](const BuiltEditionFile&, const rt::ArtMovie& movie, const Family&, const std::string& name) {
+        auto dialog = movie.createClip(name);
+        ASSERT_TRUE(dialog);
+        childOf(dialog, "rowTime_mc")->setVisible(false);
+        childOf(dialog, "rowTotal_mc")->setVisible(false);
+        const rt::Rect b = dialog->getBounds(dialog.get());
+        const int left = static_cast<int>(b.x), top = static_cast<int>(b.y);
+        const int w = static_cast<int>(b.width) + 2, h = static_cast<int>(b.height) + 2;
+        // Drawn with a margin all round, to see what would be cut.
+        const int margin = 24;
+        auto canvas = rt::PixelBuffer::create(w + 2 * margin, h + 2 * margin, true, 0);
+        ASSERT_TRUE(canvas);
+        rt::drawDisplayObject(*canvas, *dialog, rt::Matrix::translation(margin - left, margin - top));
+        int outside = 0, inside = 0;
+        for (int y = 0; y < canvas->height(); ++y)
+            for (int x = 0; x < canvas->width(); ++x) {
+                const bool in = x >= margin && x < margin + w && y >= margin && y < margin + h;
+                const uint32_t a = canvas->getPixel32(x, y) >> 24;
+                if (!in && a > 8) ++outside;
+                if (in && a > 8) ++inside;
             }
-    }
+        EXPECT_EQ(outside, 0) << "pixels drawn outside the picture";
+        // The panel fills the picture: it is opaque all over but for its
+        // rounded corners and its clear margin.
+        EXPECT_GT(inside, w * h * 9 / 10);
+    });
 }
 
 TEST_F(DialogArt, RowsAndNestRestWhereTheGameExpectsThem) {
@@ -328,29 +320,28 @@ TEST_F(DialogArt, RowsAndNestRestWhereTheGameExpectsThem) {
             EXPECT_NEAR(node->scaleX(), 1, 0.001);
             EXPECT_NEAR(node->alpha(), 1, 0.001);
         }
-        // Every dialog stands inside the stage there, and a phone form's
-        // buttons are large enough for a finger.
-        for (const Family& family : kFamilies)
-            for (const std::string& form : family.forms) {
-                const std::string name = family.name + form;
-                SCOPED_TRACE(name);
-                auto dialog = movie->createClip(name);
-                ASSERT_TRUE(dialog);
-                rt::Rect b = dialog->getBounds(dialog.get());
-                EXPECT_GE(b.left() + e.width / 2.0, 0);
-                EXPECT_LE(b.right() + e.width / 2.0, e.width);
-                EXPECT_GE(b.top() + e.height / 2.0, 0);
-                EXPECT_LE(b.bottom() + e.height / 2.0, e.height);
-                if (form.find("PH") == std::string::npos) continue;
-                for (const char* button : {"ok_mBtn", "farm_mBtn"}) {
-                    auto clip = childOf(dialog, button);
-                    if (!clip) continue;
-                    rt::Rect r = clip->getBounds(dialog.get());
-                    EXPECT_GE(r.height, 44 * e.scale) << button;
-                    EXPECT_GE(r.width, 44 * e.scale) << button;
-                }
-            }
     }
+}
+
+TEST_F(DialogArt, EveryDialogStandsOnTheStageWithFingerSizedPhoneButtons) {
+    // The nest rests its dialog's middle on the stage's middle.
+    eachForm([&](const BuiltEditionFile& e, const rt::ArtMovie& movie, const Family&, const std::string& name) {
+        auto dialog = movie.createClip(name);
+        ASSERT_TRUE(dialog);
+        rt::Rect b = dialog->getBounds(dialog.get());
+        EXPECT_GE(b.left() + e.width / 2.0, 0);
+        EXPECT_LE(b.right() + e.width / 2.0, e.width);
+        EXPECT_GE(b.top() + e.height / 2.0, 0);
+        EXPECT_LE(b.bottom() + e.height / 2.0, e.height);
+        if (name.find("PH") == std::string::npos) return;
+        for (const char* button : {"ok_mBtn", "farm_mBtn"}) {
+            auto clip = childOf(dialog, button);
+            if (!clip) continue;
+            rt::Rect r = clip->getBounds(dialog.get());
+            EXPECT_GE(r.height, 44 * e.scale) << button;
+            EXPECT_GE(r.width, 44 * e.scale) << button;
+        }
+    });
 }
 
 TEST_F(DialogArt, PicturesShowEveryFormFilledInItsNest) {

@@ -5,11 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 
+#include "art/BuiltEdition.h"
 #include "platform/core/Container.h"
 #include "platform/core/Runtime.h"
 #include "platform/text/TextField.h"
@@ -18,15 +17,6 @@
 #include "support/LogCapture.h"
 
 namespace {
-
-std::shared_ptr<rt::ArtMovie> loadBuilt(const std::string& file) {
-    std::ifstream in(std::string(HOGPILE_BINARY_DIR) + "/art/" + file, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string why;
-    auto movie = rt::ArtMovie::load(bytes.data(), bytes.size(), file, &why);
-    EXPECT_TRUE(movie) << file << ": " << why;
-    return movie;
-}
 
 std::string joined(const std::vector<std::string>& lines) {
     std::string s;
@@ -55,7 +45,7 @@ protected:
 };
 
 TEST_F(MainArtDialogs, CreatingADialogRegistersEveryKeyedFieldAndChangesNoText) {
-    auto movie = loadBuilt("hogpile.reel");
+    auto movie = loadBuiltEdition("hogpile.reel");
     ASSERT_TRUE(movie);
     mainart::MainArtFactory factory(movie, component);
     for (const char* name : {"eorW", "eorCPH", "eorK2", "eorK2LOC", "eorLLOCPH"}) {
@@ -109,7 +99,7 @@ TEST_F(MainArtDialogs, CreatingADialogRegistersEveryKeyedFieldAndChangesNoText) 
 }
 
 TEST_F(MainArtDialogs, ABrokenDialogIsNamedFaultByFault) {
-    auto movie = loadBuilt("brokendialogs.reel");
+    auto movie = loadBuiltEdition("brokendialogs.reel");
     ASSERT_TRUE(movie);
     auto failures = mainart::checkEdition(*movie, "brokendialogs.reel", mainart::dialogsTable());
     for (const char* line : {
@@ -132,7 +122,7 @@ TEST_F(MainArtDialogs, ABrokenDialogIsNamedFaultByFault) {
 }
 
 TEST_F(MainArtDialogs, AMissingChildIsTracedOnceAndTheDialogStillComes) {
-    auto movie = loadBuilt("brokendialogs.reel");
+    auto movie = loadBuiltEdition("brokendialogs.reel");
     ASSERT_TRUE(movie);
     testsupport::LogCapture log;
     mainart::MainArtFactory factory(movie, component);
