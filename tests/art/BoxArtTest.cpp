@@ -1,21 +1,25 @@
-// The boxes over the play screen as the build made them: the round
-// interstitial shuts over the whole stage at "interB" and leaves nothing at
-// either end; every text the game writes into a box, in every string file,
-// fits its field and every caption its button; the dialogs shown as a
-// picture while they enter draw nothing outside their own bounds.
-// HOGPILE_ART_SHOTS=DIR keeps a picture of every box at each of its labels,
-// over a stand-in of the play screen, per edition.
+// The boxes and the winner dialog over the play screen as the build made
+// them: the round interstitial shuts over the whole stage at "interB" and
+// leaves nothing at either end; every text the game writes into a box or
+// the winner dialog, in every string file, fits its field and every
+// caption its button; the dialogs shown as a picture while they enter draw
+// nothing outside their own bounds, and the winner's picture holder moves
+// with its dialog; six distinct ribbons hang clear of the texts; the
+// portrait holders stand in their frame. HOGPILE_ART_SHOTS=DIR keeps a
+// picture of every box at each of its labels and of every winner nest,
+// over the offline play screen, per edition.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "art/ArtStrings.h"
 #include "art/BuiltEdition.h"
 #include "platform/art/ArtMovie.h"
 #include "platform/core/Container.h"
@@ -26,7 +30,6 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/pixels/PixelBuffer.h"
 #include "platform/text/TextField.h"
-#include "tools/localizer/StringFileParser.h"
 
 namespace {
 
@@ -45,56 +48,13 @@ const char* const kStringFiles[] = {"hp.en.txt", "hp.mobile.txt", "hp.de.txt", "
 
 constexpr uint32_t kMagenta = 0xFF00FF;
 
-using Strings = std::map<std::string, std::string>;
-
-Strings readStrings(const std::string& file) {
-    std::ifstream in(std::string(HOGPILE_SOURCE_DIR) + "/lang/" + file, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_FALSE(text.empty()) << file;
-    Strings out;
-    StringFileParser::parse(text, true, [&](const std::string& k, const std::string& v) { out[k] = v; });
-    return out;
-}
-
-// The text of a key in a language, the English one where the language has
-// none (as the game falls back), with "{0}" filled in.
-std::string textOf(const Strings& lang, const Strings& english, const std::string& key, const std::string& arg = "") {
-    auto it = lang.find(key);
-    std::string s = it != lang.end() ? it->second : english.at(key);
-    if (auto at = s.find("{0}"); at != std::string::npos) s.replace(at, 3, arg);
-    return s;
-}
-
-rt::DisplayObjectPtr childAt(const rt::DisplayObjectPtr& from, const std::string& path) {
-    rt::DisplayObjectPtr at = from;
-    size_t start = 0;
-    while (at) {
-        const size_t dot = path.find('.', start);
-        auto* box = dynamic_cast<rt::Container*>(at.get());
-        at = box ? box->getChildByName(path.substr(start, dot == std::string::npos ? dot : dot - start)) : nullptr;
-        if (dot == std::string::npos) break;
-        start = dot + 1;
-    }
-    return at;
-}
-
-// Writes html text as the game does: the field's first character's format
-// goes over the whole new text.
-void writeAsTheGame(rt::TextField& field, const std::string& html) {
-    rt::TextFormat format = field.length() > 0 ? field.getTextFormat(0, 1) : field.defaultTextFormat();
-    field.setHtmlText(html);
-    field.setTextFormat(format);
-}
-
-// Empty when the field's text shows inside its box (less the 2 px gutters).
-std::string overflow(const rt::TextField& field) {
-    const double room = 4.0, slack = 0.5;
-    if (field.textWidth() <= field.fieldWidth() - room + slack && field.textHeight() <= field.fieldHeight() - room + slack)
-        return "";
-    return std::to_string(int(field.textWidth() + 0.5)) + " x " + std::to_string(int(field.textHeight() + 0.5)) +
-           " in a " + std::to_string(int(field.fieldWidth() + 0.5)) + " x " +
-           std::to_string(int(field.fieldHeight() + 0.5)) + " box";
-}
+using arttest::childAt;
+using arttest::overflow;
+using arttest::readStrings;
+using arttest::showButtonsNormal;
+using arttest::Strings;
+using arttest::textOf;
+using arttest::writeAsTheGame;
 
 class BoxArt : public ::testing::Test {
 protected:
@@ -160,17 +120,79 @@ protected:
         return n;
     }
 
-    // Shows every button inside in its normal state only, as a wrapped
-    // button stands before it is touched.
-    static void showButtonsNormal(rt::DisplayObject& o) {
-        auto* box = dynamic_cast<rt::Container*>(&o);
-        if (!box) return;
-        const bool button = box->getChildByName("nor") && box->getChildByName("dis");
-        for (int i = 0; i < box->numChildren(); ++i) {
-            auto c = box->getChildAt(i);
-            if (button) c->setVisible(c->name() == "nor");
-            else showButtonsNormal(*c);
+    // What the game writes where: symbols, a field's path in them, and the
+    // texts for a language and an edition.
+    struct TextRow {
+        std::vector<const char*> symbols;
+        std::string path;
+        std::function<std::vector<std::string>(const Strings&, const Edition&)> texts;
+    };
+    const Strings english = readStrings("hp.en.txt");
+    static inline const std::string kCaption = ".nor.caption_mc.button_txt";
+
+    // The texts of the keys, with "{0}" filled by each argument in turn.
+    std::function<std::vector<std::string>(const Strings&, const Edition&)> keys(std::vector<std::string> ks,
+                                                                                 std::vector<std::string> args = {""}) {
+        return [this, ks, args](const Strings& lang, const Edition&) {
+            std::vector<std::string> out;
+            for (const auto& k : ks)
+                for (const auto& a : args) out.push_back(textOf(lang, english, k, a));
+            return out;
+        };
+    }
+
+    // Every row's texts, from every string file, in every edition: each
+    // fits its field, and a caption stays on its button's face.
+    void expectEveryTextFits(const std::vector<TextRow>& rows) {
+        for (const Edition& e : kEditions) {
+            auto movie = loadBuiltEdition(e.file);
+            ASSERT_TRUE(movie);
+            for (const char* file : kStringFiles) {
+                const Strings lang = readStrings(file);
+                for (const TextRow& row : rows)
+                    for (const char* symbol : row.symbols) {
+                        auto clip = movie->createClip(symbol);
+                        ASSERT_TRUE(clip) << symbol;
+                        auto* field = dynamic_cast<rt::TextField*>(childAt(clip, row.path).get());
+                        ASSERT_TRUE(field) << e.file << " " << symbol << "." << row.path;
+                        double widest = 0;
+                        for (const std::string& text : row.texts(lang, e)) {
+                            writeAsTheGame(*field, text);
+                            widest = std::max(widest, field->textWidth());
+                            const std::string why = overflow(*field);
+                            EXPECT_TRUE(why.empty()) << e.file << " " << file << " " << symbol << "." << row.path
+                                                     << ": \"" << text << "\" " << why;
+                        }
+                        if (row.path.size() <= kCaption.size() ||
+                            row.path.compare(row.path.size() - kCaption.size(), kCaption.size(), kCaption) != 0)
+                            continue;
+                        // The face is the first thing a state draws.
+                        auto state = std::dynamic_pointer_cast<rt::Container>(
+                            childAt(clip, row.path.substr(0, row.path.size() - kCaption.size() + 4)));
+                        ASSERT_TRUE(state && state->numChildren() > 0);
+                        auto face = state->getChildAt(0);
+                        EXPECT_LE(widest + 16, face->getBounds(face.get()).width)
+                            << e.file << " " << file << " " << symbol << "." << row.path << " leaves its face";
+                    }
+            }
         }
+    }
+
+    // A dialog drawn alone paints nothing outside its own bounds, so a
+    // picture of its bounds loses nothing.
+    void expectDrawsInsideItsBounds(const rt::DisplayObjectPtr& dialog) {
+        ASSERT_TRUE(dialog);
+        const int margin = 60;
+        const rt::Rect b = dialog->getBounds(dialog.get());
+        dialog->setX(margin - b.x);
+        dialog->setY(margin - b.y);
+        auto picture = render(dialog, int(b.width) + 2 * margin, int(b.height) + 2 * margin);
+        const rt::IRect painted = picture->getColorBoundsRect(0xFFFFFF, kMagenta, false);
+        EXPECT_GE(painted.x, margin - 1);
+        EXPECT_GE(painted.y, margin - 1);
+        EXPECT_LE(painted.x + painted.width, margin + b.width + 1);
+        EXPECT_LE(painted.y + painted.height, margin + b.height + 1);
+        EXPECT_GT(painted.width, b.width * 0.9) << "the dialog hardly draws";
     }
 
     static std::string shotsDir() {
@@ -202,102 +224,39 @@ TEST_F(BoxArt, TheInterstitialShutsOverTheWholeStageAtInterBAndLeavesNothingAtIt
 }
 
 TEST_F(BoxArt, EveryTextTheGameWritesFitsItsFieldInEveryLanguage) {
-    const Strings english = readStrings("hp.en.txt");
-    // What the game writes where: a symbol, a field's path, and the texts.
-    struct Row {
-        std::vector<const char*> symbols;
-        std::string path;
-        std::function<std::vector<std::string>(const Strings&, const Edition&)> texts;
-    };
-    auto keys = [&](std::vector<std::string> ks, std::string arg = "") {
-        return [&english, ks, arg](const Strings& lang, const Edition&) {
-            std::vector<std::string> out;
-            for (const auto& k : ks) out.push_back(textOf(lang, english, k, arg));
-            return out;
-        };
-    };
     std::vector<std::string> snackKeys, tutorKeys;
     for (int i = 0; i < 29; ++i) snackKeys.push_back("snackname" + std::to_string(i));
     for (int i = 1; i <= 14; ++i) tutorKeys.push_back("tutor" + std::to_string(i));
     const std::vector<const char*> inters = {"inter", "interJustMove", "interJustMovePH"};
     const std::vector<const char*> firstDialogs = {"playDealerDlg", "playDealerDlgPH"};
     const std::vector<const char*> laterDialogs = {"playDealerDlg2", "playDealerDlg2PH"};
+    const std::vector<const char*> allDialogs = {"playDealerDlg", "playDealerDlgPH", "playDealerDlg2", "playDealerDlg2PH"};
     const std::vector<const char*> tutorials = {"tutorial", "tutorialPH"};
-    const std::string caption = ".nor.caption_mc.button_txt";
-    const Row rows[] = {
-        {inters, "roundTxt_mc.item_txt", keys({"isRoundTxt"}, "12")},
+    expectEveryTextFits({
+        {inters, "roundTxt_mc.item_txt", keys({"isRoundTxt"}, {"12"})},
         {inters, "needsTxt_mc.item_txt",
-         [&](const Strings& lang, const Edition& e) {
+         [this](const Strings& lang, const Edition& e) {
              return std::vector<std::string>{textOf(lang, english, e.dual ? "isWinnersTxt2" : "isWinnersTxt", "32")};
          }},
         {inters, "snackTxt_mc.item_txt", keys(snackKeys)},
         {firstDialogs, "dlgBod1_txt", keys({"pddlgBodA", "pddlgBodB"})},
         {laterDialogs, "dlgBod1_txt", keys({"pddlgBodC", "pddlgBodD"})},
-        {{"playDealerDlg", "playDealerDlgPH", "playDealerDlg2", "playDealerDlg2PH"}, "hdr_txt", keys({"pdhdr_txt"})},
-        {{"playDealerDlg", "playDealerDlgPH", "playDealerDlg2", "playDealerDlg2PH"}, "ok_mBtn" + caption,
-         keys({"pdok_mBtn"})},
+        {allDialogs, "hdr_txt", keys({"pdhdr_txt"})},
+        {allDialogs, "ok_mBtn" + kCaption, keys({"pdok_mBtn"})},
         {tutorials, "tutorial_mc.title_txt", keys({"tuttitle_txt"})},
         {tutorials, "tutorial_mc.body_txt", keys(tutorKeys)},
-        {tutorials, "tutorial_mc.next_mBtn" + caption, keys({"tutnext_mBtn", "tutnext_mBtnOK"})},
-        {tutorials, "tutorial_mc.closeX_mBtn" + caption, keys({"tutcloseX_mBtn"})},
-    };
-    for (const Edition& e : kEditions) {
-        auto movie = loadBuiltEdition(e.file);
-        ASSERT_TRUE(movie);
-        for (const char* file : kStringFiles) {
-            const Strings lang = readStrings(file);
-            for (const Row& row : rows)
-                for (const char* symbol : row.symbols) {
-                    auto clip = movie->createClip(symbol);
-                    ASSERT_TRUE(clip) << symbol;
-                    auto* field = dynamic_cast<rt::TextField*>(childAt(clip, row.path).get());
-                    ASSERT_TRUE(field) << e.file << " " << symbol << "." << row.path;
-                    for (const std::string& text : row.texts(lang, e)) {
-                        writeAsTheGame(*field, text);
-                        const std::string why = overflow(*field);
-                        EXPECT_TRUE(why.empty()) << e.file << " " << file << " " << symbol << "." << row.path << ": \""
-                                                 << text << "\" " << why;
-                    }
-                    // A caption also stays on its button's face.
-                    if (row.path.size() > caption.size() &&
-                        row.path.compare(row.path.size() - caption.size(), caption.size(), caption) == 0) {
-                        // The face is the first thing a state draws.
-                        auto state = std::dynamic_pointer_cast<rt::Container>(
-                            childAt(clip, row.path.substr(0, row.path.size() - caption.size() + 4)));
-                        ASSERT_TRUE(state && state->numChildren() > 0);
-                        auto face = state->getChildAt(0);
-                        double widest = 0;
-                        for (const std::string& text : row.texts(lang, e)) {
-                            writeAsTheGame(*field, text);
-                            widest = std::max(widest, field->textWidth());
-                        }
-                        EXPECT_LE(widest + 16, face->getBounds(face.get()).width)
-                            << e.file << " " << file << " " << symbol << "." << row.path << " leaves its face";
-                    }
-                }
-        }
-    }
+        {tutorials, "tutorial_mc.next_mBtn" + kCaption, keys({"tutnext_mBtn", "tutnext_mBtnOK"})},
+        {tutorials, "tutorial_mc.closeX_mBtn" + kCaption, keys({"tutcloseX_mBtn"})},
+    });
 }
 
 TEST_F(BoxArt, DialogsShownAsAPictureDrawOnlyInsideTheirBounds) {
-    const int margin = 60;
     for (const Edition& e : kEditions) {
         auto movie = loadBuiltEdition(e.file);
         ASSERT_TRUE(movie);
         for (const char* name : {"playDealerDlg", "playDealerDlgPH", "playDealerDlg2", "playDealerDlg2PH"}) {
             SCOPED_TRACE(std::string(e.file) + " " + name);
-            auto clip = movie->createClip(name);
-            ASSERT_TRUE(clip);
-            const rt::Rect b = clip->getBounds(clip.get());
-            clip->setX(margin - b.x);
-            clip->setY(margin - b.y);
-            auto picture = render(clip, int(b.width) + 2 * margin, int(b.height) + 2 * margin);
-            const rt::IRect painted = picture->getColorBoundsRect(0xFFFFFF, kMagenta, false);
-            EXPECT_GE(painted.x, margin - 1);
-            EXPECT_GE(painted.y, margin - 1);
-            EXPECT_LE(painted.x + painted.width, margin + b.width + 1);
-            EXPECT_LE(painted.y + painted.height, margin + b.height + 1);
-            EXPECT_GT(painted.width, b.width * 0.9) << "the dialog hardly draws";
+            expectDrawsInsideItsBounds(movie->createClip(name));
         }
     }
 }
@@ -348,6 +307,224 @@ TEST_F(BoxArt, ShotsOfEveryBoxAtItsLabels) {
             showButtonsNormal(*clip);
             render(clip, e.width, e.height, playScreen(*movie, e, std::string(nest).back() == 'H'), stem + "_" + nest + ".png");
         }
+    }
+}
+
+// The winner dialog: four nests, three forms of winDlg_mc, six ribbons.
+const char* const kWinnerNests[] = {"winnerNest", "winnerNestLOC", "winnerNestPH", "winnerNestLOCPH"};
+const char* const kRibbons[] = {"ribPurple", "ribBlue", "ribRed", "ribGreen", "ribYellow", "ribWhite"};
+// The portrait holders with the art number of the head each one takes.
+const std::pair<const char*, int> kPortraitHolders[] = {
+    {"node2_mc", 2}, {"node4_mc", 4}, {"node5_mc", 5}, {"node6_mc", 6}, {"node7_mc", 7}};
+
+rt::Rect boundsIn(const rt::DisplayObjectPtr& o, const rt::DisplayObjectPtr& space) {
+    return o->getBounds(space.get());
+}
+
+bool inside(const rt::Rect& inner, const rt::Rect& outer, double slack = 0.5) {
+    return inner.x >= outer.x - slack && inner.y >= outer.y - slack &&
+           inner.x + inner.width <= outer.x + outer.width + slack &&
+           inner.y + inner.height <= outer.y + outer.height + slack;
+}
+
+bool overlaps(const rt::Rect& a, const rt::Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+TEST_F(BoxArt, TheWinnerDialogHoldsEveryTextOfEveryLanguage) {
+    const std::vector<const char*> nests(std::begin(kWinnerNests), std::end(kWinnerNests));
+    // A key's text with each ribbon's name of the same language.
+    auto withRibbon = [this](const std::string& key) {
+        return [this, key](const Strings& lang, const Edition&) {
+            std::vector<std::string> out;
+            for (int i = 0; i <= 6; ++i)
+                out.push_back(textOf(lang, english, key, textOf(lang, english, "ribbonClr" + std::to_string(i))));
+            return out;
+        };
+    };
+    auto plain = [](std::string text) {
+        return [text](const Strings&, const Edition&) { return std::vector<std::string>{text}; };
+    };
+    expectEveryTextFits({
+        {nests, "winDlg_mc.hdr_txt", withRibbon("wdhdr_txt")},
+        {nests, "winDlg_mc.sub_txt", withRibbon("wdsub_txt")},
+        {nests, "winDlg_mc.weight_txt", keys({"wdweight_txt"})},
+        {nests, "winDlg_mc.points_txt", keys({"wdpoints_txt"})},
+        {nests, "winDlg_mc.notice_txt", keys({"wdnotice_txt"})},
+        {nests, "winDlg_mc.weightNum_txt", plain("999")},
+        {nests, "winDlg_mc.pointsNum_txt", plain("9,999,999")},
+        {nests, "winDlg_mc.farm_mBtn" + kCaption, keys({"wdfarm_mBtn", "wdfarm_mBtn2"})},
+        {nests, "winDlg_mc.playAgain_mBtn" + kCaption, keys({"wdplayAgain_mBtn"})},
+        {nests, "winDlg_mc.leaders_mBtn" + kCaption, keys({"wdleaders_mBtn"})},
+    });
+}
+
+TEST_F(BoxArt, TheWinnerPictureHolderMovesWithTheDialogThatDrawsInsideItsBounds) {
+    for (const Edition& e : kEditions) {
+        auto movie = loadBuiltEdition(e.file);
+        ASSERT_TRUE(movie);
+        for (const char* name : kWinnerNests) {
+            SCOPED_TRACE(std::string(e.file) + " " + name);
+            auto nest = movie->createClip(name);
+            ASSERT_TRUE(nest);
+            auto dialog = childAt(nest, "winDlg_mc"), picture = childAt(nest, "winNull_mc");
+            ASSERT_TRUE(dialog && picture);
+            for (int frame = 1; frame <= nest->totalFrames(); ++frame) {
+                nest->gotoAndStop(frame);
+                EXPECT_DOUBLE_EQ(picture->x(), dialog->x()) << "frame " << frame;
+                EXPECT_DOUBLE_EQ(picture->y(), dialog->y()) << "frame " << frame;
+                EXPECT_DOUBLE_EQ(picture->scaleX(), dialog->scaleX()) << "frame " << frame;
+                EXPECT_DOUBLE_EQ(picture->scaleY(), dialog->scaleY()) << "frame " << frame;
+            }
+            // The picture is taken at labE, ribbon in.
+            nest->gotoAndStop("labE");
+            auto node = std::dynamic_pointer_cast<rt::Container>(childAt(dialog, "node_mc"));
+            ASSERT_TRUE(node);
+            node->addChild(movie->create("ribYellow"));
+            expectDrawsInsideItsBounds(dialog);
+        }
+    }
+}
+
+TEST_F(BoxArt, SixDistinctRibbonsHangInsideEveryWinnerDialog) {
+    for (const Edition& e : kEditions) {
+        auto movie = loadBuiltEdition(e.file);
+        ASSERT_TRUE(movie);
+        // Each ribbon alone: its size, and the mean colour of what it paints.
+        std::vector<std::array<double, 3>> colours;
+        for (const char* ribbon : kRibbons) {
+            SCOPED_TRACE(std::string(e.file) + " " + ribbon);
+            auto clip = movie->createClip(ribbon);
+            ASSERT_TRUE(clip);
+            const rt::Rect b = clip->getBounds(clip.get());
+            const double scale = e.width / 760.0 * (e.dual ? 838.0 / 1024 : 1);
+            EXPECT_NEAR(b.width, 96 * scale, 8 * scale);
+            EXPECT_NEAR(b.height, 146 * scale, 8 * scale);
+            clip->setX(10 - b.x);
+            clip->setY(10 - b.y);
+            auto p = render(clip, int(b.width) + 20, int(b.height) + 20);
+            std::array<double, 3> sum{0, 0, 0};
+            int n = 0;
+            for (int y = 0; y < p->height(); ++y)
+                for (int x = 0; x < p->width(); ++x) {
+                    const uint32_t c = p->getPixel(x, y) & 0xFFFFFF;
+                    if (c == kMagenta) continue;
+                    sum[0] += c >> 16;
+                    sum[1] += (c >> 8) & 0xFF;
+                    sum[2] += c & 0xFF;
+                    ++n;
+                }
+            ASSERT_GT(n, 0);
+            colours.push_back({sum[0] / n, sum[1] / n, sum[2] / n});
+        }
+        for (size_t i = 0; i < colours.size(); ++i)
+            for (size_t j = i + 1; j < colours.size(); ++j) {
+                const double d = std::hypot(colours[i][0] - colours[j][0], colours[i][1] - colours[j][1],
+                                            colours[i][2] - colours[j][2]);
+                EXPECT_GT(d, 40) << e.file << ": " << kRibbons[i] << " and " << kRibbons[j] << " look alike";
+            }
+        // Pinned in each dialog: inside the panel, clear of every text and
+        // button.
+        for (const char* name : kWinnerNests) {
+            auto nest = movie->createClip(name);
+            ASSERT_TRUE(nest);
+            nest->gotoAndStop("labE");
+            auto dialog = std::dynamic_pointer_cast<rt::Container>(childAt(nest, "winDlg_mc"));
+            auto node = std::dynamic_pointer_cast<rt::Container>(childAt(nest, "winDlg_mc.node_mc"));
+            ASSERT_TRUE(dialog && node && dialog->numChildren() > 0);
+            const rt::Rect panel = boundsIn(dialog->getChildAt(0), dialog);
+            for (const char* ribbon : kRibbons) {
+                auto clip = movie->create(ribbon);
+                node->addChild(clip);
+                const rt::Rect r = boundsIn(clip, dialog);
+                EXPECT_TRUE(inside(r, panel)) << e.file << " " << name << ": " << ribbon << " leaves the panel";
+                for (const char* other : {"hdr_txt", "sub_txt", "weight_txt", "weightNum_txt", "points_txt",
+                                          "pointsNum_txt", "notice_txt", "farm_mBtn", "playAgain_mBtn", "leaders_mBtn",
+                                          "mainMenu_mBtn"}) {
+                    auto o = childAt(dialog, other);
+                    ASSERT_TRUE(o) << other;
+                    EXPECT_FALSE(overlaps(r, boundsIn(o, dialog))) << e.file << " " << name << ": " << ribbon
+                                                                   << " covers " << other;
+                }
+                node->removeChild(clip.get());
+            }
+        }
+    }
+}
+
+TEST_F(BoxArt, ThePortraitHoldersStandInTheFrameAndItsHeadsFitIt) {
+    for (const Edition& e : kEditions) {
+        auto movie = loadBuiltEdition(e.file);
+        ASSERT_TRUE(movie);
+        for (const char* name : kWinnerNests) {
+            SCOPED_TRACE(std::string(e.file) + " " + name);
+            auto nest = movie->createClip(name);
+            ASSERT_TRUE(nest);
+            nest->gotoAndStop("labE");
+            auto dialog = std::dynamic_pointer_cast<rt::Container>(childAt(nest, "winDlg_mc"));
+            ASSERT_TRUE(dialog && dialog->numChildren() > 1);
+            // The panel, then the header, then the frame.
+            rt::DisplayObjectPtr frame;
+            for (int i = 1; i < dialog->numChildren() && !frame; ++i)
+                if (dialog->getChildAt(i)->name().empty()) frame = dialog->getChildAt(i);
+            ASSERT_TRUE(frame);
+            const rt::Rect f = boundsIn(frame, dialog);
+            const double cx = f.x + f.width / 2, cy = f.y + f.height / 2, radius = f.width / 2;
+            for (const auto& [holder, art] : kPortraitHolders) {
+                auto h = std::dynamic_pointer_cast<rt::Container>(childAt(dialog, holder));
+                ASSERT_TRUE(h) << holder;
+                EXPECT_LT(std::hypot(h->x() - cx, h->y() - cy), radius * 0.8) << holder << " is off the frame";
+                // With the pig's figure in the movie, its head and face of
+                // that size, as the portrait holds them, fill the frame
+                // without leaving it.
+                const std::string head = "h" + std::to_string(art), face = "f" + std::to_string(art);
+                if (!movie->hasDefinition(head) || !movie->hasDefinition(face)) continue;
+                auto portrait = std::make_shared<rt::Sprite>();
+                portrait->addChild(movie->create(head));
+                portrait->addChild(movie->create(face));
+                h->addChild(portrait);
+                const rt::Rect p = boundsIn(portrait, dialog);
+                EXPECT_TRUE(inside(p, f)) << holder << ": the size's head leaves the frame";
+                EXPECT_GT(p.width, f.width * 0.4) << holder << ": the size's head hardly fills the frame";
+                h->removeChild(portrait.get());
+            }
+        }
+    }
+}
+
+TEST_F(BoxArt, ShotsOfTheWinnerDialogAndTheRibbons) {
+    const std::string dir = shotsDir();
+    if (dir.empty()) GTEST_SKIP() << "HOGPILE_ART_SHOTS not set";
+    for (const Edition& e : kEditions) {
+        auto movie = loadBuiltEdition(e.file);
+        ASSERT_TRUE(movie);
+        const std::string stem = dir + "/" + std::string(e.file).substr(0, std::string(e.file).find('.'));
+        int i = 0;
+        for (const char* name : kWinnerNests) {
+            auto nest = movie->createClip(name);
+            ASSERT_TRUE(nest);
+            nest->setX(e.rootX);
+            nest->setY(e.rootY);
+            nest->gotoAndStop("labE");
+            auto node = std::dynamic_pointer_cast<rt::Container>(childAt(nest, "winDlg_mc.node_mc"));
+            ASSERT_TRUE(node);
+            node->addChild(movie->create(kRibbons[i++ % 6]));
+            showButtonsNormal(*nest);
+            const bool phone = std::string(name).back() == 'H';
+            render(nest, e.width, e.height, playScreen(*movie, e, phone), stem + "_" + name + ".png");
+        }
+        auto row = std::make_shared<rt::Sprite>();
+        double x = 10;
+        for (const char* ribbon : kRibbons) {
+            auto clip = movie->createClip(ribbon);
+            const rt::Rect b = clip->getBounds(clip.get());
+            clip->setX(x - b.x);
+            clip->setY(10 - b.y);
+            x += b.width + 16;
+            row->addChild(clip);
+        }
+        render(row, int(x), int(row->getBounds(row.get()).height) + 20, playScreen(*movie, e, false),
+               stem + "_ribbons.png");
     }
 }
 

@@ -45,6 +45,7 @@ const ContractTable& mainArtTables() {
             &dialogsTable(),
             &boxesTable(),
             &welcomeTable(),
+            &winnerTable(),
         };
         for (const ContractTable* part : parts) t.insert(t.end(), part->begin(), part->end());
         return t;

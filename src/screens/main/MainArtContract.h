@@ -55,6 +55,9 @@ const ContractTable& boxesTable();
 // backgrounds, the wait box and the system message box.
 const ContractTable& welcomeTable();
 
+// The winner dialog's nests and the six ribbons.
+const ContractTable& winnerTable();
+
 // Every table of the main art, joined.
 const ContractTable& mainArtTables();
 
