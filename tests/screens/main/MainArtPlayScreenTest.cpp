@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -74,6 +75,34 @@ TEST_F(MainArtPlayScreen, EachPieceRegistersItsKeyedFieldsAndKeepsItsTexts) {
             auto field = std::dynamic_pointer_cast<rt::TextField>(mainart::childAtPath(clip, c.path));
             ASSERT_TRUE(field) << c.path;
             EXPECT_EQ(field->text(), c.text);
+        }
+    }
+}
+
+// Every text a clip shows on frame 1, at any depth, with its path.
+void collectTexts(const std::shared_ptr<rt::DisplayObject>& o, const std::string& path,
+                  std::vector<std::pair<std::string, std::string>>& out) {
+    if (auto* field = dynamic_cast<rt::TextField*>(o.get())) out.push_back({path, field->text()});
+    if (auto* box = dynamic_cast<rt::Container*>(o.get()))
+        for (int i = 0; i < box->numChildren(); ++i)
+            collectTexts(box->getChildAt(i), path + "." + box->getChildAt(i)->name(), out);
+}
+
+TEST_F(MainArtPlayScreen, TheOtherLanguagesTablesShowNoWords) {
+    // The art's own texts stand until the game writes them; in the "LOC"
+    // forms they are figures and signs only, never English.
+    for (const char* file : {"hogpile.reel", "hogpile_LRG.reel", "hogpile_Bipane.reel"}) {
+        auto movie = loadBuiltEdition(file);
+        ASSERT_TRUE(movie);
+        for (const char* symbol : {"cardPlayLOC", "cardPlayLOCPH"}) {
+            auto clip = movie->createClip(symbol);
+            ASSERT_TRUE(clip) << symbol;
+            std::vector<std::pair<std::string, std::string>> texts;
+            collectTexts(clip, symbol, texts);
+            EXPECT_GE(texts.size(), 10u) << symbol;
+            for (const auto& [path, text] : texts)
+                EXPECT_TRUE(std::none_of(text.begin(), text.end(), [](unsigned char c) { return std::isalpha(c); }))
+                    << file << " " << path << ": \"" << text << "\"";
         }
     }
 }
