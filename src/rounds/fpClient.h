@@ -228,6 +228,8 @@ public:
     void stopRoundEarly() override;
     void clockStep(double time);
     void stopClock();
+    // A repeating timer of the engine's tick, ignored once the engine is gone.
+    std::unique_ptr<mTimer> makeTick(double ms);
     // ==== end clock ====
 
     // ================= dealer phase (fpClientDealer.cpp) =================

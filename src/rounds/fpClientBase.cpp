@@ -8,6 +8,7 @@
 #include "mKit/mBitmap.h"
 #include "platform/core/Bitmap.h"
 #include "platform/core/Capabilities.h"
+#include "platform/core/Container.h"
 #include "platform/core/DisplayObject.h"
 #include "platform/render/Renderer.h"
 #include "rounds/RoundShell.h"
@@ -18,6 +19,12 @@ fpClientBase::fpClientBase(RoundShell& shell) : shell_(shell) {
 }
 
 fpClientBase::~fpClientBase() { life_.end(); }
+
+std::shared_ptr<rt::DisplayObject> fpClientBase::childOf(const std::shared_ptr<rt::DisplayObject>& parent,
+                                                        const std::string& name) {
+    auto* c = dynamic_cast<rt::Container*>(parent.get());
+    return c ? c->getChildByName(name) : nullptr;
+}
 
 std::string fpClientBase::snackName(int index) { return rules::snackName(index); }
 

@@ -87,6 +87,9 @@ public:
     bool isMobile = false;
 
     RoundShell& shell() const { return shell_; }
+    // The direct child of that name of a container clip; none otherwise.
+    static std::shared_ptr<rt::DisplayObject> childOf(const std::shared_ptr<rt::DisplayObject>& parent,
+                                                      const std::string& name);
 
 protected:
     std::shared_ptr<rt::DisplayObject> myGetCardMC(int card, double scaleX, double scaleY);

@@ -18,15 +18,6 @@
 #include "rounds/rules/ScoreFormat.h"
 #include "rounds/rules/SnackTable.h"
 
-namespace {
-
-rt::DisplayObjectPtr childOf(const rt::DisplayObjectPtr& parent, const std::string& name) {
-    auto* c = dynamic_cast<rt::Container*>(parent.get());
-    return c ? c->getChildByName(name) : nullptr;
-}
-
-}  // namespace
-
 fpClient::fpClient(RoundShell& shell, std::string game, long long score, int weight, int round, bool restoring,
                    std::shared_ptr<mRandom> random)
     : fpClientBase(shell), random_(random ? std::move(random) : std::make_shared<mRandom>()) {
@@ -242,10 +233,7 @@ void fpClient::initGame(int secondsLeft, int twentyOnes, int twentyOnePoints, in
     for (int i = 1; i <= 4; ++i) showTableText("mess" + std::to_string(i) + "_txt", false);
     showTableText("mess_txt", false);
     inDeal = false;
-    auto watchMe = watch();
-    newGameTimer = std::make_unique<mTimer>(1200, true, [this, watchMe](double now) {
-        if (!watchMe.expired()) timerPopped(now);
-    }, &shell_.app());
+    newGameTimer = makeTick(1200);
     roundTimeBonus = 0;
     playDealerWins = 0;
     playDealerScore = 0;

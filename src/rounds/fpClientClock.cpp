@@ -14,6 +14,13 @@ void fpClient::stopClock() {
     shell_.enableUIButtons(false);
 }
 
+std::unique_ptr<mTimer> fpClient::makeTick(double ms) {
+    auto watchMe = watch();
+    return std::make_unique<mTimer>(ms, true, [this, watchMe](double now) {
+        if (!watchMe.expired()) timerPopped(now);
+    }, &shell_.app());
+}
+
 void fpClient::beginTimer() {
     if (inDealerPhase() || timeRunning) return;
     timeRunning = true;
@@ -30,10 +37,7 @@ void fpClient::beginTimer() {
     } else {
         gameStartTime = now;
     }
-    auto watchMe = watch();
-    gameTimer = std::make_unique<mTimer>(200, true, [this, watchMe](double t) {
-        if (!watchMe.expired()) timerPopped(t);
-    }, &shell_.app());
+    gameTimer = makeTick(200);
     if (shell_.hasVendor()) shell_.vendorCanBlink(false);
     if (auto* t = hudText("timer_txt")) t->setVisible(true);
     showTimerTexts(formatSeconds(shown));

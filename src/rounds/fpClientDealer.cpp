@@ -16,10 +16,6 @@
 
 namespace {
 
-rt::DisplayObjectPtr childOf(const rt::DisplayObjectPtr& parent, const std::string& name) {
-    auto* c = dynamic_cast<rt::Container*>(parent.get());
-    return c ? c->getChildByName(name) : nullptr;
-}
 
 struct BodyText {
     const char* key;
@@ -120,10 +116,7 @@ void fpClient::doPlayDealer() {
         cardSprites[static_cast<size_t>(currDealerCard)]->setVisible(false);
     removeDealerDialog();
     playingDealerState = PLAYINGDEALERSTATE_BEGIN;
-    auto watchMe = watch();
-    playingDealerTimer = std::make_unique<mTimer>(10, true, [this, watchMe](double now) {
-        if (!watchMe.expired()) timerPopped(now);
-    }, &shell_.app());
+    playingDealerTimer = makeTick(10);
     beatDealerCount = 0;
     for (auto& b : buttons) b->enable(false);
     for (auto& h : hands)

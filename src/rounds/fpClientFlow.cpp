@@ -19,13 +19,9 @@
 
 namespace {
 
-rt::DisplayObjectPtr childOf(const rt::DisplayObjectPtr& parent, const std::string& name) {
-    auto* c = dynamic_cast<rt::Container*>(parent.get());
-    return c ? c->getChildByName(name) : nullptr;
-}
 
 rt::TextField* itemText(const rt::DisplayObjectPtr& inter, const std::string& holder) {
-    return dynamic_cast<rt::TextField*>(childOf(childOf(inter, holder), "item_txt").get());
+    return dynamic_cast<rt::TextField*>(fpClientBase::childOf(fpClientBase::childOf(inter, holder), "item_txt").get());
 }
 
 }  // namespace
@@ -190,10 +186,7 @@ void fpClient::newGameStep() {
             if (!startedExtraSnacks) {
                 updateCountWinners(true);
                 if (shell_.snacksInBag() > 0) shell_.eatExtraSnacks(nextQuota);
-                auto watchMe = watch();
-                newGameTimer = std::make_unique<mTimer>(300, true, [this, watchMe](double now) {
-                    if (!watchMe.expired()) timerPopped(now);
-                }, &shell_.app());
+                newGameTimer = makeTick(300);
                 startedExtraSnacks = true;
             }
             return;

@@ -14,15 +14,6 @@
 #include "rounds/rules/PileOutcome.h"
 #include "rounds/rules/Straight.h"
 
-namespace {
-
-rt::DisplayObjectPtr childOf(const rt::DisplayObjectPtr& parent, const std::string& name) {
-    auto* c = dynamic_cast<rt::Container*>(parent.get());
-    return c ? c->getChildByName(name) : nullptr;
-}
-
-}  // namespace
-
 std::string fpClient::getScoreTxt(int i) {
     if (i >= 0 && i <= 3) return "v" + std::to_string(i + 1) + "_txt";
     return i == 4 ? "vd_txt" : "";

@@ -19,8 +19,7 @@
 namespace {
 
 rt::DisplayObjectPtr childOf(const rt::DisplayObjectPtr& parent, const std::string& name) {
-    auto* c = dynamic_cast<rt::Container*>(parent.get());
-    return c ? c->getChildByName(name) : nullptr;
+    return fpClientBase::childOf(parent, name);
 }
 
 rt::MovieClipPtr clipChild(const rt::DisplayObjectPtr& parent, const std::string& name) {

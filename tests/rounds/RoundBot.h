@@ -35,8 +35,8 @@ public:
         int64_t spent = 0;
         while (fp.roundsEnded < rounds && spent < maxMs) {
             step();
-            rt.advance(50);
-            spent += 50;
+            rt.advance(kStepMs);
+            spent += kStepMs;
             if (!check()) return false;
         }
         if (fp.roundsEnded < rounds)
@@ -48,13 +48,15 @@ public:
         return fp.roundsEnded >= rounds;
     }
 
+    // How often the bot looks at the table: about a human's reaction.
+    static constexpr int kStepMs = 100;
     int placements = 0, drags = 0, okPresses = 0;
     std::string broken;
 
 private:
     void step() {
         if (fp.playDlrButton && fp.playDealerParent && fp.playDealerParent->stage()) {
-            if (++dialogWait_ < 10) return;  // a player reads the dialog a moment
+            if (++dialogWait_ < 5) return;  // a player reads the dialog a moment
             dialogWait_ = 0;
             auto b = fp.playDlrButton->getBounds(&rt.stage());
             double x = b.x + b.width / 2, y = b.y + b.height / 2;

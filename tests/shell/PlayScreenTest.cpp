@@ -8,6 +8,8 @@
 #include "platform/core/MovieClip.h"
 #include "rounds/cardSpr.h"
 #include "rounds/fpClient.h"
+#include "platform/pixels/PixelBuffer.h"
+#include "platform/render/Renderer.h"
 #include "rounds/standins/plainPig.h"
 
 namespace shelltest {
@@ -140,6 +142,36 @@ TEST_F(PlayScreen, KeysReachTheEngineAndAWholeDealRunsOnTheBoard) {
     EXPECT_TRUE(engine->timeRunning);
     a->fullCleanup();
     EXPECT_TRUE(engine->newGameRequired) << "a lost connection forces a new game";
+}
+
+// Pictures of a real round on the built main art, to look at: the deal,
+// mid-round, the dealer's dialog and the dealer's results.
+TEST_F(PlayScreen, PicturesOfARound) {
+    const char* dir = std::getenv("HOGPILE_ROUND_SHOTS");
+    if (!dir) GTEST_SKIP() << "HOGPILE_ROUND_SHOTS=DIR writes the pictures";
+    context.random().seed(3);
+    auto a = playing();
+    auto* engine = a->liveEngine();
+    auto shot = [&](const std::string& name) {
+        runtime->advance(1);
+        auto pic = rt::takeScreenshot(stage());
+        ASSERT_TRUE(pic && pic->savePng(std::string(dir) + "/" + name + ".png")) << name;
+    };
+    engine->interMouseDown();
+    run(a, 2460);
+    shot("round-deal");
+    const char* keys[] = {"1", "2", "3", "4"};
+    for (int i = 0; i < 14; ++i) {
+        a->fpOnKey(keys[i % 4]);
+        run(a, 400);
+    }
+    shot("round-mid");
+    engine->stopRoundEarly();
+    run(a, 600);
+    shot("round-dealer-dialog");
+    engine->doPlayDealer();
+    run(a, 3500);
+    shot("round-dealer-results");
 }
 
 }  // namespace
