@@ -4,6 +4,9 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <set>
+
+#include "gallery/Fill.h"
 
 #include "platform/core/Container.h"
 #include "platform/core/MovieClip.h"
@@ -118,8 +121,10 @@ void outlineHolders(rt::Container& box, rt::Sprite& overlay) {
     }
 }
 
-// One cell's picture, scaled down (never up) to fit and centred.
-std::shared_ptr<rt::Sprite> picture(const rt::ArtMovie& movie, const Cell& cell, double w, double h) {
+// One cell's picture, scaled down (never up) to fit and centred. With a
+// fill, its keyed fields are written first and overflows marked.
+std::shared_ptr<rt::Sprite> picture(const rt::ArtMovie& movie, const Cell& cell, double w, double h,
+                                    const StringFill* fill, std::set<std::string>* overflows) {
     auto holder = std::make_shared<rt::Sprite>();
     auto obj = movie.create(cell.symbol);
     if (!obj) return holder;
@@ -132,6 +137,12 @@ std::shared_ptr<rt::Sprite> picture(const rt::ArtMovie& movie, const Cell& cell,
     inner->addChild(obj);
     auto overlay = std::make_shared<rt::Sprite>();
     if (auto* box = dynamic_cast<rt::Container*>(obj.get())) outlineHolders(*box, *overlay);
+    if (fill) {
+        fill->fill(*obj);
+        std::vector<std::string> lines;
+        markOverflows(*obj, *inner, *overlay, movie.label() + ": " + cell.symbol + ": overflow: ", &lines);
+        if (overflows) overflows->insert(lines.begin(), lines.end());
+    }
     if (cell.holder) {
         overlay->graphics().lineStyle(2, kHolder);
         overlay->graphics().drawRect(-20, -20, 40, 40);
@@ -209,8 +220,10 @@ std::vector<Cell> cellsOf(const rt::ArtMovie& movie) {
 }
 
 bool writeSheets(rt::Runtime& runtime, const rt::ArtMovie& movie, const std::string& outDir, const std::string& stem,
-                 const Options& o, std::vector<std::string>* files, std::string* error) {
+                 const Options& o, std::vector<std::string>* files, std::string* error,
+                 std::vector<std::string>* messages) {
     std::vector<Cell> cells = cellsOf(movie);
+    std::set<std::string> overflows;  // a field overflows alike in every state and label
     if (cells.empty()) {
         if (error) *error = movie.label() + ": no symbol to draw";
         return false;
@@ -256,7 +269,7 @@ bool writeSheets(rt::Runtime& runtime, const rt::ArtMovie& movie, const std::str
             sheet->graphics().beginFill(kPaper, 0.92);
             sheet->graphics().drawRoundRect(x + 4, y + o.cellHeight - 26, o.cellWidth - 8, 22, 8);
             sheet->graphics().endFill();
-            auto pic = picture(movie, cell, pw, ph);
+            auto pic = picture(movie, cell, pw, ph, o.fill, &overflows);
             pic->setX(x + 6);
             pic->setY(y + 6);
             sheet->addChild(pic);
@@ -275,6 +288,7 @@ bool writeSheets(rt::Runtime& runtime, const rt::ArtMovie& movie, const std::str
         }
         if (files) files->push_back(path);
     }
+    if (messages) messages->insert(messages->end(), overflows.begin(), overflows.end());
     return true;
 }
 

@@ -15,11 +15,16 @@ class Runtime;
 
 namespace gallery {
 
+class StringFill;
+
 struct Options {
     int columns = 6;
     int rows = 8;          // per page
     int cellWidth = 200;   // a cell: the drawing above, its name below
     int cellHeight = 170;
+    // The fill mode: every keyed field written from a string file; a field
+    // that then overflows is outlined in red and named in the messages.
+    const StringFill* fill = nullptr;
 };
 
 // One picture on a sheet: which symbol, and how it is shown.
@@ -38,9 +43,12 @@ std::vector<Cell> cellsOf(const rt::ArtMovie& movie);
 // "snackSign7de" -> "snackSign7".
 std::string familyOf(const std::string& name);
 
-// Draws the sheets of one movie into outDir. Gives the files written; on a
-// failure (no writable folder, nothing to draw) false and *error.
+// Draws the sheets of one movie into outDir. Gives the files written, and
+// with a fill one message per overflowing field ("hogpile.reel: eorCLOC:
+// overflow: hdr_txt: ..."); on a failure (no writable folder, nothing to
+// draw) false and *error.
 bool writeSheets(rt::Runtime& runtime, const rt::ArtMovie& movie, const std::string& outDir, const std::string& stem,
-                 const Options& options, std::vector<std::string>* files, std::string* error);
+                 const Options& options, std::vector<std::string>* files, std::string* error,
+                 std::vector<std::string>* messages = nullptr);
 
 }  // namespace gallery

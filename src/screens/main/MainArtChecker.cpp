@@ -114,8 +114,10 @@ void checkChild(const SymbolContract& contract, const ChildContract& c, const rt
         report.fail(contract.name, c.path, "must break lines (multiline and wrap)");
 }
 
-void collectFields(const std::shared_ptr<rt::DisplayObject>& o, const std::string& path,
-                   std::vector<std::pair<std::string, rt::TextField*>>& out) {
+}  // namespace
+
+void collectTextFields(const std::shared_ptr<rt::DisplayObject>& o, const std::string& path,
+                       std::vector<std::pair<std::string, rt::TextField*>>& out) {
     if (auto* field = dynamic_cast<rt::TextField*>(o.get())) {
         out.push_back({path, field});
         return;
@@ -125,11 +127,16 @@ void collectFields(const std::shared_ptr<rt::DisplayObject>& o, const std::strin
     for (int i = 0; i < box->numChildren(); ++i) {
         auto c = box->getChildAt(i);
         std::string name = c->name().empty() ? "#" + std::to_string(i) : c->name();
-        collectFields(c, path.empty() ? name : path + "." + name, out);
+        collectTextFields(c, path.empty() ? name : path + "." + name, out);
     }
 }
 
-}  // namespace
+std::string textOverflow(const rt::TextField& field) {
+    if (field.text().empty() || textFitsItsBox(field)) return "";
+    auto px = [](double v) { return std::to_string(int(v + 0.5)); };
+    return "text \"" + field.text() + "\" (" + px(field.textWidth()) + " x " + px(field.textHeight()) +
+           ") overflows its " + px(field.fieldWidth()) + " x " + px(field.fieldHeight()) + " box";
+}
 
 std::vector<std::string> checkEdition(const rt::ArtMovie& movie, const std::string& edition,
                                       const ContractTable& table) {
@@ -167,15 +174,10 @@ std::vector<std::string> checkTextsFit(const rt::ArtMovie& movie, const std::str
         if (!info || info->kind != rt::art::SymbolKind::Clip) continue;
         std::vector<std::pair<std::string, rt::TextField*>> fields;
         auto instance = movie.create(name);  // holds the fields while they are measured
-        collectFields(instance, "", fields);
+        collectTextFields(instance, "", fields);
         for (const auto& [path, field] : fields) {
-            if (field->text().empty()) continue;
-            if (!textFitsItsBox(*field))
-                report.fail(name, path,
-                            "text \"" + field->text() + "\" (" + std::to_string(int(field->textWidth() + 0.5)) + " x " +
-                                std::to_string(int(field->textHeight() + 0.5)) + ") overflows its " +
-                                std::to_string(int(field->fieldWidth() + 0.5)) + " x " +
-                                std::to_string(int(field->fieldHeight() + 0.5)) + " box");
+            const std::string why = textOverflow(*field);
+            if (!why.empty()) report.fail(name, path, why);
         }
     }
     return out;

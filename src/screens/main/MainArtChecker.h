@@ -27,6 +27,15 @@ std::vector<std::string> checkTextsFit(const rt::ArtMovie& movie, const std::str
 // 2 px gutters (the measure checkTextsFit applies to every field).
 bool textFitsItsBox(const rt::TextField& field);
 
+// Every text field at any depth below o, with its dotted path from o
+// (unnamed children as "#<index>").
+void collectTextFields(const std::shared_ptr<rt::DisplayObject>& o, const std::string& path,
+                       std::vector<std::pair<std::string, rt::TextField*>>& out);
+
+// Why the field's text does not fit inside its box less the 2 px gutters,
+// or "" when it fits (an empty text always fits).
+std::string textOverflow(const rt::TextField& field);
+
 // Every edition exports the same names (given edition -> its names).
 std::vector<std::string> checkSameSymbols(const std::map<std::string, std::vector<std::string>>& namesByEdition);
 
