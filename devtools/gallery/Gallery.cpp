@@ -7,6 +7,7 @@
 #include <set>
 
 #include "gallery/Fill.h"
+#include "screens/main/MainArtScene.h"
 
 #include "platform/core/Container.h"
 #include "platform/core/MovieClip.h"
@@ -75,25 +76,6 @@ std::shared_ptr<rt::TextField> label(const std::string& text, double size, uint3
     return t;
 }
 
-// Shows one button state: the chosen state child (after the fallbacks a
-// button uses: ovr/sel/dis/norOn to nor, the other "On" states to norOn),
-// the other states hidden.
-void showState(rt::DisplayObject& obj, const std::string& state) {
-    auto* box = dynamic_cast<rt::Container*>(&obj);
-    if (!box) return;
-    auto find = [&](const std::string& s) {
-        auto c = box->getChildByName(s);
-        return c ? c : box->getChildByName(s + "_mc");
-    };
-    std::string want = state;
-    if (!find(want)) {
-        bool onForm = want != "norOn" && want.size() > 2 && endsWith(want, "On");
-        want = onForm && find("norOn") ? "norOn" : "nor";
-    }
-    for (const char* s : kStates)
-        if (auto c = find(s)) c->setVisible(s == want);
-}
-
 // Outlines every holder (an empty clip) inside a shown symbol, and shows
 // the buttons inside it in their normal state, as the game's wrapped
 // buttons are.
@@ -116,7 +98,7 @@ void outlineHolders(rt::Container& box, rt::Sprite& overlay) {
             overlay.graphics().lineStyle(0);
             continue;
         }
-        if (inner->getChildByName("nor") || inner->getChildByName("nor_mc")) showState(*c, "nor");
+        if (inner->getChildByName("nor") || inner->getChildByName("nor_mc")) mainart::showButtonState(*c, "nor");
         if (c->visible()) outlineHolders(*inner, overlay);
     }
 }
@@ -132,7 +114,7 @@ std::shared_ptr<rt::Sprite> picture(const rt::ArtMovie& movie, const Cell& cell,
         if (!cell.label.empty()) clip->gotoAndStop(cell.label);
         else clip->gotoAndStop(1);
     }
-    if (!cell.state.empty()) showState(*obj, cell.state);
+    if (!cell.state.empty()) mainart::showButtonState(*obj, cell.state);
     auto inner = std::make_shared<rt::Sprite>();
     inner->addChild(obj);
     auto overlay = std::make_shared<rt::Sprite>();

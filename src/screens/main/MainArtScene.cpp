@@ -68,6 +68,37 @@ std::string phoneForm(const std::string& name, bool phone) { return phone ? name
 
 bool isSceneGap(const rt::DisplayObject& obj) { return obj.name().starts_with("missing:"); }
 
+namespace {
+const char* const kStates[] = {"nor", "ovr", "sel", "dis", "norOn", "ovrOn", "selOn", "disOn"};
+
+std::shared_ptr<rt::DisplayObject> stateChild(rt::Container& box, const std::string& s) {
+    auto c = box.getChildByName(s);
+    return c ? c : box.getChildByName(s + "_mc");
+}
+}  // namespace
+
+void showButtonState(rt::DisplayObject& obj, const std::string& state) {
+    auto* box = dynamic_cast<rt::Container*>(&obj);
+    if (!box) return;
+    std::string want = state;
+    if (!stateChild(*box, want)) {
+        const bool onForm = want != "norOn" && want.size() > 2 && want.ends_with("On");
+        want = onForm && stateChild(*box, "norOn") ? "norOn" : "nor";
+    }
+    for (const char* s : kStates)
+        if (auto c = stateChild(*box, s)) c->setVisible(s == want);
+}
+
+void showButtonsAtRest(rt::DisplayObject& obj) {
+    auto* box = dynamic_cast<rt::Container*>(&obj);
+    if (!box) return;
+    if (stateChild(*box, "nor")) {
+        showButtonState(obj, "nor");
+        return;
+    }
+    for (int i = 0; i < box->numChildren(); ++i) showButtonsAtRest(*box->getChildAt(i));
+}
+
 const char* sceneSizeName(SceneSize size) {
     switch (size) {
         case SceneSize::Standard: return "standard";
@@ -100,6 +131,7 @@ std::shared_ptr<rt::DisplayObject> SceneComposer::make(const std::string& name, 
         return gap(name, gapW, gapH);
     }
     if (auto* clip = dynamic_cast<rt::MovieClip*>(made.get())) clip->gotoAndStop(1);
+    showButtonsAtRest(*made);
     if (options_.onCreated) options_.onCreated(name, *made);
     return made;
 }
@@ -175,8 +207,11 @@ Scene SceneComposer::playScreen(const std::vector<Pile>& piles, const std::vecto
     writeSamples(*hud, *table);
     // The messages show as a round leaves them: the fourth pile's win.
     writePlain(table, "mess4_txt", "Weiner! (x4) 100 Points");
-    for (const char* h : {"mess1_txt", "mess2_txt", "mess3_txt", "mess_txt"})
+    for (const char* h : {"mess1_txt", "mess2_txt", "mess3_txt", "mess_txt", "vd_txt"})
         if (auto m = childAtPath(table, h)) m->setVisible(false);
+    // The warnings stay hidden while time and cards are plenty, as in a game.
+    for (const char* w : {"timeShort_mc", "cardsShort_mc"})
+        if (auto m = childAtPath(hud, w)) m->setVisible(false);
 
     // The cards lie in the table's own space, as the engine's pile sprites do.
     auto cards = std::make_shared<rt::Sprite>();
@@ -226,18 +261,7 @@ Scene SceneComposer::welcomeWithLanguageMenu() {
     holder->addChild(make(code + "Mbtn", scene, 40, 30));
     auto menu = make("langMenu", scene, 50, 160);
     // The menu opens with the current language's button pushed.
-    if (auto pushed = childAtPath(menu, code + "_mBtn")) {
-        if (auto* box = dynamic_cast<rt::Container*>(pushed.get()))
-            for (int i = 0; i < box->numChildren(); ++i) {
-                auto state = box->getChildAt(i);
-                const std::string& n = state->name();
-                if (n == "nor" || n == "ovr" || n == "sel" || n == "dis" || n == "ovrOn" || n == "selOn" ||
-                    n == "disOn")
-                    state->setVisible(false);
-                else if (n == "norOn")
-                    state->setVisible(true);
-            }
-    }
+    if (auto pushed = childAtPath(menu, code + "_mBtn")) showButtonState(*pushed, "norOn");
     holder->addChild(menu);
     return scene;
 }

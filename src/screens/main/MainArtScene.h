@@ -29,6 +29,14 @@ const char* sceneSizeName(SceneSize size);
 // Whether a scene's object is the labelled gap of a missing symbol.
 bool isSceneGap(const rt::DisplayObject& obj);
 
+// Shows a button clip in one state ("nor" ... "disOn"): that state child
+// (after the fallbacks a button uses: ovr, sel, dis and norOn to nor, the
+// other "On" states to norOn), the other states hidden.
+void showButtonState(rt::DisplayObject& button, const std::string& state);
+// Every button at any depth below obj in its normal state, as the game's
+// wrapped buttons stand.
+void showButtonsAtRest(rt::DisplayObject& obj);
+
 struct SceneOptions {
     SceneSize size = SceneSize::Standard;
     // The game's own language code ("en", "de", "es", "fr", "ne").
