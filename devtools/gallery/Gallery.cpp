@@ -7,6 +7,7 @@
 #include <set>
 
 #include "gallery/Fill.h"
+#include "gallery/Sheet.h"
 #include "screens/main/MainArtScene.h"
 
 #include "platform/core/Container.h"
@@ -22,14 +23,10 @@ namespace gallery {
 
 namespace {
 
-// The sheet's own colours: the fair's palette, calm enough that white
-// captions and dark ink both read on a cell.
-constexpr uint32_t kPaper = 0xFFF6DF;     // cream
+// A cell's colours, with the sheet's own (Sheet.h).
 constexpr uint32_t kCell = 0x5E8C61;      // muted meadow
 constexpr uint32_t kCellEdge = 0x2F6B1A;  // felt
-constexpr uint32_t kInk = 0x3B2A1A;
 constexpr uint32_t kHolder = 0xFFD23F;    // sun: holders stand out
-constexpr uint32_t kHeader = 0x8A5A2B;    // wood
 
 const char* const kStates[] = {"nor", "ovr", "sel", "dis", "norOn", "ovrOn", "selOn", "disOn"};
 
@@ -64,17 +61,6 @@ int formOrder(const std::string& name) {
     return 0;
 }
 
-std::shared_ptr<rt::TextField> label(const std::string& text, double size, uint32_t color, double width, bool bold) {
-    auto t = std::make_shared<rt::TextField>();
-    rt::TextFormat f("Liberation Sans", size, color);
-    f.bold = bold;
-    f.align = rt::TextAlign::Center;
-    t->setDefaultTextFormat(f);
-    t->setWidth(width);
-    t->setHeight(size + 8);
-    t->setText(text);
-    return t;
-}
 
 // Outlines every holder (an empty clip) inside a shown symbol, and shows
 // the buttons inside it in their normal state, as the game's wrapped
@@ -221,21 +207,12 @@ bool writeSheets(rt::Runtime& runtime, const rt::ArtMovie& movie, const std::str
         const int rows = (count + o.columns - 1) / o.columns;
         const int width = o.columns * (o.cellWidth + gap) + gap;
         const int height = header + rows * (o.cellHeight + gap) + gap;
-        rt::HeadlessHost host(runtime, width, height);
-        rt::Stage& stage = runtime.stage();
-        stage.setStageSize(width, height);
-        auto sheet = std::make_shared<rt::Sprite>();
-        sheet->graphics().beginFill(kPaper);
-        sheet->graphics().drawRect(0, 0, width, height);
-        sheet->graphics().endFill();
-        sheet->graphics().beginFill(kHeader);
-        sheet->graphics().drawRect(0, 0, width, header - 6);
-        sheet->graphics().endFill();
+        auto sheet = blankSheet(width, height, header - 6);
         std::string title = movie.label() + "  \u2022  " + movie.edition() + " " +
                             std::to_string(static_cast<int>(movie.width())) + " \u00d7 " +
                             std::to_string(static_cast<int>(movie.height())) + "  \u2022  page " +
                             std::to_string(page + 1) + " of " + std::to_string(pages);
-        auto t = label(title, 18, 0xFFFFFF, width, true);
+        auto t = sheetText(title, 18, 0xFFFFFF, width, true, true);
         t->setY(6);
         sheet->addChild(t);
         const double pw = o.cellWidth - 12, ph = o.cellHeight - 34;
@@ -255,16 +232,13 @@ bool writeSheets(rt::Runtime& runtime, const rt::ArtMovie& movie, const std::str
             pic->setX(x + 6);
             pic->setY(y + 6);
             sheet->addChild(pic);
-            auto name = label(cell.caption, 11, kInk, o.cellWidth - 8, true);
+            auto name = sheetText(cell.caption, 11, kInk, o.cellWidth - 8, true, true);
             name->setX(x + 4);
             name->setY(y + o.cellHeight - 25);
             sheet->addChild(name);
         }
-        stage.addChild(sheet);
         std::string path = (std::filesystem::path(outDir) / (stem + "_" + std::to_string(page + 1) + ".png")).string();
-        bool ok = host.render().savePng(path);
-        stage.removeChild(sheet.get());
-        if (!ok) {
+        if (!saveSheet(runtime, sheet, width, height, path)) {
             if (error) *error = path + ": could not write the sheet";
             return false;
         }

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "gallery/Fill.h"
+#include "gallery/Sheet.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Stage.h"
 #include "platform/host/HeadlessHost.h"
@@ -13,22 +14,10 @@ namespace gallery {
 
 namespace {
 
-constexpr uint32_t kHeader = 0x8A5A2B;  // wood, as the contact sheets
-constexpr uint32_t kPaper = 0xFFF6DF;
 constexpr uint32_t kMissingInk = 0xC0392B;
 constexpr int kHeaderHeight = 34;
 constexpr int kLine = 16;
 
-std::shared_ptr<rt::TextField> line(const std::string& text, double size, uint32_t color, double width) {
-    auto t = std::make_shared<rt::TextField>();
-    rt::TextFormat f("Liberation Sans", size, color);
-    f.bold = true;
-    t->setDefaultTextFormat(f);
-    t->setWidth(width);
-    t->setHeight(size + 8);
-    t->setText(text);
-    return t;
-}
 
 }  // namespace
 
@@ -69,20 +58,11 @@ bool writeScenes(rt::Runtime& runtime, const rt::ArtMovie& movie, const std::str
 
             const int width = static_cast<int>(scene.width);
             const int height = kHeaderHeight + static_cast<int>(scene.height) + 8 + kLine * static_cast<int>(notes.size());
-            rt::HeadlessHost host(runtime, width, height);
-            rt::Stage& stage = runtime.stage();
-            stage.setStageSize(width, height);
-            auto sheet = std::make_shared<rt::Sprite>();
-            sheet->graphics().beginFill(kPaper);
-            sheet->graphics().drawRect(0, 0, width, height);
-            sheet->graphics().endFill();
-            sheet->graphics().beginFill(kHeader);
-            sheet->graphics().drawRect(0, 0, width, kHeaderHeight - 4);
-            sheet->graphics().endFill();
-            auto title = line(where + "  \u2022  " + std::to_string(width) + " \u00d7 " +
+            auto sheet = blankSheet(width, height, kHeaderHeight - 4);
+            auto title = sheetText(where + "  \u2022  " + std::to_string(width) + " \u00d7 " +
                                   std::to_string(static_cast<int>(scene.height)) +
                                   (fill ? "  \u2022  filled" : ""),
-                              15, 0xFFFFFF, width - 12);
+                                   15, 0xFFFFFF, width - 12, true, false);
             title->setPosition(6, 6);
             sheet->addChild(title);
             // The screen ends at the edition's stage, as on a device.
@@ -92,17 +72,14 @@ bool writeScenes(rt::Runtime& runtime, const rt::ArtMovie& movie, const std::str
             screen->addChild(scene.picture);
             sheet->addChild(screen);
             for (size_t i = 0; i < notes.size(); ++i) {
-                auto t = line(notes[i], 11, kMissingInk, width - 12);
+                auto t = sheetText(notes[i], 11, kMissingInk, width - 12, true, false);
                 t->setPosition(6, kHeaderHeight + scene.height + 4 + kLine * static_cast<double>(i));
                 sheet->addChild(t);
             }
-            stage.addChild(sheet);
             const std::string file = stem + (lang == "en" ? "" : "_" + lang) + "_" + mainart::sceneSizeName(size) +
                                      "_" + scene.name + ".png";
             const std::string path = (std::filesystem::path(outDir) / file).string();
-            const bool ok = host.render().savePng(path);
-            stage.removeChild(sheet.get());
-            if (!ok) {
+            if (!saveSheet(runtime, sheet, width, height, path)) {
                 if (error) *error = path + ": could not write the sheet";
                 return false;
             }
