@@ -118,6 +118,13 @@ Scene SceneComposer::begin(const std::string& name) const {
     s.width = movie_.width();
     s.height = movie_.height();
     s.picture = std::make_shared<rt::Sprite>();
+    if (dual()) {
+        // The dual-screen device's stage, both screens, with the root layer
+        // where the game puts it.
+        s.width = 1024;
+        s.height = 912;
+        s.picture->setPosition(93, 7);
+    }
     return s;
 }
 

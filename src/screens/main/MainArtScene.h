@@ -52,7 +52,9 @@ struct SceneOptions {
 struct Scene {
     std::string name;  // "play", "welcome", "eorW" ... "winner"
     std::shared_ptr<rt::Sprite> picture;
-    double width = 0, height = 0;  // the edition's stage
+    // The edition's stage; for the dual size the device's two screens
+    // (1024 x 912), the picture at the root layer's offset (93, 7).
+    double width = 0, height = 0;
     // One line per symbol or child the scene wanted and the movie lacks.
     std::vector<std::string> missing;
 };
