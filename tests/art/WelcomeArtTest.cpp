@@ -6,7 +6,8 @@
 //   covering a control of the screen, and inside the screen;
 // - each fair background covers the screen at every round's scroll, its
 //   strip really is wider than the screen, and the phone forms also cover
-//   the margin the phones' root layer leaves around the screen.
+//   the margin the phones' root layer leaves around the screen, and the
+//   dual-screen edition the whole of its 1024 x 912 stage.
 // HOGPILE_ART_SHOTS=DIR keeps a picture of every screen with the language
 // menu open, and of each background at the first and the last scroll and
 // under the play screen's HUD.
@@ -40,8 +41,24 @@ const auto& kEditions = kBuiltEditions;
 
 // The game slides the strip this far left per round (at 760 wide).
 constexpr double kScrollPerRound = 148;
-// The phone's root layer sits at most this far right and down (at 760 wide).
-constexpr double kPhoneBleedX = 128, kPhoneBleedY = 24;
+// The screen a form is shown on, in stage pixels: its size, where the root
+// layer (the art's origin) sits on it, and the game's width DWIDTH. A
+// phone's root sits at most 128 x 24 (at 760 wide) into a screen that much
+// larger on every side; the dual-screen art stands on a 1024 x 912 stage
+// with its root at (93, 7).
+struct Screen {
+    int w, h;
+    double x, y;
+    double dwidth;
+};
+Screen screenOf(const BuiltEditionFile& e, bool phone) {
+    if (phone) {
+        const double x = 128 * e.scale, y = 24 * e.scale;
+        return {static_cast<int>(e.width + 2 * x), static_cast<int>(e.height + 2 * y), x, y, double(e.width)};
+    }
+    if (std::string(e.file) == "hogpile_Bipane.reel") return {1024, 912, 93, 7, 1024};
+    return {e.width, e.height, 0, 0, double(e.width)};
+}
 // A colour no background draws: what shows where nothing is painted.
 constexpr uint32_t kHole = 0xFF00FF;
 
@@ -260,10 +277,10 @@ TEST_F(WelcomeArt, TheLanguageMenuOpensAboveItsButtonClearOfEveryControl) {
                         EXPECT_FALSE(overlap) << control << " is under the language " << (&lang == &b ? "button" : "menu");
                     }
                 }
-                // The screen covers the whole screen, the phone's margin too.
-                const bool phone = form.find("PH") != std::string::npos;
-                const double bx = phone ? kPhoneBleedX * e.scale : 0, by = phone ? kPhoneBleedY * e.scale : 0;
-                EXPECT_EQ(holes(screen, static_cast<int>(e.width + 2 * bx), static_cast<int>(e.height + 2 * by), bx, by,
+                // The screen covers the whole screen, a phone's or the dual
+                // stage's margin too.
+                const Screen sc = screenOf(e, form.find("PH") != std::string::npos);
+                EXPECT_EQ(holes(screen, sc.w, sc.h, sc.x, sc.y,
                                 dir ? std::string(dir) + "/" + symbol + "_" + stem + ".png" : std::string()),
                           0);
             }
@@ -328,17 +345,16 @@ TEST_F(WelcomeArt, EveryFairBackgroundCoversTheScreenAtEveryScroll) {
                 auto strip = std::dynamic_pointer_cast<rt::MovieClip>(bg->getChildByName("bkgnd_wide_mc"));
                 ASSERT_TRUE(strip);
                 const double stripW = strip->getBounds(bg.get()).width;
-                // Wide enough for five rounds of scrolling before it stops.
-                EXPECT_GE(stripW, e.width + 5 * kScrollPerRound * e.scale);
                 const bool phone = form == "PH";
-                // On a phone the background sits at the root layer's offset
-                // (bx, by) of a screen wider and taller by that margin on
-                // both sides. The game puts the strip at -bx for the first
-                // round, and never further left than the screen's width
-                // less the strip's.
-                const double bx = phone ? kPhoneBleedX * e.scale : 0, by = phone ? kPhoneBleedY * e.scale : 0;
-                const int w = static_cast<int>(e.width + 2 * bx), h = static_cast<int>(e.height + 2 * by);
-                const double ends[] = {-bx, std::min(-bx, e.width - stripW)};
+                // The background sits at the root layer's offset (bx, by);
+                // the game puts the strip at -bx for the first round, and
+                // never further left than DWIDTH less the strip's width.
+                const Screen sc = screenOf(e, phone);
+                const double bx = sc.x, by = sc.y;
+                const int w = sc.w, h = sc.h;
+                // Wide enough for five rounds of scrolling before it stops.
+                EXPECT_GE(stripW, sc.dwidth + 5 * kScrollPerRound * e.scale);
+                const double ends[] = {-bx, std::min(-bx, sc.dwidth - stripW)};
                 if (dir) {
                     // As the play screen shows it: the offline HUD over it.
                     auto board = std::make_shared<rt::Sprite>();
