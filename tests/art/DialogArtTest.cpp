@@ -323,6 +323,33 @@ TEST_F(DialogArt, RowsAndNestRestWhereTheGameExpectsThem) {
     }
 }
 
+TEST_F(DialogArt, TheNestsEntryKeepsTheDialogOnTheStage) {
+    // Even at its overshoot the growing dialog stays on the stage, phone
+    // forms included.
+    for (const auto& e : kEditions) {
+        SCOPED_TRACE(e.file);
+        auto movie = loadBuiltEdition(e.file);
+        ASSERT_TRUE(movie);
+        for (const auto& [nestName, dialogName] : {std::pair{"eorNest", "eorL"}, std::pair{"eorNestPH", "eorLPH"}}) {
+            SCOPED_TRACE(nestName);
+            auto nest = movie->createClip(nestName);
+            auto dialog = movie->createClip(dialogName);
+            ASSERT_TRUE(nest && dialog);
+            const rt::Rect b = dialog->getBounds(dialog.get());
+            for (int frame = 1; frame <= nest->totalFrames(); ++frame) {
+                ASSERT_TRUE(nest->gotoAndStop(frame));
+                auto node = childOf(nest, "node_mc");
+                ASSERT_TRUE(node);
+                const double sx = node->scaleX(), sy = node->scaleY();
+                EXPECT_GE(node->x() + b.left() * sx, -1) << "frame " << frame;
+                EXPECT_LE(node->x() + b.right() * sx, e.width + 1) << "frame " << frame;
+                EXPECT_GE(node->y() + b.top() * sy, -1) << "frame " << frame;
+                EXPECT_LE(node->y() + b.bottom() * sy, e.height + 1) << "frame " << frame;
+            }
+        }
+    }
+}
+
 TEST_F(DialogArt, EveryDialogStandsOnTheStageWithFingerSizedPhoneButtons) {
     // The nest rests its dialog's middle on the stage's middle.
     eachForm([&](const BuiltEditionFile& e, const rt::ArtMovie& movie, const Family&, const std::string& name) {
