@@ -278,6 +278,7 @@ public:
     // The prompt timers: a long idle spell, and the pig's blink or glance.
     void onLongIdle(double now);
     void onBlinkTimer(double now);
+    void goBackground() override;
     // ==== end controllers ====
 
 private:

@@ -30,7 +30,9 @@ fpClient::fpClient(RoundShell& shell, std::string game, long long score, int wei
     restore_Score = score;
     restore_Round = round;
     restore_Weight = weight;
-    if (score != 0) {
+    // A progress point is known by its round, not by its score: a saved
+    // score of 0 resumes like any other.
+    if (round >= 0) {
         restore_skipResetPigSize = true;
         newGameRequired = true;
     }

@@ -26,3 +26,20 @@ void fpClient::onBlinkTimer(double now) {
         shell_.blink();
     }
 }
+
+// The clock stops and keeps its seconds left for the next placement; the
+// last fraction of a second is kept as -1 (the round ends at the clock's
+// next tick). Nothing restarts on goForeground.
+void fpClient::goBackground() {
+    timeRunning = false;
+    if (gameTimer) {
+        gameTimer->cancel();
+        gameTimer.reset();
+        int left = static_cast<int>(MAXGAMETIME - (mTimer::getCurTime() - gameStartTime) / 1000);
+        recoveryTimeLeft = left > 0 ? left : -1;
+    }
+    for (auto* t : {&idleTimer, &blinkTimer}) {
+        if (*t) (*t)->cancel();
+        t->reset();
+    }
+}

@@ -159,3 +159,53 @@ TEST_F(EngineFlowTest, ForcingANewGameEmptiesTheBagAndCancelsTheRoundsTimers) {
 }
 
 }  // namespace
+
+namespace {
+
+using roundtest::EngineTest;
+
+using EngineResumeTest = EngineTest;
+
+// A progress point resumes by its round, whatever its score, and its
+// values are taken once: the game after it starts from scratch.
+TEST_F(EngineResumeTest, AProgressPointWithAScoreOfZeroResumesItsRoundAndWeight) {
+    shell->bag = 2;
+    fp = std::make_shared<fpClient>(*shell, "Hogpile", 0, 37, 2, false);
+    shell->pig.setEngine(fp.get());
+    EXPECT_TRUE(fp->newGameRequired);
+    fp->interMouseDown();
+    run(3000);
+    EXPECT_EQ(fp->roundNumber, 2);
+    EXPECT_GE(fp->pigWeight, 37);
+    EXPECT_EQ(fp->restore_Round, -1) << "used once";
+    EXPECT_EQ(shell->pig.newPigs, 0) << "the pig the shell built stays";
+    fp->forceNewGame();
+    fp->doNewGame();
+    run(3000);
+    EXPECT_EQ(fp->roundNumber, 0) << "the next game starts afresh";
+    EXPECT_EQ(fp->gameScore, 0);
+}
+
+TEST_F(EngineResumeTest, TheBackgroundKeepsTheSecondsLeftForTheNextPlacement) {
+    makeEngine();
+    toFirstUpCard();
+    fp->onKey("2");
+    run(34400);  // 35.6 s left
+    fp->goBackground();
+    EXPECT_EQ(fp->recoveryTimeLeft, 35);
+    EXPECT_FALSE(fp->timeRunning);
+    EXPECT_FALSE(fp->blinkTimer);
+    run(10000);
+    fp->onKey("3");
+    EXPECT_EQ(text(hud("timer_txt")), ":35");
+    run(1000);
+    EXPECT_EQ(text(hud("timer_txt")), ":34");
+    run(33600);  // 0.4 s left
+    fp->goBackground();
+    EXPECT_EQ(fp->recoveryTimeLeft, -1) << "the last fraction of a second";
+    fp->onKey("4");
+    run(300);
+    EXPECT_TRUE(fp->playDealerOpen) << "over at the clock's next tick";
+}
+
+}  // namespace
