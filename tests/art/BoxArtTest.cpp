@@ -359,7 +359,10 @@ TEST_F(BoxArt, TheWinnerDialogHoldsEveryTextOfEveryLanguage) {
     });
 }
 
-TEST_F(BoxArt, TheWinnerPictureHolderMovesWithTheDialogThatDrawsInsideItsBounds) {
+// Calls fn with every winner nest of every edition and its dialog.
+void eachWinnerNest(const std::function<void(const Edition&, const rt::ArtMovie&, const std::string& name,
+                                             const rt::MovieClipPtr& nest,
+                                             const std::shared_ptr<rt::Container>& dialog)>& fn) {
     for (const Edition& e : kEditions) {
         auto movie = loadBuiltEdition(e.file);
         ASSERT_TRUE(movie);
@@ -367,26 +370,35 @@ TEST_F(BoxArt, TheWinnerPictureHolderMovesWithTheDialogThatDrawsInsideItsBounds)
             SCOPED_TRACE(std::string(e.file) + " " + name);
             auto nest = movie->createClip(name);
             ASSERT_TRUE(nest);
-            auto dialog = childAt(nest, "winDlg_mc"), picture = childAt(nest, "winNull_mc");
-            ASSERT_TRUE(dialog && picture);
-            for (int frame = 1; frame <= nest->totalFrames(); ++frame) {
-                nest->gotoAndStop(frame);
-                EXPECT_DOUBLE_EQ(picture->x(), dialog->x()) << "frame " << frame;
-                EXPECT_DOUBLE_EQ(picture->y(), dialog->y()) << "frame " << frame;
-                EXPECT_DOUBLE_EQ(picture->scaleX(), dialog->scaleX()) << "frame " << frame;
-                EXPECT_DOUBLE_EQ(picture->scaleY(), dialog->scaleY()) << "frame " << frame;
-            }
-            // The picture is taken at labE, ribbon in.
-            nest->gotoAndStop("labE");
-            auto node = std::dynamic_pointer_cast<rt::Container>(childAt(dialog, "node_mc"));
-            ASSERT_TRUE(node);
-            node->addChild(movie->create("ribYellow"));
-            expectDrawsInsideItsBounds(dialog);
+            auto dialog = std::dynamic_pointer_cast<rt::Container>(childAt(nest, "winDlg_mc"));
+            ASSERT_TRUE(dialog && dialog->numChildren() > 1);
+            fn(e, *movie, name, nest, dialog);
         }
     }
 }
 
-TEST_F(BoxArt, SixDistinctRibbonsHangInsideEveryWinnerDialog) {
+TEST_F(BoxArt, TheWinnerPictureHolderMovesWithTheDialogThatDrawsInsideItsBounds) {
+    eachWinnerNest([&](const Edition&, const rt::ArtMovie& movie, const std::string&, const rt::MovieClipPtr& nest,
+                       const std::shared_ptr<rt::Container>& dialog) {
+        auto picture = childAt(nest, "winNull_mc");
+        ASSERT_TRUE(picture);
+        for (int frame = 1; frame <= nest->totalFrames(); ++frame) {
+            nest->gotoAndStop(frame);
+            EXPECT_DOUBLE_EQ(picture->x(), dialog->x()) << "frame " << frame;
+            EXPECT_DOUBLE_EQ(picture->y(), dialog->y()) << "frame " << frame;
+            EXPECT_DOUBLE_EQ(picture->scaleX(), dialog->scaleX()) << "frame " << frame;
+            EXPECT_DOUBLE_EQ(picture->scaleY(), dialog->scaleY()) << "frame " << frame;
+        }
+        // The picture is taken at labE, ribbon in.
+        nest->gotoAndStop("labE");
+        auto node = std::dynamic_pointer_cast<rt::Container>(childAt(dialog, "node_mc"));
+        ASSERT_TRUE(node);
+        node->addChild(movie.create("ribYellow"));
+        expectDrawsInsideItsBounds(dialog);
+    });
+}
+
+TEST_F(BoxArt, SixRibbonsOfTheirOwnColourAndSize) {
     for (const Edition& e : kEditions) {
         auto movie = loadBuiltEdition(e.file);
         ASSERT_TRUE(movie);
@@ -423,73 +435,62 @@ TEST_F(BoxArt, SixDistinctRibbonsHangInsideEveryWinnerDialog) {
                                             colours[i][2] - colours[j][2]);
                 EXPECT_GT(d, 40) << e.file << ": " << kRibbons[i] << " and " << kRibbons[j] << " look alike";
             }
-        // Pinned in each dialog: inside the panel, clear of every text and
-        // button.
-        for (const char* name : kWinnerNests) {
-            auto nest = movie->createClip(name);
-            ASSERT_TRUE(nest);
-            nest->gotoAndStop("labE");
-            auto dialog = std::dynamic_pointer_cast<rt::Container>(childAt(nest, "winDlg_mc"));
-            auto node = std::dynamic_pointer_cast<rt::Container>(childAt(nest, "winDlg_mc.node_mc"));
-            ASSERT_TRUE(dialog && node && dialog->numChildren() > 0);
-            const rt::Rect panel = boundsIn(dialog->getChildAt(0), dialog);
-            for (const char* ribbon : kRibbons) {
-                auto clip = movie->create(ribbon);
-                node->addChild(clip);
-                const rt::Rect r = boundsIn(clip, dialog);
-                EXPECT_TRUE(inside(r, panel)) << e.file << " " << name << ": " << ribbon << " leaves the panel";
-                for (const char* other : {"hdr_txt", "sub_txt", "weight_txt", "weightNum_txt", "points_txt",
-                                          "pointsNum_txt", "notice_txt", "farm_mBtn", "playAgain_mBtn", "leaders_mBtn",
-                                          "mainMenu_mBtn"}) {
-                    auto o = childAt(dialog, other);
-                    ASSERT_TRUE(o) << other;
-                    EXPECT_FALSE(overlaps(r, boundsIn(o, dialog))) << e.file << " " << name << ": " << ribbon
-                                                                   << " covers " << other;
-                }
-                node->removeChild(clip.get());
-            }
-        }
     }
 }
 
-TEST_F(BoxArt, ThePortraitHoldersStandInTheFrameAndItsHeadsFitIt) {
-    for (const Edition& e : kEditions) {
-        auto movie = loadBuiltEdition(e.file);
-        ASSERT_TRUE(movie);
-        for (const char* name : kWinnerNests) {
-            SCOPED_TRACE(std::string(e.file) + " " + name);
-            auto nest = movie->createClip(name);
-            ASSERT_TRUE(nest);
-            nest->gotoAndStop("labE");
-            auto dialog = std::dynamic_pointer_cast<rt::Container>(childAt(nest, "winDlg_mc"));
-            ASSERT_TRUE(dialog && dialog->numChildren() > 1);
-            // The panel, then the header, then the frame.
-            rt::DisplayObjectPtr frame;
-            for (int i = 1; i < dialog->numChildren() && !frame; ++i)
-                if (dialog->getChildAt(i)->name().empty()) frame = dialog->getChildAt(i);
-            ASSERT_TRUE(frame);
-            const rt::Rect f = boundsIn(frame, dialog);
-            const double cx = f.x + f.width / 2, cy = f.y + f.height / 2, radius = f.width / 2;
-            for (const auto& [holder, art] : kPortraitHolders) {
-                auto h = std::dynamic_pointer_cast<rt::Container>(childAt(dialog, holder));
-                ASSERT_TRUE(h) << holder;
-                EXPECT_LT(std::hypot(h->x() - cx, h->y() - cy), radius * 0.8) << holder << " is off the frame";
-                // With the pig's figure in the movie, its head and face of
-                // that size, as the portrait holds them, fill the frame
-                // without leaving it.
-                const std::string head = "h" + std::to_string(art), face = "f" + std::to_string(art);
-                if (!movie->hasDefinition(head) || !movie->hasDefinition(face)) continue;
-                auto portrait = std::make_shared<rt::Sprite>();
-                portrait->addChild(movie->create(head));
-                portrait->addChild(movie->create(face));
-                h->addChild(portrait);
-                const rt::Rect p = boundsIn(portrait, dialog);
-                EXPECT_TRUE(inside(p, f)) << holder << ": the size's head leaves the frame";
-                EXPECT_GT(p.width, f.width * 0.4) << holder << ": the size's head hardly fills the frame";
-                h->removeChild(portrait.get());
+TEST_F(BoxArt, EveryRibbonHangsInsideEveryWinnerDialogClearOfItsTextsAndButtons) {
+    eachWinnerNest([&](const Edition&, const rt::ArtMovie& movie, const std::string&, const rt::MovieClipPtr& nest,
+                       const std::shared_ptr<rt::Container>& dialog) {
+        nest->gotoAndStop("labE");
+        auto node = std::dynamic_pointer_cast<rt::Container>(childAt(dialog, "node_mc"));
+        ASSERT_TRUE(node);
+        const rt::Rect panel = boundsIn(dialog->getChildAt(0), dialog);
+        for (const char* ribbon : kRibbons) {
+            auto clip = movie.create(ribbon);
+            node->addChild(clip);
+            const rt::Rect r = boundsIn(clip, dialog);
+            EXPECT_TRUE(inside(r, panel)) << ribbon << " leaves the panel";
+            for (const char* other : {"hdr_txt", "sub_txt", "weight_txt", "weightNum_txt", "points_txt", "pointsNum_txt",
+                                      "notice_txt", "farm_mBtn", "playAgain_mBtn", "leaders_mBtn", "mainMenu_mBtn"}) {
+                auto o = childAt(dialog, other);
+                ASSERT_TRUE(o) << other;
+                EXPECT_FALSE(overlaps(r, boundsIn(o, dialog))) << ribbon << " covers " << other;
             }
+            node->removeChild(clip.get());
         }
-    }
+    });
+}
+
+TEST_F(BoxArt, ThePortraitHoldersStandInTheFrameAndItsHeadsFitIt) {
+    eachWinnerNest([&](const Edition&, const rt::ArtMovie& movie, const std::string&, const rt::MovieClipPtr& nest,
+                       const std::shared_ptr<rt::Container>& dialog) {
+        nest->gotoAndStop("labE");
+        // The panel, then the header, then the frame.
+        rt::DisplayObjectPtr frame;
+        for (int i = 1; i < dialog->numChildren() && !frame; ++i)
+            if (dialog->getChildAt(i)->name().empty()) frame = dialog->getChildAt(i);
+        ASSERT_TRUE(frame);
+        const rt::Rect f = boundsIn(frame, dialog);
+        const double cx = f.x + f.width / 2, cy = f.y + f.height / 2, radius = f.width / 2;
+        for (const auto& [holder, art] : kPortraitHolders) {
+            auto h = std::dynamic_pointer_cast<rt::Container>(childAt(dialog, holder));
+            ASSERT_TRUE(h) << holder;
+            EXPECT_LT(std::hypot(h->x() - cx, h->y() - cy), radius * 0.8) << holder << " is off the frame";
+            // With the pig's figure in the movie, its head and face of that
+            // size, as the portrait holds them, fill the frame without
+            // leaving it.
+            const std::string head = "h" + std::to_string(art), face = "f" + std::to_string(art);
+            if (!movie.hasDefinition(head) || !movie.hasDefinition(face)) continue;
+            auto portrait = std::make_shared<rt::Sprite>();
+            portrait->addChild(movie.create(head));
+            portrait->addChild(movie.create(face));
+            h->addChild(portrait);
+            const rt::Rect p = boundsIn(portrait, dialog);
+            EXPECT_TRUE(inside(p, f)) << holder << ": the size's head leaves the frame";
+            EXPECT_GT(p.width, f.width * 0.4) << holder << ": the size's head hardly fills the frame";
+            h->removeChild(portrait.get());
+        }
+    });
 }
 
 TEST_F(BoxArt, ShotsOfTheWinnerDialogAndTheRibbons) {

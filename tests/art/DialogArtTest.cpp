@@ -10,13 +10,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "art/ArtStrings.h"
 #include "art/BuiltEdition.h"
 #include "mKit/mApp.h"
 #include "platform/art/ArtMovie.h"
@@ -29,7 +28,6 @@
 #include "platform/pixels/PixelBuffer.h"
 #include "platform/render/Renderer.h"
 #include "platform/text/TextField.h"
-#include "tools/localizer/StringFileParser.h"
 
 namespace {
 
@@ -53,16 +51,8 @@ const Family kFamilies[] = {
 const char* const kRowsTopDown[] = {"row_mc6", "row_mc1", "row_mc2", "row_mc3", "row_mc4",
                                     "row_mc5", "rowTime_mc", "rowTotal_mc"};
 
-using Strings = std::map<std::string, std::string>;
-
-Strings readStrings(const std::string& file) {
-    std::ifstream in(std::string(HOGPILE_SOURCE_DIR) + "/lang/" + file, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_FALSE(text.empty()) << file;
-    Strings out;
-    StringFileParser::parse(text, true, [&](const std::string& k, const std::string& v) { out[k] = v; });
-    return out;
-}
+using arttest::readStrings;
+using arttest::Strings;
 
 std::string lookup(const Strings& s, const std::string& key, const std::vector<std::string>& args = {}) {
     auto it = s.find(key);
@@ -77,16 +67,7 @@ std::string lookup(const Strings& s, const std::string& key, const std::vector<s
 }
 
 rt::TextField* fieldAt(const rt::DisplayObjectPtr& from, const std::string& path) {
-    rt::DisplayObjectPtr at = from;
-    size_t start = 0;
-    while (at) {
-        const size_t dot = path.find('.', start);
-        auto* box = dynamic_cast<rt::Container*>(at.get());
-        at = box ? box->getChildByName(path.substr(start, dot == std::string::npos ? dot : dot - start)) : nullptr;
-        if (dot == std::string::npos) break;
-        start = dot + 1;
-    }
-    auto* field = dynamic_cast<rt::TextField*>(at.get());
+    auto* field = dynamic_cast<rt::TextField*>(arttest::childAt(from, path).get());
     EXPECT_TRUE(field) << "no field " << path;
     return field;
 }
