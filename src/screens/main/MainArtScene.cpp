@@ -305,8 +305,15 @@ Scene SceneComposer::winner() {
     auto nest = make(name, scene, 360, 260);
     stopAt(nest.get(), "labE");
     if (isSceneGap(*nest)) nest->setPosition(scene.width / 2 - 180, scene.height / 2 - 130);
-    need(nest, "winDlg_mc", name, scene);
+    auto dialog = need(nest, "winDlg_mc", name, scene);
     scene.picture->addChild(nest);
+    if (!dialog) return scene;
+    // A pig of 152 pounds: the blue ribbon; no high-score notice.
+    writePlain(dialog, "weightNum_txt", "152");
+    writePlain(dialog, "pointsNum_txt", "1,234,567");
+    if (auto notice = childAtPath(dialog, "notice_txt")) notice->setVisible(false);
+    if (auto node = std::dynamic_pointer_cast<rt::Container>(need(dialog, "node_mc", name + ".winDlg_mc", scene)))
+        node->addChild(make("ribBlue", scene, 60, 80));
     return scene;
 }
 
