@@ -144,13 +144,8 @@ void fill(const rt::DisplayObjectPtr& dialog, const Family& family, const String
 std::vector<std::string> overflowing(const rt::DisplayObjectPtr& dialog) {
     std::vector<std::string> out;
     eachField(dialog, "", [&](const std::string& path, rt::TextField& field) {
-        const double room = 4.0, slack = 0.5;
-        if (field.textWidth() > field.fieldWidth() - room + slack ||
-            field.textHeight() > field.fieldHeight() - room + slack)
-            out.push_back(path + " \"" + field.text() + "\" (" + std::to_string(int(field.textWidth() + 0.5)) + " x " +
-                          std::to_string(int(field.textHeight() + 0.5)) + " in " +
-                          std::to_string(int(field.fieldWidth() + 0.5)) + " x " +
-                          std::to_string(int(field.fieldHeight() + 0.5)) + ")");
+        const std::string why = arttest::overflow(field);
+        if (!why.empty()) out.push_back(path + " \"" + field.text() + "\" (" + why + ")");
     });
     return out;
 }
@@ -385,10 +380,7 @@ TEST_F(DialogArt, PicturesShowEveryFormFilledInItsNest) {
                     fill(dialog, family, strings[file]);
                     // The game's buttons show one state; here, as the
                     // player first sees them, the normal one.
-                    for (const char* button : {"ok_mBtn", "farm_mBtn"})
-                        if (auto* states = dynamic_cast<rt::Container*>(childOf(dialog, button).get()))
-                            for (int i = 0; i < states->numChildren(); ++i)
-                                states->getChildAt(i)->setVisible(states->getChildAt(i)->name() == "nor");
+                    arttest::showButtonsNormal(*dialog);
                     auto node = std::dynamic_pointer_cast<rt::Container>(childOf(nest, "node_mc"));
                     ASSERT_TRUE(node);
                     node->addChild(dialog);
