@@ -12,7 +12,14 @@ using roundtest::RoundBot;
 
 class BotGames : public EngineTest {
 protected:
+    // A fresh board and engine per game, as the play screen builds them:
+    // an engine's hit buttons take over the card table's "h1".."h4".
     void seeded(uint64_t seed) {
+        if (fp) shell->pig.setEngine(nullptr);
+        fp.reset();
+        for (auto* clip : {&shell->infoClip, &shell->tableClip})
+            if (*clip && (*clip)->parent()) (*clip)->parent()->removeChild(clip->get());
+        shell = std::make_unique<roundtest::RecordingShell>(*app);
         context.random().seed(seed);
         fp = std::make_shared<fpClient>(*shell, "Hogpile");
         shell->pig.setEngine(fp.get());
@@ -20,7 +27,7 @@ protected:
 };
 
 TEST_F(BotGames, AGoodBotPlaysRoundAfterRoundWithEveryInvariantHeld) {
-    int nextRounds = 0, gameEnds = 0;
+    int nextRounds = 0, gameEnds = 0, moves = 0;
     for (uint64_t seed = 1; seed <= 6; ++seed) {
         seeded(seed);
         RoundBot bot(*fp, runtime);
@@ -30,12 +37,19 @@ TEST_F(BotGames, AGoodBotPlaysRoundAfterRoundWithEveryInvariantHeld) {
             nextRounds += end == rules::RoundEnd::NextRound;
             gameEnds += rules::endsGame(end);
         }
-        EXPECT_GT(bot.placements, 0);
+        EXPECT_GT(bot.keys, 0);
         EXPECT_GT(bot.drags, 0) << "some cards went by the mouse";
+        EXPECT_GT(bot.buttonClicks, 0) << "some by the hit buttons";
+        EXPECT_GT(bot.pileClicks, 0) << "some by a click on the pile";
+        EXPECT_GT(bot.screenClicks, 0) << "a between-rounds screen clicked away";
+        EXPECT_EQ(bot.misses, (std::array<int, 4>{})) << "every drag, click and key placed its card";
+        EXPECT_EQ(bot.moveMisses, 0) << "every move between piles took";
+        moves += bot.moves;
         EXPECT_GE(bot.okPresses, 3) << "the dealer's OK pressed by the mouse each round";
         fp.reset();
     }
     EXPECT_GT(nextRounds, 0) << "the good bot passes rounds";
+    EXPECT_GT(moves, 0) << "cards moved between piles for a 21, their penalty counted in the score";
 }
 
 TEST_F(BotGames, ACarelessBotMissesItsQuotaAndGetsTheConsolationRoundThenTheGameEnds) {
@@ -69,33 +83,48 @@ TEST_F(BotGames, AHundredSeededGamesKeepEveryInvariant) {
 }
 
 TEST_F(BotGames, ARunawayWhenTheFarmHasPigs) {
-    shell->farmPigs = 3;
     seeded(8);
+    shell->farmPigs = 3;
     RoundBot bot(*fp, runtime, true);
     ASSERT_TRUE(bot.play(2)) << bot.broken;
     EXPECT_EQ(static_cast<rules::RoundEnd>(fp->lastRoundEnd), rules::RoundEnd::RunAway);
 }
 
 TEST_F(BotGames, GamesDroppedMidFlightMidDealAndMidDialogLeaveNothingRunning) {
-    for (int when = 0; when < 3; ++when) {
-        seeded(20 + when);
+    enum When { MidDeal, MidFlight, MidDialog, MidDealer };
+    for (int when : {MidDeal, MidFlight, MidDialog, MidDealer}) {
+        SCOPED_TRACE(when);
+        seeded(20 + static_cast<uint64_t>(when));
         RoundBot bot(*fp, runtime);
-        if (when == 0) {
-            fp->interMouseDown();
-            run(1300);  // mid-deal: the new-game wait
+        fp->interMouseDown();
+        run(when == MidDeal ? 1300 : 3000);
+        if (when == MidDeal) {
+            EXPECT_TRUE(fp->newGameTimer) << "dropped in the new-game wait";
         } else {
-            ASSERT_TRUE(bot.play(0));
-            fp->interMouseDown();
-            run(3000);
-            fp->onKey("1");  // a card in flight
-            if (when == 2) fp->stopRoundEarly();  // the dealer's dialog up
+            ASSERT_FALSE(fp->inDeal);
+            fp->onKey("1");
+            bool flying = false;
+            for (auto& c : fp->cardSprites) flying |= c->isFlying();
+            EXPECT_TRUE(flying) << "a placed card in flight";
+            if (when >= MidDialog) {
+                fp->stopRoundEarly();
+                EXPECT_TRUE(fp->playDealerOpen) << "the dealer's dialog up";
+            }
+            if (when == MidDealer) {
+                fp->doPlayDealer();
+                run(1500);
+                EXPECT_TRUE(fp->dealerTimerRuns()) << "the dealer's results coming";
+            }
         }
         shell->pig.setEngine(nullptr);
         fp->cancelControllers();
         fp.reset();
-        run(20000);  // nothing may call the dropped engine
+        const auto calls = shell->calls.size();
+        const auto lines = log.lines.size();
+        run(20000);
+        EXPECT_EQ(shell->calls.size(), calls) << "a dropped engine reached the shell: " << shell->calls.back();
+        EXPECT_EQ(log.lines.size(), lines) << "a dropped engine traced: " << log.lines.back();
     }
-    SUCCEED();
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
-// A bot that plays the live engine as a player would: it places each up
-// card by key (or, every few cards, by dragging it onto its pile with the
-// mouse), presses the dealer's OK button with the mouse, and lets the
-// between-rounds screens play. It chooses piles by the rules: a 21 first,
+// A bot that plays the live engine as a player would: it places the up
+// cards in turn by key, by a click on the pile's hit button, by a click on
+// the pile itself and by dragging the card onto its pile with the mouse; it
+// presses the dealer's OK button with the mouse, and it lets every other
+// between-rounds screen play out and clicks the others away. It chooses piles by the rules: a 21 first,
 // else the highest total that stays at 21 or below, else the lowest pile.
 // A careless bot always takes the first pile and so misses its quotas.
 //
@@ -50,44 +51,125 @@ public:
 
     // How often the bot looks at the table: about a human's reaction.
     static constexpr int kStepMs = 100;
-    int placements = 0, drags = 0, okPresses = 0;
+    int placements = 0, moves = 0, drags = 0, okPresses = 0, keys = 0, buttonClicks = 0, pileClicks = 0, screenClicks = 0;
+    // Placements that left the up card where it was, by way: the drag, the
+    // hit button, the click on the pile, the key.
+    std::array<int, 4> misses{};
+    // Moves between piles that left the card on its pile.
+    int moveMisses = 0;
     std::string broken;
 
 private:
+    // A click in the middle of what the player sees.
+    void clickOn(const rt::DisplayObject& target) {
+        auto b = target.getBounds(&rt.stage());
+        double x = b.x + b.width / 2, y = b.y + b.height / 2;
+        rt.stage().inputMouseMove(x, y);
+        rt.stage().inputMouseDown(x, y);
+        rt.stage().inputMouseUp(x, y);
+    }
+
+    // By the mouse: grab the card near its top left corner and let it go
+    // where the pile's next card goes.
+    void dragOnto(int slot, int pile) {
+        auto from = fp.cardSprites[static_cast<size_t>(slot)]->getPosition();
+        auto to = fp.getCardPos(pile, -1);
+        auto* layer = fp.shell().display();
+        double ox = (layer ? layer->x() : 0) + 10, oy = (layer ? layer->y() : 0) + 10;
+        rt.stage().inputMouseMove(from.x + ox, from.y + oy);
+        rt.stage().inputMouseDown(from.x + ox, from.y + oy);
+        rt.stage().inputMouseMove(to.x + ox, to.y + oy);
+        rt.stage().inputMouseUp(to.x + ox, to.y + oy);
+    }
+
     void step() {
         if (fp.playDlrButton && fp.playDealerParent && fp.playDealerParent->stage()) {
             if (++dialogWait_ < 5) return;  // a player reads the dialog a moment
             dialogWait_ = 0;
-            auto b = fp.playDlrButton->getBounds(&rt.stage());
-            double x = b.x + b.width / 2, y = b.y + b.height / 2;
-            rt.stage().inputMouseMove(x, y);
-            rt.stage().inputMouseDown(x, y);
-            rt.stage().inputMouseUp(x, y);
+            clickOn(*fp.playDlrButton);
             ++okPresses;
             return;
         }
+        if (fp.interStitial && fp.interStitial->stage()) {
+            // Every other screen is clicked away once it has shown a moment.
+            if (fp.roundsEnded % 2 == 1 && ++screenWait_ == 3) {
+                clickOn(*fp.interStitial);
+                ++screenClicks;
+            }
+            return;
+        }
+        screenWait_ = 0;
         int slot = fp.currDealerCard;
         if (slot < 0 || slot > 51 || fp.inDeal || fp.keysDisabled) return;
         auto& up = *fp.cardSprites[static_cast<size_t>(slot)];
         if (up.isFlying() || fp.cardPiles[static_cast<size_t>(slot)] != fpClient::CARDPILE_DEALER) return;
+        if (moveForATwentyOne()) {
+            lastSlot_ = -1;  // the up card waits for the next look
+            return;
+        }
         int pile = choosePile(fp.deckInfo[static_cast<size_t>(slot)]);
         if (fp.hands[static_cast<size_t>(pile)]->hasFlyingCard(fp.cardSprites)) return;
-        if (++placements % 5 == 0) {
-            // By the mouse: grab the card's middle and drop it on the pile.
-            auto from = up.getPosition();
-            auto to = fp.getCardPos(pile, -1);
-            auto* layer = fp.shell().display();
-            double ox = layer ? layer->x() : 0, oy = layer ? layer->y() : 0;
-            double gx = from.x + 10 + ox, gy = from.y + 10 + oy;
-            rt.stage().inputMouseMove(gx, gy);
-            rt.stage().inputMouseDown(gx, gy);
-            rt.stage().inputMouseMove(to.x + 10 + ox, to.y + 10 + oy);
-            rt.stage().inputMouseUp(to.x + 10 + ox, to.y + 10 + oy);
+        // The last action left this card where it was: the input missed.
+        if (slot == lastSlot_) ++misses[static_cast<size_t>(lastWay_)];
+        lastSlot_ = slot;
+        auto way = ++placements % 5;
+        lastWay_ = way;
+        auto& pileSprite = *fp.hands[static_cast<size_t>(pile)];
+        auto* button = static_cast<size_t>(pile) < fp.buttons.size() ? fp.buttons[static_cast<size_t>(pile)].get() : nullptr;
+        if (way == 1 && button && button->isEnabled() && button->visible() && button->stage()) {
+            clickOn(*button);
+            ++buttonClicks;
+        } else if (way == 2 && (!pileSprite.cards.empty() || (pileSprite.visible() && pileSprite.stage()))) {
+            // A click on the pile: its top card, or the empty place.
+            if (pileSprite.cards.empty())
+                clickOn(pileSprite);
+            else
+                clickOn(*fp.cardSprites[static_cast<size_t>(pileSprite.cards.back())]);
+            ++pileClicks;
+        } else if (way == 0) {
+            dragOnto(slot, pile);
             ++drags;
         } else {
-            static const char* keys[] = {"1", "s", "D", "f"};
-            fp.onKey(keys[pile]);
+            static const char* pileKeys[] = {"1", "s", "D", "f"};
+            fp.onKey(pileKeys[pile]);
+            ++keys;
+            lastWay_ = 3;
         }
+    }
+
+    // The pile's cards with one more, as the rules total them.
+    rules::PileTotal totalWith(int pile, int card, int without = -1) const {
+        std::vector<int> cards;
+        for (int s : fp.hands[static_cast<size_t>(pile)]->cards)
+            if (s != without) cards.push_back(fp.deckInfo[static_cast<size_t>(s)]);
+        if (card >= 0) cards.push_back(card);
+        return rules::totalOf(cards);
+    }
+
+    // A good player pays the move's penalty when a pile's lone card makes a
+    // 21 on another pile: it drags the card there by the mouse.
+    bool moveForATwentyOne() {
+        if (careless_) return false;
+        for (auto& h : fp.hands)
+            if (h->hasFlyingCard(fp.cardSprites)) return false;
+        if (movedSlot_ >= 0 && fp.cardPiles[static_cast<size_t>(movedSlot_)] == movedFrom_) ++moveMisses;
+        movedSlot_ = -1;
+        for (int from = 0; from < 4; ++from) {
+            auto& cards = fp.hands[static_cast<size_t>(from)]->cards;
+            if (cards.empty()) continue;
+            int slot = cards.back();
+            if (!fp.cardSprites[static_cast<size_t>(slot)]->isMovable()) continue;  // only a lone card moves
+            for (int to = 0; to < 4; ++to) {
+                if (to == from || fp.hands[static_cast<size_t>(to)]->cards.empty()) continue;
+                if (!totalWith(to, fp.deckInfo[static_cast<size_t>(slot)]).isTwentyOne()) continue;
+                dragOnto(slot, to);
+                ++moves;
+                movedSlot_ = slot;
+                movedFrom_ = from;
+                return true;
+            }
+        }
+        return false;
     }
 
     int choosePile(int card) {
@@ -155,7 +237,9 @@ private:
     fpClient& fp;
     rt::Runtime& rt;
     bool careless_;
-    int dialogWait_ = 0;
+    int dialogWait_ = 0, screenWait_ = 0;
+    int lastSlot_ = -1, lastWay_ = 0;
+    int movedSlot_ = -1, movedFrom_ = -1;
     int round_ = -2, ended_ = -1;
     long long scoreBase_ = 0;
     int count_ = 0;
