@@ -3,21 +3,13 @@
 // text, and a missing child traced once.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
+#include "art/BuiltEdition.h"
 #include "platform/core/Runtime.h"
 #include "platform/text/TextField.h"
 #include "screens/main/MainArtFactory.h"
 #include "support/LogCapture.h"
 
 namespace {
-
-std::shared_ptr<rt::ArtMovie> loadBuilt(const std::string& file) {
-    std::ifstream in(std::string(HOGPILE_BINARY_DIR) + "/art/" + file, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return rt::ArtMovie::load(bytes.data(), bytes.size(), file);
-}
 
 class MainArtFactoryTest : public ::testing::Test {
 protected:
@@ -26,7 +18,7 @@ protected:
 };
 
 TEST_F(MainArtFactoryTest, TheRootRegistersTheFiveTablesWithDutchAsNl) {
-    auto movie = loadBuilt("hogpile.reel");
+    auto movie = loadBuiltEdition("hogpile.reel");
     ASSERT_TRUE(movie);
     EXPECT_EQ(movie->rootClass(), "MainArtRoot");
     mainart::MainArtFactory factory(movie, component);
@@ -40,7 +32,7 @@ TEST_F(MainArtFactoryTest, TheRootRegistersTheFiveTablesWithDutchAsNl) {
 }
 
 TEST_F(MainArtFactoryTest, ACaptionClipRegistersItsFieldAndKeepsItsText) {
-    auto movie = loadBuilt("hogpile_LRG.reel");
+    auto movie = loadBuiltEdition("hogpile_LRG.reel");
     ASSERT_TRUE(movie);
     mainart::MainArtFactory factory(movie, component);
     auto clip = factory.create("text_myFarm3");
@@ -58,7 +50,7 @@ TEST_F(MainArtFactoryTest, ACaptionClipRegistersItsFieldAndKeepsItsText) {
 }
 
 TEST_F(MainArtFactoryTest, AMissingFieldIsRegisteredByNameAndTracedOnce) {
-    auto movie = loadBuilt("brokenmain.reel");
+    auto movie = loadBuiltEdition("brokenmain.reel");
     ASSERT_TRUE(movie);
     testsupport::LogCapture log;
     mainart::MainArtFactory factory(movie, component);
