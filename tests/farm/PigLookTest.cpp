@@ -2,6 +2,7 @@
 // spot set, the tutorial's counters and the layers each look is built of.
 #include <gtest/gtest.h>
 
+#include "farm/pig/OffsetColour.h"
 #include "farm/pig/PigGrowth.h"
 #include "farm/pig/PigLook.h"
 #include "support/SequenceRandom.h"
@@ -9,14 +10,6 @@
 using namespace farm;
 
 namespace {
-
-rt::ColorTransform offsets(double r, double g, double b) {
-    rt::ColorTransform t;
-    t.redOffset = r;
-    t.greenOffset = g;
-    t.blueOffset = b;
-    return t;
-}
 
 std::vector<std::string> names(const std::vector<PigLayerClip>& clips) {
     std::vector<std::string> out;
@@ -33,11 +26,11 @@ TEST(PigLook, ColourTablesAreOffsetsOnly) {
                                           {219, 190, 170}, {185, 185, 190}, {195, 175, 160}, {195, 195, 195}};
     for (int c = 0; c < NumPigColors; ++c) {
         SCOPED_TRACE("colour " + std::to_string(c));
-        EXPECT_EQ(getBaseColor(c), offsets(base[c][0], base[c][1], base[c][2]));
+        EXPECT_EQ(getBaseColor(c), offsetColour(base[c][0], base[c][1], base[c][2]));
         EXPECT_EQ(hasSpots(c), c >= 3);
         if (c >= 3) {
             ASSERT_TRUE(getSpotColor(c).has_value());
-            EXPECT_EQ(*getSpotColor(c), offsets(spot[c][0], spot[c][1], spot[c][2]));
+            EXPECT_EQ(*getSpotColor(c), offsetColour(spot[c][0], spot[c][1], spot[c][2]));
             EXPECT_EQ(getSpotColor(c)->alphaOffset, 0);
         } else {
             EXPECT_FALSE(getSpotColor(c).has_value());

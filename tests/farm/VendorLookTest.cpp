@@ -4,21 +4,10 @@
 #include <set>
 #include <string>
 
+#include "farm/pig/OffsetColour.h"
 #include "farm/pig/VendorLook.h"
 
 using namespace farm;
-
-namespace {
-
-rt::ColorTransform offsets(double r, double g, double b) {
-    rt::ColorTransform t;
-    t.redOffset = r;
-    t.greenOffset = g;
-    t.blueOffset = b;
-    return t;
-}
-
-}  // namespace
 
 TEST(VendorLook, LookIsTheSnackNumberPlusOne) {
     EXPECT_EQ(vendorLookForSnack(0), 1) << "no round engine yet: snack 0, look 1";
@@ -32,13 +21,13 @@ TEST(VendorLook, RowsByLookWithTheLastRowForEveryOther) {
         int look;
         rt::ColorTransform skin, clothes, hat, apron;
     };
-    const rt::ColorTransform last[] = {offsets(0, -44, -75), offsets(-40, -200, -200), offsets(0, 0, 0),
-                                       offsets(-170, -80, -45)};
+    const rt::ColorTransform last[] = {offsetColour(0, -44, -75), offsetColour(-40, -200, -200), offsetColour(0, 0, 0),
+                                       offsetColour(-170, -80, -45)};
     const Case cases[] = {
-        {2, offsets(0, -54, -75), offsets(-200, -140, -30), offsets(-35, -215, -235), offsets(0, 0, 0)},
-        {5, offsets(-60, -110, -154), offsets(-100, -60, -200), offsets(-155, -180, -100), offsets(0, -10, -120)},
-        {16, offsets(-50, -85, -160), offsets(-60, -255, -255), offsets(0, 0, 0), offsets(-255, -130, -15)},
-        {29, offsets(-8, -45, -60), offsets(-180, -180, -180), offsets(0, 0, 0), offsets(-220, -220, -220)},
+        {2, offsetColour(0, -54, -75), offsetColour(-200, -140, -30), offsetColour(-35, -215, -235), offsetColour(0, 0, 0)},
+        {5, offsetColour(-60, -110, -154), offsetColour(-100, -60, -200), offsetColour(-155, -180, -100), offsetColour(0, -10, -120)},
+        {16, offsetColour(-50, -85, -160), offsetColour(-60, -255, -255), offsetColour(0, 0, 0), offsetColour(-255, -130, -15)},
+        {29, offsetColour(-8, -45, -60), offsetColour(-180, -180, -180), offsetColour(0, 0, 0), offsetColour(-220, -220, -220)},
         {1, last[0], last[1], last[2], last[3]},
         {0, last[0], last[1], last[2], last[3]},
         {30, last[0], last[1], last[2], last[3]},

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "farm/pig/OffsetColour.h"
 #include "farm/pig/PigGrowth.h"
 #include "mKit/mRandom.h"
 
@@ -30,13 +31,7 @@ constexpr std::array<Offsets, NumPigColors> kSpots = {{{0, 0, 0},
                                                        {195, 175, 160},
                                                        {195, 195, 195}}};
 
-rt::ColorTransform offsetsOnly(const Offsets& o) {
-    rt::ColorTransform t;
-    t.redOffset = o.r;
-    t.greenOffset = o.g;
-    t.blueOffset = o.b;
-    return t;
-}
+rt::ColorTransform offsetsOnly(const Offsets& o) { return offsetColour(o.r, o.g, o.b); }
 
 int knownColour(int colour) { return colour >= 0 && colour < NumPigColors ? colour : 0; }
 

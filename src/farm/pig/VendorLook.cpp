@@ -1,5 +1,7 @@
 #include "farm/pig/VendorLook.h"
 
+#include "farm/pig/OffsetColour.h"
+
 namespace farm {
 namespace {
 
@@ -40,13 +42,7 @@ constexpr Row kRows[kVendorLooks] = {
     {{0, -44, -75}, {-40, -200, -200}, {0, 0, 0}, {-170, -80, -45}},
 };
 
-rt::ColorTransform offsets(const double (&o)[3]) {
-    rt::ColorTransform t;
-    t.redOffset = o[0];
-    t.greenOffset = o[1];
-    t.blueOffset = o[2];
-    return t;
-}
+rt::ColorTransform offsets(const double (&o)[3]) { return offsetColour(o[0], o[1], o[2]); }
 
 }  // namespace
 
