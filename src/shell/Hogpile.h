@@ -633,7 +633,6 @@ public:
         std::shared_ptr<fpClientBase> engine;
         std::shared_ptr<mCompLayer> display;
         Clip info, snacktype, cardArea, bg;
-        bool present = false;
     };
     SavedBoard savedLiveBoard;
     std::shared_ptr<RoundShell> roundShell_;

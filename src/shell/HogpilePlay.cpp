@@ -273,8 +273,7 @@ void Hogpile::enableUIButtons(bool running) {
     bool wanted = !running;
     uiButtonCurrentState = wanted;
     if (!tutorDisabled) {
-        for (auto* b : {&tutorBtn, &statsBtn, &leadersBtn, &myFarmBtn})
-            if (*b) (*b)->enable(wanted);
+        if (tutorBtn) tutorBtn->enable(wanted);
         if (mmBtn) mmBtnEnableState = wanted;
     }
     // A guest (no lower-case user name) never gets stats, leaderboard or farm.
@@ -361,7 +360,7 @@ void Hogpile::toggleGameBitmap(bool show) {
 void Hogpile::beginTutor() {
     if (tutorInProgress) return;
     tutorInProgress = true;
-    savedLiveBoard = {fp, display, info, snacktype, cardArea, bg, true};
+    savedLiveBoard = {fp, display, info, snacktype, cardArea, bg};
     if (display) display->setVisible(false);
     display = mSprite::make<mCompLayer>(0, std::nullopt, this);
     display->setWidth(DWIDTH);

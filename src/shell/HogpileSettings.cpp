@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr const char* kNewFarm = "T0000000000000000";
 constexpr const char* kWrapperSource = "the page wrapper's preferences";
 
 // A stored number: a number as it is, a text in decimal (as every number
@@ -201,7 +200,7 @@ void Hogpile::getOfflineSettings(bool keepName) {
         }
     }
     if (!foundFarm) {
-        pigsString = kNewFarm;
+        pigsString = farm::kNewFarm;
         findCurrentLocation();
         bestScore = 0;
         losses = 0;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "farm/FarmString.h"
 #include "mKit/mBitmap.h"
 #include "mKit/mFont.h"
 #include "mKit/mSprite.h"
@@ -311,7 +312,7 @@ void Hogpile::doInit3() {
     }
     doInit3Done_ = true;
     startupSteps.push_back("doInit3");
-    pigsString = "T0000000000000000";
+    pigsString = farm::kNewFarm;
     findCurrentLocation();
     if (!sound) createSound();
     fixVolume();

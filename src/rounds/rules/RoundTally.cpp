@@ -50,8 +50,8 @@ DialogRows dialogRows(const RoundTally& t) {
     DialogRows rows;
     rows.previouslyInBag = {"eorPiB", "Previously in Bag", "", t.prevSnacksInBag, 0};
     rows.twentyOnes = {"eor21s", "21s", "", t.round21s, t.round21score};
-    rows.charlies = {"eor5cc", "5-Card Charlies", "", t.roundCharlies, 50 * t.roundCharlies};
-    rows.straights = {"eorStrt", "Straights", "", t.roundStraights, 50 * t.roundStraights};
+    rows.charlies = {"eor5cc", "5-Card Charlies", "", t.roundCharlies, awardOf(PileResult::Charlie).points * t.roundCharlies};
+    rows.straights = {"eorStrt", "Straights", "", t.roundStraights, straightAward().points * t.roundStraights};
     rows.playTheDealer = {"eorPtd", "Play the Dealer", "", t.playDealerWins, t.playDealerScore};
     if (t.roundPenalties >= 2) {
         const std::string n = std::to_string(t.roundPenalties);

@@ -25,7 +25,7 @@ public:
     bool pigEnteringDoggie() const { return false; }
     bool waitingSnack() const { return false; }
     void changePigSize(bool newPig) { newPig ? ++newPigs : ++growths; }
-    void newRound() { awardTone = 1; }
+    void newRound() {}
     bool wantsExtraSnacks(int nextQuota);
     void eatExtraSnacks(int nextQuota);
     void putBagAway() { bagOut = false; }
@@ -34,7 +34,6 @@ public:
 
     // What happened, for the tests and the bot.
     int entrances = 0, newPigs = 0, growths = 0, throwsEaten = 0, snacksEaten = 0, bagSnacksEaten = 0;
-    int awardTone = 1;
     bool bagOut = false;
 
 private:
