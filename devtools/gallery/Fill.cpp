@@ -1,7 +1,6 @@
 #include "gallery/Fill.h"
 
 #include <cctype>
-#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,15 +23,6 @@ constexpr uint32_t kOverflow = 0xE02020;
 std::string upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
-}
-
-void eachField(rt::DisplayObject& o, const std::function<void(rt::TextField&)>& fn) {
-    if (auto* field = dynamic_cast<rt::TextField*>(&o)) {
-        fn(*field);
-        return;
-    }
-    if (auto* box = dynamic_cast<rt::Container*>(&o))
-        for (int i = 0; i < box->numChildren(); ++i) eachField(*box->getChildAt(i), fn);
 }
 
 // The label of a missing symbol's gap is the gallery's own text.
@@ -76,12 +66,14 @@ StringFill::StringFill(const std::map<std::string, std::string>& byStringKey, st
 
 int StringFill::fill(rt::DisplayObject& obj) const {
     int written = 0;
-    eachField(obj, [&](rt::TextField& field) {
-        auto it = byRegistrationKey_.find(rt::artTextKey(field));
-        if (it == byRegistrationKey_.end()) return;
-        mApp::setTextField2(&field, it->second);
+    std::vector<std::pair<std::string, rt::TextField*>> fields;
+    mainart::collectTextFields(obj.shared_from_this(), "", fields);
+    for (const auto& [path, field] : fields) {
+        auto it = byRegistrationKey_.find(rt::artTextKey(*field));
+        if (it == byRegistrationKey_.end()) continue;
+        mApp::setTextField2(field, it->second);
         ++written;
-    });
+    }
     return written;
 }
 

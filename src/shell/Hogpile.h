@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "farm/FarmString.h"
 #include "mKit/ArtLoader.h"
 #include "mKit/mApp.h"
 #include "mKit/mTimer.h"
@@ -135,7 +136,7 @@ public:
     Clip sysDlgMc;
 
     // ================= shared fields: player state =================
-    std::string pigsString = "T0000000000000000";
+    std::string pigsString = farm::kNewFarm;
     int pigCount = 0, totWeight = 0;
     int wins = 0, losses = 0, bestScore = 0;
     bool soundEnabled = true;
@@ -524,10 +525,7 @@ public:
     virtual bool wrapperSavePrefs(const std::string& text);
     // The farm string's head: pig count and total weight; the rest (the pig
     // records) comes back, none for a malformed head.
-    struct PigCountWeight {
-        int pigCount = 0;
-        int totWeight = 0;
-    };
+    using PigCountWeight = farm::PigCountWeight;
     std::optional<std::string> getPigCountWeight(const std::string& farm, PigCountWeight& record);
     // Re-pads the head of pigsString and takes out a round-recovery block inside it.
     void fixupPigsString();

@@ -248,11 +248,8 @@ void Hogpile::setPlayerRecord(const std::string& suffix, const std::string& reco
 // ------------------------------------------------------------ the farm string
 
 std::optional<std::string> Hogpile::getPigCountWeight(const std::string& farmText, PigCountWeight& record) {
-    farm::PigCountWeight head;
-    std::optional<std::string> rest = farm::getPigCountWeight(farmText, head);
+    std::optional<std::string> rest = farm::getPigCountWeight(farmText, record);
     if (!rest) rt::Log::line("farm: the head of \"" + farmText.substr(0, 17) + "\" is unreadable; read as an empty farm");
-    record.pigCount = head.pigCount;
-    record.totWeight = head.totWeight;
     return rest;
 }
 void Hogpile::fixupPigsString() { pigsString = farm::fixupPigsString(pigsString); }
