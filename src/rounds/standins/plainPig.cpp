@@ -1,27 +1,21 @@
 #include "rounds/standins/plainPig.h"
 
-#include <algorithm>
-
 #include "rounds/fpClientBase.h"
 
-int plainPig::excessFor(int nextQuota) {
-    askedQuota_ = nextQuota;
-    excess_ = std::max(0, snacksInBag_ - nextQuota);
-    return excess_;
-}
-
+// The shell holds the bag's count; the bag logic answers from a copy taken
+// before each question, and each toss is written back at once.
 bool plainPig::wantsExtraSnacks(int nextQuota) {
-    if (nextQuota != askedQuota_) {
-        excessFor(nextQuota);
-        return snacksInBag_ > 0;
-    }
-    return snacksInBag_ > excess_;
+    bag_.snacksInBag = snacksInBag_;
+    return bag_.wantsExtraSnacks(nextQuota);
 }
 
 void plainPig::eatExtraSnacks(int nextQuota) {
-    excessFor(nextQuota);
-    while (snacksInBag_ > excess_) {
-        snacksInBag_ -= 1;
+    bag_.snacksInBag = snacksInBag_;
+    // The plain pig never hiccups, so nothing is drawn.
+    bag_.snacksLeftOver = farm::bagLeftover(bag_.snacksInBag, nextQuota);
+    while (bag_.moreToToss()) {
+        bag_.tossOne();
+        snacksInBag_ = bag_.snacksInBag;
         if (engine_) engine_->updateCountWinners(true);
         ++bagSnacksEaten;
         if (engine_) engine_->updateWeight();

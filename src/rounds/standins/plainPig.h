@@ -8,6 +8,8 @@
 // mode as the real pig does.
 #include <string>
 
+#include "farm/pig/DoggyBagCount.h"
+
 class fpClientBase;
 
 class plainPig {
@@ -37,10 +39,9 @@ public:
     bool bagOut = false;
 
 private:
-    int excessFor(int nextQuota);
     int& snacksInBag_;
     fpClientBase* engine_ = nullptr;
     bool entering_ = false;
-    int askedQuota_ = -1;
-    int excess_ = 0;
+    // The bag's logic as the real pig keeps it: the leftover toward a quota.
+    farm::DoggyBagCount bag_;
 };
