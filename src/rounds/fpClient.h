@@ -25,6 +25,7 @@
 #include "platform/core/Geometry.h"
 #include "rounds/fpClientBase.h"
 #include "rounds/rules/CardValues.h"
+#include "rounds/rules/RoundTally.h"
 
 namespace rt {
 class DisplayObject;
@@ -53,7 +54,7 @@ public:
     static constexpr int CARDPILE_DEALER = 4;
     static constexpr int CARDPILE_DISCARD = 5;
     static constexpr int SHOWTIMEDELAY = 1000;
-    static constexpr int kMovePenalty = 25;
+    static constexpr int kMovePenalty = rules::kMovePenalty;
 
     int MAXGAMETIME = 70;
 
@@ -72,14 +73,23 @@ public:
     bool inDeal = false;
     int pileToClear = -1, pileResult = 0;
 
-    // Score and counters
-    long long gameScore = 0;
-    int numwinners = 0;
+    // Score and counters. The tally is their one home, changed through its
+    // causes (a pile result, a straight, a dealer result, a move, the time
+    // bonus); the names below are the ones callers know, read (and, for a
+    // restore, written) in place.
+    rules::RoundTally tally;
+    long long& gameScore = tally.gameScore;
+    int& numwinners = tally.numwinners;
+    int& round21s = tally.round21s;
+    int& round21score = tally.round21score;
+    int& roundCharlies = tally.roundCharlies;
+    int& roundStraights = tally.roundStraights;
+    int& roundPenalties = tally.roundPenalties;
+    int& playDealerWins = tally.playDealerWins;
+    int& playDealerScore = tally.playDealerScore;
+    int& roundTimeBonus = tally.roundTimeBonus;
+    int& prevSnacksInBag = tally.prevSnacksInBag;
     int pigWeight = 4;
-    int round21s = 0, round21score = 0, roundCharlies = 0, roundStraights = 0, roundPenalties = 0;
-    int playDealerWins = 0, playDealerScore = 0;
-    int roundTimeBonus = 0;
-    int prevSnacksInBag = 0;
     int beatDealerCount = 0;
     int whichBustSound = 0;
 
@@ -230,6 +240,15 @@ public:
     void stopClock();
     // A repeating timer of the engine's tick, ignored once the engine is gone.
     std::unique_ptr<mTimer> makeTick(double ms);
+    // The clock's fields, looked up once per board: the HUD's timer text,
+    // the one inside the low-time clip, and that clip.
+    void findClockFields();
+    // The clock shows a second; a tick that shows the same second again
+    // writes nothing.
+    void showClockSecond(int seconds);
+    std::shared_ptr<rt::TextField> clockText, clockShortText;
+    Clip timeShortClip;
+    int shownClockSecond = -1;  // -1 once anything else was written
     // ==== end clock ====
 
     // ================= dealer phase (fpClientDealer.cpp) =================

@@ -46,6 +46,15 @@ std::string fpClientBase::getLocalizedTxt2(const std::string& key, const std::st
     return text ? *text : fallback;
 }
 
+void fpClientBase::localizeOrEnglish(rt::TextField* field, const std::string& key, const std::string& english,
+                                     const std::vector<std::string>& args, TextForm form) {
+    if (shell_.localizeText(field, key, args) || !field) return;
+    if (form == TextForm::Html)
+        mApp::setTextField2(field, english);
+    else
+        mApp::setTextField(field, english);
+}
+
 std::shared_ptr<rt::DisplayObject> fpClientBase::getSnackAnim() {
     std::string name = rules::snackClipName(getRoundSnackNumber(roundNumber));
     auto clip = shell_.myGetClip(name);

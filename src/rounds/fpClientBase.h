@@ -19,7 +19,8 @@
 
 namespace rt {
 class DisplayObject;
-}
+class TextField;
+}  // namespace rt
 class mBitmap;
 class RoundShell;
 
@@ -70,6 +71,12 @@ public:
     // second form), or the fallback when the string file lacks the key
     std::string getLocalizedTxt(const std::string& key, const std::string& fallback);
     std::string getLocalizedTxt2(const std::string& key, const std::string& arg, const std::string& fallback);
+    // A key's text (its arguments filled) into a field, or the built-in
+    // English when the string file lacks the key. Html writes either as
+    // HTML, where "<br>" breaks a line. A field the art lacks is skipped.
+    enum class TextForm { Plain, Html };
+    void localizeOrEnglish(rt::TextField* field, const std::string& key, const std::string& english,
+                           const std::vector<std::string>& args = {}, TextForm form = TextForm::Plain);
 
     // ---- card faces: a display object (clip, or bitmap without a pointer)
     // at scale 1, and a face at a scale (a clip, or an mBitmap); none for a

@@ -40,8 +40,8 @@ fpClient::fpClient(RoundShell& shell, std::string game, long long score, int wei
     setHudText("needNumber_txt", std::to_string(minWinnersToContinue(0)));
     if (shell.useDualArtwork() || shell.isPhone()) {
         setHudText("score_txt", "0");
-    } else if (!shell.localizeText(hudText("score_txt"), "uiscore", {"0"})) {
-        setHudText("score_txt", "Score: 0");
+    } else {
+        localizeOrEnglish(hudText("score_txt"), "uiscore", "Score: 0", {"0"});
     }
     emptyPileTotals();
 }
@@ -146,6 +146,7 @@ void fpClient::init(bool restoring) {
         }
     }
     showTableText("vd_txt", false);
+    findClockFields();
     showTimerTexts(formatSeconds(MAXGAMETIME));
     setHudText("levelNum_txt", "1");
     cardsLeft = 52;
@@ -204,7 +205,7 @@ void fpClient::initGame(int secondsLeft, int twentyOnes, int twentyOnePoints, in
         showTimerTexts(formatSeconds(MAXGAMETIME));
     else
         showTimerTexts(secondsLeft > 0 ? formatSeconds(secondsLeft) : "");
-    if (auto t = hudText("timer_txt")) t->setVisible(true);
+    if (clockText) clockText->setVisible(true);
 
     auto park = parkingPlace();
     if (deck) {
@@ -236,15 +237,13 @@ void fpClient::initGame(int secondsLeft, int twentyOnes, int twentyOnePoints, in
     showTableText("mess_txt", false);
     inDeal = false;
     newGameTimer = makeTick(1200);
-    roundTimeBonus = 0;
-    playDealerWins = 0;
-    playDealerScore = 0;
+    tally.startRound(prevBag < 0 ? shell_.snacksInBag() : prevBag);
+    // A restored round brings its own counters back.
     round21s = twentyOnes;
     round21score = twentyOnePoints;
     roundCharlies = charlies;
     roundStraights = straights;
     roundPenalties = penalties;
-    prevSnacksInBag = prevBag < 0 ? shell_.snacksInBag() : prevBag;
 }
 
 rt::Point fpClient::getCardPos(int pile, int slot) {
@@ -266,8 +265,8 @@ void fpClient::showGameScore() {
     std::string score = formatScore(gameScore);
     if (shell_.useDualArtwork() || shell_.isPhone()) {
         setHudText("score_txt", score);
-    } else if (!shell_.localizeText(hudText("score_txt"), "uiscore", {score})) {
-        setHudText("score_txt", "Score: " + score);
+    } else {
+        localizeOrEnglish(hudText("score_txt"), "uiscore", "Score: " + score, {score});
     }
 }
 
@@ -338,7 +337,3 @@ void fpClient::showCardsLeft() {
     setHudText("cardsLeftNum_txt", std::to_string(cardsLeft), "cardsShort_mc");
 }
 
-void fpClient::showTimerTexts(const std::string& text) {
-    setHudText("timer_txt", text);
-    setHudText("timer_txt", text, "timeShort_mc");
-}

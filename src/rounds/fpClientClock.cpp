@@ -39,8 +39,8 @@ void fpClient::beginTimer() {
     }
     gameTimer = makeTick(200);
     if (shell_.hasVendor()) shell_.vendorCanBlink(false);
-    if (auto* t = hudText("timer_txt")) t->setVisible(true);
-    showTimerTexts(formatSeconds(shown));
+    if (clockText) clockText->setVisible(true);
+    showClockSecond(shown);
 }
 
 void fpClient::timerPopped(double time) {
@@ -65,9 +65,11 @@ void fpClient::clockStep(double time) {
         return;
     }
     int left = rules::secondsShown(now, gameStartTime, MAXGAMETIME);
-    showTimerTexts(formatSeconds(left));
+    if (left != shownClockSecond) {
+        showClockSecond(left);
+        if (rules::lowTime(left) && timeShortClip) timeShortClip->setVisible(true);
+    }
     if (rules::lowTime(left)) {
-        showHudChild("timeShort_mc", true);
         if (rules::timeWarningDue(left, time, lastTimeWarning)) {
             lastTimeWarning = time;
             shell_.playCue("Warning");
@@ -75,14 +77,32 @@ void fpClient::clockStep(double time) {
     }
 }
 
+void fpClient::findClockFields() {
+    auto info = shell_.info();
+    timeShortClip = childOf(info, "timeShort_mc");
+    clockText = std::dynamic_pointer_cast<rt::TextField>(childOf(info, "timer_txt"));
+    clockShortText = std::dynamic_pointer_cast<rt::TextField>(childOf(timeShortClip, "timer_txt"));
+    if (!timeShortClip) shell_.app().mTrace(mApp::kTraceWarning, "fpClient: the HUD has no timeShort_mc");
+    if (!clockText) shell_.app().mTrace(mApp::kTraceWarning, "fpClient: the HUD has no timer_txt");
+    if (!clockShortText) shell_.app().mTrace(mApp::kTraceWarning, "fpClient: the HUD has no timeShort_mc.timer_txt");
+}
+
+void fpClient::showTimerTexts(const std::string& text) {
+    if (clockText) mApp::setTextField(clockText.get(), text);
+    if (clockShortText) mApp::setTextField(clockShortText.get(), text);
+    shownClockSecond = -1;
+}
+
+void fpClient::showClockSecond(int seconds) {
+    showTimerTexts(formatSeconds(seconds));
+    shownClockSecond = seconds;
+}
+
 void fpClient::addTimeScore() {
     auto bonus = rules::timeBonus(static_cast<int>(gameScore), mTimer::getCurTime(), gameStartTime, MAXGAMETIME,
                                   clockStarted);
-    roundTimeBonus = bonus.bonus;
-    if (bonus.bonus > 0) {
-        gameScore = bonus.scoreAfter;
-        showGameScore();
-    }
+    tally.addTimeBonus(bonus.bonus, bonus.scoreAfter);
+    if (bonus.bonus > 0) showGameScore();
 }
 
 void fpClient::stopRoundEarly() {

@@ -51,8 +51,8 @@ void fpClient::beginPlayDealer(int restoredBonus) {
         addTimeScore();
         shell_.hideFinishRound();
     }
-    if (auto* t = hudText("timer_txt")) t->setVisible(false);
-    showHudChild("timeShort_mc", false);
+    if (clockText) clockText->setVisible(false);
+    if (timeShortClip) timeShortClip->setVisible(false);
     showHudChild("cardsShort_mc", false);
     playDealerOpen = true;
     bool phone = shell_.isPhone();
@@ -71,7 +71,7 @@ void fpClient::beginPlayDealer(int restoredBonus) {
     shell_.myAddChild(playDealerParent);
     auto text = dealerBodyText(roundNumber, cardsLeft);
     auto* body = dynamic_cast<rt::TextField*>(childOf(playDealerDialog, "dlgBod1_txt").get());
-    if (!shell_.localizeText(body, text.key) && body) mApp::setTextField2(body, text.english);
+    localizeOrEnglish(body, text.key, text.english, {}, TextForm::Html);
     shell_.localizeText(dynamic_cast<rt::TextField*>(childOf(playDealerDialog, "hdr_txt").get()), "pdhdr_txt");
     if (auto ok = std::dynamic_pointer_cast<rt::MovieClip>(childOf(playDealerDialog, "ok_mBtn"))) {
         playDlrButton = mButton::create(1, ok, &shell_.app(), [this, watchMe](mButton*) {
@@ -213,12 +213,8 @@ bool fpClient::checkHand(int pile) {
     if (outcome == rules::DealerOutcome::Bust) shell_.playCue(rules::bustCue(whichBustSound++));
     if (rules::beatsDealer(outcome)) {
         if (r.fourfold) text += " (x" + std::to_string(beatDealerCount + 1) + ")";
-        numwinners += r.snacks;
-        playDealerWins += r.snacks;
-        givePigSnack(r.snacks);
+        givePigSnack(tally.addDealerResult(r));
         text += getLocalizedTxt2("xpts", r.pointsArgument, r.englishPointsText);
-        gameScore += r.points;
-        playDealerScore += r.points;
         showGameScore();
         updateCountWinners(false);
     }

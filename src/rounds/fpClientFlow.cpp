@@ -52,18 +52,15 @@ void fpClient::startInterstitial(int round) {
 
     int quota = minWinnersToContinue(round);
     std::string roundNo = std::to_string(round + 1);
-    if (!shell_.localizeText(itemText(clip, "roundTxt_mc"), "isRoundTxt", {roundNo}))
-        if (auto* f = itemText(clip, "roundTxt_mc")) mApp::setTextField2(f, "Round " + roundNo);
+    localizeOrEnglish(itemText(clip, "roundTxt_mc"), "isRoundTxt", "Round " + roundNo, {roundNo}, TextForm::Html);
     std::string q = std::to_string(quota);
     bool dual = shell_.useDualArtwork();
-    if (!shell_.localizeText(itemText(clip, "needsTxt_mc"), dual ? "isWinnersTxt2" : "isWinnersTxt", {q}))
-        if (auto* f = itemText(clip, "needsTxt_mc"))
-            mApp::setTextField2(f, (dual ? "" : "<br/>") + std::string("You'll need ") + q + " snacks.");
+    localizeOrEnglish(itemText(clip, "needsTxt_mc"), dual ? "isWinnersTxt2" : "isWinnersTxt",
+                      (dual ? "" : "<br/>") + std::string("You'll need ") + q + " snacks.", {q}, TextForm::Html);
     interstitialController->goTo(std::string("interA"));
     levelUpSoundId = shell_.playCue("LevelUpMusic");
     int snack = getRoundSnackNumber(round);
-    if (!shell_.localizeText(itemText(clip, "snackTxt_mc"), rules::snackNameKey(snack)))
-        if (auto* f = itemText(clip, "snackTxt_mc")) mApp::setTextField2(f, snackName(snack));
+    localizeOrEnglish(itemText(clip, "snackTxt_mc"), rules::snackNameKey(snack), snackName(snack), {}, TextForm::Html);
     if (auto holder = std::dynamic_pointer_cast<rt::Container>(childOf(clip, "intSnack_mc"))) {
         if (auto pic = shell_.myGetClip(rules::snackLargeClipName(snack)))
             holder->addChild(pic);

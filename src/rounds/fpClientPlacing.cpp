@@ -172,8 +172,7 @@ void fpClient::onCardAction(int id, bool moved, bool reallyMoved) {
     int target = getDropPile(slot);
     auto home = getCardPos(pile, slot);
     if (target >= 0 && target != pile) {
-        gameScore -= kMovePenalty;
-        roundPenalties += 1;
+        tally.addPenalty();
         showGameScore();
         moveCardToPile(slot, target, pile);
         repositionCards(pile);

@@ -34,13 +34,11 @@ void fpClient::updateCountWinners(bool bagMode) {
     } else {
         c = rules::normalCounters(numwinners, roundNumber);
     }
-    auto* caption = hudText("have_txt");
-    if (!shell_.localizeText(caption, c.captionKey) && caption) mApp::setTextField(caption, c.captionText);
+    localizeOrEnglish(hudText("have_txt"), c.captionKey, c.captionText);
     setHudText("haveNumber_txt", std::to_string(c.have));
     setHudText("needNumber_txt", std::to_string(c.need));
     showCardsLeft();
-    auto* clock = hudText("timer_txt");
-    auto warn = rules::cardsShort(cardsLeft, clock && clock->visible());
+    auto warn = rules::cardsShort(cardsLeft, clockText && clockText->visible());
     if (warn.clip == rules::CardsShort::Clip::Show) showHudChild("cardsShort_mc", true);
     if (warn.clip == rules::CardsShort::Clip::Hide) showHudChild("cardsShort_mc", false);
     if (warn.warning) shell_.playCue("Warning");

@@ -57,23 +57,9 @@ int fpClient::checkPileScore(int pile, bool labelsOnly) {
         setMessageTxt(pile, getLocalizedTxt(award.messageKey, award.englishText));
         showMessageFor(pile, rules::kPileMessageMs);
         shell_.playCue(cue);
-        switch (result) {
-        case rules::PileResult::TwentyOne:
-        case rules::PileResult::FiveCard21:
-            round21s += 1;
-            round21score += award.points;
-            break;
-        case rules::PileResult::Charlie:
-            roundCharlies += 1;
-            break;
-        default:
-            break;
-        }
-        if (award.snacks > 0) {
-            gameScore += award.points;
-            numwinners += award.snacks;
+        if (int snacks = tally.addPileResult(result); snacks > 0) {
             showGameScore();
-            givePigSnack(award.snacks);
+            givePigSnack(snacks);
         }
         return static_cast<int>(result);
     }
@@ -108,13 +94,10 @@ void fpClient::scoreStraight() {
     } else {
         shell_.app().mTrace(mApp::kTraceWarning, "no straight banner in the art");
     }
-    auto award = rules::straightAward();
-    numwinners += award.snacks;
-    gameScore += award.points;
-    roundStraights += 1;
-    shell_.playCue(award.cue);
+    int snacks = tally.addStraight();
+    shell_.playCue(rules::straightAward().cue);
     showGameScore();
-    givePigSnack(award.snacks);
+    givePigSnack(snacks);
 }
 
 void fpClient::strtBannerDone() {

@@ -38,8 +38,14 @@ void RoundTally::addPenalty() {
     roundPenalties++;
 }
 
+void RoundTally::addTimeBonus(int bonus, long long scoreAfter) {
+    roundTimeBonus = bonus;
+    if (bonus > 0) gameScore = scoreAfter;
+}
+
 void RoundTally::startRound(int bagSnacksCarriedIn) {
-    const int score = gameScore, count = numwinners;
+    const long long score = gameScore;
+    const int count = numwinners;
     *this = RoundTally{};
     gameScore = score;
     numwinners = count;

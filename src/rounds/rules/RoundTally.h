@@ -1,7 +1,8 @@
 #pragma once
 // The score and the round's counters, each changed only by its causes, and
 // the rows of the end-of-round dialog summed from them. The engine keeps
-// one tally per game; the per-round counters start again at each deal.
+// one tally per game as the only home of its score and counters; the
+// per-round counters start again at each deal.
 #include <string>
 
 #include "rounds/rules/DealerComparison.h"
@@ -13,7 +14,7 @@ namespace rules {
 constexpr int kMovePenalty = 25;
 
 struct RoundTally {
-    int gameScore = 0;
+    long long gameScore = 0;
     int numwinners = 0;  // toward the round's quota, bag carry-over included
     int round21s = 0;    // five-card 21s included
     int round21score = 0;
@@ -35,6 +36,10 @@ struct RoundTally {
     int addDealerResult(const DealerResult& r);
     // A move between piles: -25, never a change of the count.
     void addPenalty();
+    // The time bonus of the round: the bonus row takes the bonus, the score
+    // becomes the score after it (the two may differ by the cut of a
+    // negative score, see rules::timeBonus). A bonus of 0 leaves the score.
+    void addTimeBonus(int bonus, long long scoreAfter);
     // The per-round counters of a new deal (score and count stay).
     void startRound(int bagSnacksCarriedIn);
 };
