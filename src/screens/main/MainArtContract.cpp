@@ -46,6 +46,7 @@ const ContractTable& mainArtTables() {
             &boxesTable(),
             &welcomeTable(),
             &winnerTable(),
+            &pigTable(),
         };
         for (const ContractTable* part : parts) t.insert(t.end(), part->begin(), part->end());
         return t;

@@ -58,6 +58,9 @@ const ContractTable& welcomeTable();
 // The winner dialog's nests and the six ribbons.
 const ContractTable& winnerTable();
 
+// The pig figure: its root and the layers of every size and spot set.
+const ContractTable& pigTable();
+
 // Every table of the main art, joined.
 const ContractTable& mainArtTables();
 
