@@ -477,13 +477,24 @@ TEST_F(BoxArt, ThePortraitHoldersStandInTheFrameAndItsHeadsFitIt) {
             ASSERT_TRUE(h) << holder;
             EXPECT_LT(std::hypot(h->x() - cx, h->y() - cy), radius * 0.8) << holder << " is off the frame";
             // With the pig's figure in the movie, its head and face of that
-            // size, as the portrait holds them, fill the frame without
-            // leaving it.
+            // size, as the portrait holds them (the figure's root with the
+            // two layers in its holder, as the game builds it), fill the
+            // frame without leaving it.
             const std::string head = "h" + std::to_string(art), face = "f" + std::to_string(art);
             if (!movie.hasDefinition(head) || !movie.hasDefinition(face)) continue;
-            auto portrait = std::make_shared<rt::Sprite>();
-            portrait->addChild(movie.create(head));
-            portrait->addChild(movie.create(face));
+            rt::DisplayObjectPtr portrait;
+            if (auto root = movie.createClip("pig")) {
+                auto layers = std::dynamic_pointer_cast<rt::Container>(root->getChildByName("posPig_mc"));
+                ASSERT_TRUE(layers) << "pig has no posPig_mc";
+                layers->addChild(movie.create(head));
+                layers->addChild(movie.create(face));
+                portrait = root;
+            } else {
+                auto plain = std::make_shared<rt::Sprite>();
+                plain->addChild(movie.create(head));
+                plain->addChild(movie.create(face));
+                portrait = plain;
+            }
             h->addChild(portrait);
             const rt::Rect p = boundsIn(portrait, dialog);
             EXPECT_TRUE(inside(p, f)) << holder << ": the size's head leaves the frame";

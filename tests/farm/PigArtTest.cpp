@@ -5,12 +5,15 @@
 // size.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "art/ArtScreen.h"
 #include "art/BuiltEdition.h"
 #include "farm/pig/PigGrowth.h"
+#include "farm/pig/PigLook.h"
 #include "farm/pig/PigScale.h"
 #include "platform/core/MovieClip.h"
 #include "platform/core/Runtime.h"
@@ -44,6 +47,46 @@ void expectSameRect(const rt::Rect& a, const rt::Rect& b, double tolerance, cons
     EXPECT_NEAR(a.y, b.y, tolerance) << what;
     EXPECT_NEAR(a.width, b.width, tolerance) << what;
     EXPECT_NEAR(a.height, b.height, tolerance) << what;
+}
+
+
+// A pig as the game builds it: the root with the layers of a size, colour
+// and spot set in its holder, coloured, each layer at the given label and
+// at the scales of the stage (the code's growth scales).
+rt::MovieClipPtr buildPig(const rt::ArtMovie& movie, int sizeClass, int colour, int spotSet, int stage,
+                          const std::string& label = "Idle") {
+    auto root = movie.createClip("pig");
+    if (!root) return nullptr;
+    auto holder = std::dynamic_pointer_cast<rt::Container>(root->getChildByName("posPig_mc"));
+    if (!holder) return root;
+    for (const auto& layer : farm::pigLayerClips(sizeClass, colour, spotSet)) {
+        auto clip = movie.createClip(layer.name);
+        if (!clip) continue;
+        clip->gotoAndStop(label);
+        const bool head = layer.layer == farm::PigLayer::head || layer.layer == farm::PigLayer::headSpots ||
+                          layer.layer == farm::PigLayer::face;
+        clip->setScaleX(head ? farm::getHeadScaleX(stage) : farm::getBodyScaleX(stage));
+        clip->setScaleY(head ? farm::getHeadScaleY(stage) : farm::getBodyScaleY(stage));
+        if (head) clip->setY(farm::getHeadOffset(stage));
+        if (layer.layer == farm::PigLayer::body || layer.layer == farm::PigLayer::head)
+            clip->setColorTransform(farm::getBaseColor(colour));
+        if (layer.layer == farm::PigLayer::bodySpots || layer.layer == farm::PigLayer::headSpots) {
+            clip->setBlendMode(rt::BlendMode::Multiply);
+            if (auto spot = farm::getSpotColor(colour)) clip->setColorTransform(*spot);
+        }
+        holder->addChild(clip);
+    }
+    return root;
+}
+
+std::string shotsDir() {
+    const char* dir = std::getenv("HOGPILE_ART_SHOTS");
+    return dir ? dir : "";
+}
+
+// The last stage of a size class: the drawing at its full size.
+int lastStageOf(int sizeClass) {
+    return sizeClass >= farm::MAXPIGSIZE ? 165 : farm::firstStageOf(sizeClass + 1) - 1;
 }
 
 class PigArt : public ::testing::Test {
@@ -112,6 +155,82 @@ TEST_F(PigArt, GrowingIntoTheNextSizeDoesNotJump) {
                                        farm::getBodyScaleY(stage), 0),
                            layerBounds(*movie, layer + before + suffix, 1, 1, 0), 0.5, layer);
         }
+    }
+}
+
+// Contact sheets to look at (HOGPILE_ART_SHOTS=DIR): every size at its
+// full size in the eight colours (spot sets 1, 2, 3 in turn), the first and
+// last stage of each class side by side, and each label of the figure.
+TEST_F(PigArt, ShotsOfThePigInEverySizeAndColour) {
+    const std::string dir = shotsDir();
+    if (dir.empty()) GTEST_SKIP() << "HOGPILE_ART_SHOTS not set";
+    auto movie = loadBuiltEdition("hogpile.reel");
+    ASSERT_TRUE(movie);
+    const int cellW = 230, cellH = 230;
+    {
+        ArtScreen screen(runtime, cellW * 8, cellH * 7, 0xFF9FD6A0);
+        for (int size = 0; size <= farm::MAXPIGSIZE; ++size)
+            for (int colour = 0; colour < farm::NumPigColors; ++colour) {
+                auto pig = buildPig(*movie, size, colour, (colour + size) % 3, lastStageOf(size));
+                ASSERT_TRUE(pig);
+                screen.add(pig, colour * cellW + cellW / 2, size * cellH + 120);
+            }
+        EXPECT_TRUE(screen.draw().savePng(dir + "/pig_sizes_colours.png"));
+    }
+    {
+        // Growth: each class at its first stage, then at its last.
+        ArtScreen screen(runtime, cellW * 7, cellH * 2, 0xFF9FD6A0);
+        for (int size = 0; size <= farm::MAXPIGSIZE; ++size) {
+            screen.add(buildPig(*movie, size, 3, 1, farm::firstStageOf(size)), size * cellW + cellW / 2, 120);
+            screen.add(buildPig(*movie, size, 3, 1, lastStageOf(size)), size * cellW + cellW / 2, cellH + 120);
+        }
+        EXPECT_TRUE(screen.draw().savePng(dir + "/pig_growth.png"));
+    }
+    {
+        const char* labels[] = {"Idle",   "rTumA",  "mPointA", "yawnA",  "bArm",    "tossObj", "mOpenH",
+                                "chewA",  "leftGA", "shiftyA", "blinkA", "hiccupA", "sUp",     "oinkA",
+                                "upBlinkA"};
+        const int n = static_cast<int>(std::size(labels));
+        ArtScreen screen(runtime, cellW * n / 2 + cellW, cellH * 2, 0xFF9FD6A0);
+        for (int i = 0; i < n; ++i) {
+            auto pig = buildPig(*movie, 3, 4, 2, lastStageOf(3), labels[i]);
+            // A playing label is shown a few frames on, mid-animation.
+            screen.add(pig, (i / 2) * cellW + cellW / 2, (i % 2) * cellH + 120);
+        }
+        EXPECT_TRUE(screen.draw().savePng(dir + "/pig_labels.png"));
+    }
+    {
+        // The winner dialog's portrait of each size, in its holder.
+        const std::pair<const char*, int> holders[] = {
+            {"node2_mc", 1}, {"node4_mc", 3}, {"node5_mc", 4}, {"node6_mc", 5}, {"node7_mc", 6}};
+        ArtScreen screen(runtime, 330 * 5 + 60, 300, 0xFF9FD6A0);
+        int i = 0;
+        for (const auto& [name, size] : holders) {
+            auto dialog = movie->createClip("winnerNest");
+            ASSERT_TRUE(dialog);
+            dialog->gotoAndStop("labE");
+            auto body = std::dynamic_pointer_cast<rt::Container>(dialog->getChildByName("winDlg_mc"));
+            ASSERT_TRUE(body);
+            auto holder = std::dynamic_pointer_cast<rt::Container>(body->getChildByName(name));
+            ASSERT_TRUE(holder) << name;
+            auto face = movie->createClip("pig");
+            auto layers = std::dynamic_pointer_cast<rt::Container>(face->getChildByName("posPig_mc"));
+            for (const auto& layer : farm::pigLayerClips(size, 3 + i, i % 3)) {
+                if (layer.layer == farm::PigLayer::body || layer.layer == farm::PigLayer::bodySpots) continue;
+                auto clip = movie->createClip(layer.name);
+                if (layer.layer == farm::PigLayer::head) clip->setColorTransform(farm::getBaseColor(3 + i));
+                if (layer.layer == farm::PigLayer::headSpots) {
+                    clip->setBlendMode(rt::BlendMode::Multiply);
+                    clip->setColorTransform(*farm::getSpotColor(3 + i));
+                }
+                layers->addChild(clip);
+            }
+            holder->addChild(face);
+            dialog->setScale(0.5);
+            screen.add(dialog, 330 * i + 190 - 380 * 0.5, 150 - 270 * 0.5);
+            ++i;
+        }
+        EXPECT_TRUE(screen.draw().savePng(dir + "/pig_portraits.png"));
     }
 }
 
