@@ -107,4 +107,13 @@ public:
     virtual bool useDualArtwork() = 0;
     virtual std::string interClass() = 0;
     virtual bool currentlyActivated() = 0;
+    // The pig's looks for a saved round's head (colour 0..7, spot set 0..2);
+    // a value outside them writes none.
+    virtual int pigColor() { return -1; }
+    virtual int spotSet() { return -1; }
+    // A round that does not end the game is over: the progress point of
+    // the next round (its 0-based index), kept by the shell.
+    virtual void setProgressPoint(long long score, int weight, int nextRound, int bag) {
+        (void)score, (void)weight, (void)nextRound, (void)bag;
+    }
 };

@@ -25,6 +25,7 @@
 #include "platform/core/Geometry.h"
 #include "rounds/fpClientBase.h"
 #include "rounds/rules/CardValues.h"
+#include "rounds/rules/RoundRecord.h"
 #include "rounds/rules/RoundTally.h"
 
 namespace rt {
@@ -300,7 +301,32 @@ public:
     void goBackground() override;
     // ==== end controllers ====
 
+    // ================= round-in-progress record (fpClientRecord.cpp) =================
+    // The record of the round in play (none between rounds); with probe the
+    // empty text in a recordable phase. Writing reads the round and changes
+    // nothing of it; the record is read back at once as a self-check.
+    std::optional<std::string> getRoundInProgress(bool probe = false) override;
+    // Rebuilds the round of a record on a fresh engine made for it (the head
+    // passed to the constructor). A record the reader refuses changes
+    // nothing and gives false with a warning trace; true once restored.
+    // With checkOnly the record is only compared with this engine's deck.
+    bool restoreRoundInProgress(const std::string& record, bool checkOnly = false) override;
+    // The code of the card in a deck slot; empty for a slot without a card.
+    std::string getCardCode(int slot);
+    // The phase a record would take now; none between rounds.
+    std::optional<rules::RecordPhase> recordPhase() const;
+    // The record of the running round as plain data (the draw phase takes
+    // the score, bag and weight of the dialog's confirmation).
+    rules::RoundInProgressRecord currentRecord(rules::RecordPhase phase);
+    // ==== end round-in-progress record ====
+
 private:
+    // A restored dealer's dialog carries the record's seconds left: the
+    // clock never runs again in that round, yet a second save must write
+    // them. Valid while roundsEnded is still carriedRoundEnd_.
+    int carriedSecondsLeft_ = 0;
+    int carriedRoundEnd_ = -1;
+    void checkDeckAgainst(const rules::RoundInProgressRecord& record);
     // The engine's one random source (the shuffle, the pig's glances);
     // tests hand in a sequence.
     std::shared_ptr<mRandom> random_;

@@ -208,11 +208,12 @@ void fpClient::initGame(int secondsLeft, int twentyOnes, int twentyOnePoints, in
     if (clockText) clockText->setVisible(true);
 
     auto park = parkingPlace();
-    if (deck) {
-        shell_.app().mTrace(mApp::kTraceWarning, "initGame: restoring a saved deck is not built; dealing afresh");
+    // A saved round has laid out its deck already (fpClientRecord.cpp), and
+    // its pig stands: no shuffle, no entrance.
+    if (!deck) {
+        shuffle();
+        shell_.waitPigEnter();
     }
-    shuffle();
-    shell_.waitPigEnter();
     for (int slot = 0; slot < 52; ++slot) {
         cardPiles[static_cast<size_t>(slot)] = CARDPILE_DEALER;
         auto& c = cardSprites[static_cast<size_t>(slot)];

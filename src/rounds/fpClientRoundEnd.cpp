@@ -18,6 +18,7 @@ void fpClient::endOfDealerPhase() {
         newGameRequired = true;
         startInterstitial(0);
     } else {
+        shell_.setProgressPoint(gameScore, pigWeight, roundNumber + 1, shell_.snacksInBag());
         shell_.putBagAway();
         startInterstitial(roundNumber + 1);
     }

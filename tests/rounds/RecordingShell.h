@@ -144,6 +144,8 @@ public:
     bool useDualArtwork() override { return dual; }
     std::string interClass() override { return "inter"; }
     bool currentlyActivated() override { return true; }
+    int pigColor() override { return colour; }
+    int spotSet() override { return spots; }
 
     int count(const std::string& call) const { return static_cast<int>(std::count(calls.begin(), calls.end(), call)); }
     int cueCount(const std::string& cue) const { return static_cast<int>(std::count(cues.begin(), cues.end(), cue)); }
@@ -165,6 +167,7 @@ public:
     bool phone = false, dual = false;
     std::string language = "en";
     int fair = 0, farmPigs = 0;
+    int colour = -1, spots = -1;
     int finishRoundShown = 0, boardLooks = 0, blinks = 0, oinks = 0, idleAnims = 0, beginGameMessages = 0;
 };
 
