@@ -581,6 +581,40 @@ public:
     virtual void clearSnackState();              // no snack in play, the bag's state off
     // ==== end declared for later issues ====
 
+    // ==== round recovery (HogpileRecovery.cpp) ====
+    // Two records per player make a game resumable: the progress point
+    // ("lastRoundCompletedX", a rules::RoundProgressRecord) of the last round
+    // passed, and the saved round ("roundInProgressX", the engine's
+    // RoundInProgressRecord) of a round left in the middle. Online the
+    // progress point travels at the end of the farm string. saveRoundInProgress
+    // and forgetProgressPoint are declared with the lifecycle's calls above.
+    // The last progress point made in this game, or none.
+    std::optional<std::string> lastRoundRecoveryString;
+    // The progress point of these values with the pig's looks; remembered.
+    std::string getRoundRecoveryString(long long score, int weight, int round, int bag);
+    // A round that does not end the game is over: the progress point is
+    // stored (offline, with the saved round cleared in the same save) or
+    // goes to the server with the farm.
+    void setProgressPoint(long long score, int weight, int nextRound, int bag);
+    void clearRoundInProgress();
+    // Whether the player (the current one by default) has a saved round, or
+    // a progress point (settingsOnly: in the settings; else also at the end
+    // of the farm string). Resume is offered when either holds.
+    virtual bool hasRecoveryString(const std::optional<std::string>& player = std::nullopt);
+    virtual bool hasRoundRecovery(bool settingsOnly = false, const std::optional<std::string>& player = std::nullopt);
+    // Restores the saved round when the reader accepts it; false (with a
+    // trace) leaves the way to the progress point open.
+    bool recoverGame();
+    // Resume: the saved round, else the next round from the progress point,
+    // else a new game.
+    virtual void doRecovery();
+    // The doggy bag with its count after a restore.
+    void showBag(int count);
+    // The window closing mid-round saves the round as Quit does.
+    void listenForWindowClose();
+    rt::Subscription windowCloseSave_;
+    // ==== end round recovery ====
+
     // ==== play screen (HogpilePlay.cpp) ====
     // The board every round is played on, back to front on the root layer:
     // the fair's background, the vendor, the HUD, the snack sign, the

@@ -115,4 +115,5 @@ void Hogpile::dispose() {
     mApp::dispose();
     finishRoundTimer = nullptr;
     killBarkerTimer();
+    windowCloseSave_ = {};
 }

@@ -47,8 +47,6 @@ bool Hogpile::wrapperSavePrefs(const std::string&) {
 
 // ---- what lifecycle, input and ads call ----
 void Hogpile::goMenu(mButton*) { mTrace(kTraceInfo, "goMenu: no in-game menu yet"); }
-void Hogpile::saveRoundInProgress(bool) { mTrace(kTraceInfo, "saveRoundInProgress: no round recovery yet"); }
-void Hogpile::forgetProgressPoint() {}
 bool Hogpile::playerListerOpen() { return false; }
 void Hogpile::playerListerOnKey(const std::string&, unsigned, unsigned, rt::KeyboardEvent&) {}
 void Hogpile::cleanupLangMenu() { langMenu = nullptr; }

@@ -99,6 +99,11 @@ public:
     bool useDualArtwork() override { return h.useDualArtwork; }
     std::string interClass() override { return h.interClass; }
     bool currentlyActivated() override { return h.currentlyActivated; }
+    int pigColor() override { return h.pigColor; }
+    int spotSet() override { return h.spotSet; }
+    void setProgressPoint(long long score, int weight, int nextRound, int bag) override {
+        h.setProgressPoint(score, weight, nextRound, bag);
+    }
 
 private:
     plainPig& pig() {

@@ -227,6 +227,7 @@ void Hogpile::listenToStage() {
     stageListeners2_.push_back(s->listen(rt::ev::DEACTIVATE, [this](rt::Event& e) { onDeActivate(e); }));
     stageListeners2_.push_back(
         s->listen(rt::ev::ORIENTATION_CHANGING, [this](rt::Event& e) { onOrientationChanging(e); }));
+    listenForWindowClose();
 }
 
 // ---------------------------------------------------------------- step C
