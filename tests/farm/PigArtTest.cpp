@@ -158,6 +158,192 @@ TEST_F(PigArt, GrowingIntoTheNextSizeDoesNotJump) {
     }
 }
 
+// The labels of a clip instance, name to frame, in timeline order.
+std::vector<std::pair<std::string, int>> labelsOf(const rt::MovieClip& clip) {
+    std::vector<std::pair<std::string, int>> out;
+    for (const auto& l : clip.currentLabels()) out.push_back({l.name, l.frame});
+    return out;
+}
+
+rt::MovieClipPtr moveOf(const rt::MovieClipPtr& flight) {
+    return flight ? std::dynamic_pointer_cast<rt::MovieClip>(flight->getChildByName("sMove_mc")) : nullptr;
+}
+
+// Where the snack pictures are in the flight's coordinates at a frame.
+rt::Point snackAt(const rt::MovieClipPtr& flight, int frame) {
+    auto move = moveOf(flight);
+    move->gotoAndStop(frame);
+    auto holder = move->getChildByName("snackObj_mc");
+    EXPECT_TRUE(holder);
+    if (!holder) return {};
+    return {move->x() + holder->x(), move->y() + holder->y()};
+}
+
+// The lowest point a mask shows, in the flight's coordinates, with the
+// mask's holder scaled and moved as the code does for a stage.
+double lipOf(const rt::ArtMovie& movie, const std::string& mask, double holderY, double sy, double dy) {
+    auto holder = std::make_shared<rt::Sprite>();
+    holder->addChild(movie.create(mask));
+    holder->setY(holderY + dy);
+    holder->setScaleY(sy);
+    auto space = std::make_shared<rt::Sprite>();
+    space->addChild(holder);
+    const rt::Rect r = holder->getBounds(space.get());
+    return r.y + r.height;
+}
+
+// The middle of the pig's open mouth in the root's coordinates, at a stage.
+double mouthAt(const rt::ArtMovie& movie, int stage) {
+    const int size = farm::sizeFromStage(stage);
+    auto pig = buildPig(movie, size, 0, 0, stage, "mOpenH");
+    auto root = std::make_shared<rt::Sprite>();
+    root->addChild(pig);
+    // The face's canvas spans 143 to 47 above the layers' origin in the
+    // head's drawing; the open mouth's middle is 58 above it.
+    auto holder = std::dynamic_pointer_cast<rt::Container>(pig->getChildByName("posPig_mc"));
+    auto face = holder->getChildAt(holder->numChildren() - 1);
+    const rt::Rect r = face->getBounds(root.get());
+    return r.y + r.height * (143.0 - 58.0) / 96.0;
+}
+
+TEST_F(PigArt, TheFlightsCarryTheirLabelsInOrderInEveryEdition) {
+    for (const auto& edition : kBuiltEditions) {
+        auto movie = loadBuiltEdition(edition.file);
+        ASSERT_TRUE(movie);
+        std::vector<std::string> names = {"norSnack"};
+        for (int s = 1; s <= 7; ++s)
+            for (const char* stem : {"plusSnack", "exSnack", "exSnkDWN"}) names.push_back(stem + std::to_string(s));
+        for (const auto& name : names) {
+            SCOPED_TRACE(std::string(edition.file) + " " + name);
+            auto move = moveOf(movie->createClip(name));
+            ASSERT_TRUE(move);
+            std::vector<std::string> order;
+            for (const auto& [label, frame] : labelsOf(*move)) order.push_back(label);
+            const bool down = name.rfind("exSnkDWN", 0) == 0;
+            const std::vector<std::string> wanted =
+                down ? std::vector<std::string>{"labA", "labC", "labB"} : std::vector<std::string>{"labA", "labB"};
+            EXPECT_EQ(order, wanted);
+            EXPECT_EQ(labelsOf(*move).front().second, 1) << "a flight starts on its first frame";
+        }
+    }
+}
+
+TEST_F(PigArt, TheBagTossesBeforeItsSnackIsUpAndShowsEveryCount) {
+    auto movie = loadBuiltEdition("hogpile.reel");
+    ASSERT_TRUE(movie);
+    for (int s = 1; s <= 7; ++s) {
+        const std::string n = std::to_string(s);
+        SCOPED_TRACE("size " + n);
+        auto bag = movie->createClip("bagFr" + n);
+        ASSERT_TRUE(bag);
+        std::map<std::string, int> at;
+        for (const auto& [label, frame] : labelsOf(*bag)) at[label] = frame;
+        // The descent starts from the last up-flight's end, which must find
+        // the bag already at "tossB": the flight is the longer.
+        auto up = moveOf(movie->createClip("exSnack" + n));
+        ASSERT_TRUE(up);
+        std::map<std::string, int> flight;
+        for (const auto& [label, frame] : labelsOf(*up)) flight[label] = frame;
+        EXPECT_GT(flight.at("labB") - flight.at("labA"), at.at("tossB") - at.at("tossObj"));
+        EXPECT_GT(flight.at("labB") - flight.at("labA"), at.at("tossB") - at.at("tossR"));
+        // The body's toss and the bag's take as long.
+        auto body = movie->describe("b" + n);
+        ASSERT_TRUE(body);
+        const auto bodyAt = labelFrames(*body);
+        EXPECT_EQ(at.at("tossObj") - at.at("tossA"), bodyAt.at("tossObj") - bodyAt.at("tossA"));
+        EXPECT_EQ(at.at("tossB") - at.at("tossR"), bodyAt.at("tossB") - bodyAt.at("tossR"));
+    }
+    // The count: 52 frames, each its own picture.
+    rt::Runtime paint{std::make_unique<rt::ManualClock>()};
+    ArtScreen screen(paint, 80, 80, 0xFFFFFFFF);
+    auto bag = movie->createClip("bagFr4");
+    auto count = std::dynamic_pointer_cast<rt::MovieClip>(bag->getChildByName("bag_mc"));
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->totalFrames(), 52);
+    count->setPosition(40, 70);
+    count->setScale(1.5);
+    screen.add(count, 40, 74);
+    std::vector<std::vector<uint32_t>> seen;
+    for (int f = 1; f <= 52; ++f) {
+        count->gotoAndStop(f);
+        const rt::PixelBuffer& p = screen.draw();
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < p.height(); ++y)
+            for (int x = 0; x < p.width(); ++x) pixels.push_back(p.getPixel(x, y));
+        for (size_t i = 0; i < seen.size(); ++i) EXPECT_NE(seen[i], pixels) << "frames " << i + 1 << " and " << f;
+        seen.push_back(std::move(pixels));
+    }
+}
+
+// A thrown snack ends in the mouth of a pig of any size and stage: shown
+// above the lip of that size's mask (scaled and moved by the code's head
+// scales and offset) on the way in, gone below it at the end, and the
+// lip near the mouth the head shows at that stage.
+TEST_F(PigArt, ThrownAndBagSnacksVanishIntoTheMouthOfEverySize) {
+    auto movie = loadBuiltEdition("hogpile.reel");
+    ASSERT_TRUE(movie);
+    auto thrown = movie->createClip("norSnack");
+    ASSERT_TRUE(thrown);
+    auto maskHolder = thrown->getChildByName("mask_mc");
+    ASSERT_TRUE(maskHolder);
+    const int last = moveOf(thrown)->totalFrames();
+    for (int stage = 0; stage <= 170; ++stage) {
+        const int size = farm::sizeFromStage(stage);
+        const std::string n = std::to_string(size + 1);
+        SCOPED_TRACE("stage " + std::to_string(stage));
+        const double lip = lipOf(*movie, "sMask" + n, maskHolder->y(), farm::getHeadScaleY(stage),
+                                 farm::getHeadOffset(stage));
+        const double mouth = mouthAt(*movie, stage);
+        // The mask moves with the code's offset in stage units, the head by
+        // its share of it: they stay within a third of the class's offset.
+        EXPECT_NEAR(lip, mouth, 1 + 0.4 * farm::getHeadOffset(farm::firstStageOf(size))) << "size " << n;
+        const rt::Point end = snackAt(thrown, last);
+        EXPECT_GT(end.y, lip) << "the snack ends below the lip";
+        EXPECT_NEAR(end.x, 0, 3) << "every mouth is at x = 0";
+        EXPECT_LT(snackAt(thrown, 1).y, lip) << "the snack leaves above the lip";
+        // The bag snacks of this size fall into the same mouth at full size.
+        auto down = movie->createClip("exSnkDWN" + n);
+        ASSERT_TRUE(down);
+        auto maskS = down->getChildByName("maskS_mc");
+        ASSERT_TRUE(maskS);
+        const double downLip = lipOf(*movie, "sMask" + n, maskS->y(), farm::getHeadScaleY(stage),
+                                     farm::getHeadOffset(stage));
+        const auto downMove = moveOf(down);
+        EXPECT_LT(snackAt(down, 1).y, downLip);
+        EXPECT_LT(snackAt(down, 5).y, downLip) << "at labC the snack is still in sight";
+        EXPECT_GT(snackAt(down, downMove->totalFrames()).y, downLip);
+    }
+    // Into the bag: each size's throw ends below its bag's rim.
+    for (int s = 1; s <= 7; ++s) {
+        const std::string n = std::to_string(s);
+        auto flight = movie->createClip("plusSnack" + n);
+        ASSERT_TRUE(flight);
+        const double rim = lipOf(*movie, "ebMask" + n, flight->getChildByName("mask_mc")->y(), 1, 0);
+        EXPECT_LT(snackAt(flight, 1).y, rim) << n;
+        EXPECT_GT(snackAt(flight, moveOf(flight)->totalFrames()).y, rim) << n;
+        auto up = movie->createClip("exSnack" + n);
+        EXPECT_LT(snackAt(up, moveOf(up)->totalFrames()).y, rim) << n << ": the toss goes up out of the bag";
+    }
+}
+
+TEST_F(PigArt, TheCloudsPlayOnceAndEndEmpty) {
+    for (const auto& edition : kBuiltEditions) {
+        auto movie = loadBuiltEdition(edition.file);
+        ASSERT_TRUE(movie);
+        for (const auto& [name, label] : {std::pair{"cloudEn", "enterA"}, std::pair{"cloudEx", "exitA"}}) {
+            SCOPED_TRACE(std::string(edition.file) + " " + name);
+            auto cloud = movie->createClip(name);
+            ASSERT_TRUE(cloud);
+            ASSERT_TRUE(cloud->gotoAndPlay(label));
+            EXPECT_GT(cloud->numChildren(), 0) << "a puff at the start";
+            auto info = movie->describe(name);
+            ASSERT_TRUE(info);
+            cloud->gotoAndStop(info->frames);
+            EXPECT_EQ(cloud->numChildren(), 0) << "nothing left at the end";
+        }
+    }
+}
+
 // Contact sheets to look at (HOGPILE_ART_SHOTS=DIR): every size at its
 // full size in the eight colours (spot sets 1, 2, 3 in turn), the first and
 // last stage of each class side by side, and each label of the figure.
@@ -231,6 +417,76 @@ TEST_F(PigArt, ShotsOfThePigInEverySizeAndColour) {
             ++i;
         }
         EXPECT_TRUE(screen.draw().savePng(dir + "/pig_portraits.png"));
+    }
+    {
+        // A throw onto the play screen, as a strip of its frames over the
+        // fair: the pig at its stand point, mouth open, and the flight at
+        // every third frame (each masked by the mouth of that pig).
+        for (const auto& [size, stage] : {std::pair{2, 20}, std::pair{6, 150}}) {
+            ArtScreen screen(runtime, 760, 540, 0xFF9FD6A0);
+            screen.add(movie->createClip("Bkgnd1"));
+            screen.add(movie->createClip("ui"));
+            const double standX = 165, standY = 320;
+            screen.add(buildPig(*movie, size, 4, 1, stage, "mOpenH"), standX, standY);
+            const std::string n = std::to_string(size + 1);
+            for (int f = 1; f <= 18; f += 3) {
+                auto flight = movie->createClip("norSnack");
+                auto move = moveOf(flight);
+                move->gotoAndStop(f == 16 ? 18 : f);
+                std::dynamic_pointer_cast<rt::Container>(move->getChildByName("snackObj_mc"))
+                    ->addChild(movie->create("snack" + std::to_string(f % 29 + 1)));
+                auto mask = std::dynamic_pointer_cast<rt::Container>(flight->getChildByName("mask_mc"));
+                mask->addChild(movie->create("sMask" + n));
+                mask->setScaleX(farm::getHeadScaleX(stage));
+                mask->setScaleY(farm::getHeadScaleY(stage));
+                mask->setY(mask->y() + farm::getHeadOffset(stage));
+                screen.add(flight, standX, standY);
+            }
+            EXPECT_TRUE(screen.draw().savePng(dir + "/pig_throw_" + n + ".png"));
+        }
+    }
+    {
+        // The bag: each size holding it, brought out, tossing; the bag
+        // snacks up and down; the clouds of the entrance and the exit.
+        ArtScreen screen(runtime, cellW * 7, cellH * 3, 0xFF9FD6A0);
+        for (int size = 0; size <= farm::MAXPIGSIZE; ++size) {
+            const std::string n = std::to_string(size + 1);
+            const double x = size * cellW + cellW / 2;
+            screen.add(buildPig(*movie, size, 0, 0, lastStageOf(size), "bArmB"), x, 120);
+            auto bag = movie->createClip("bagFr" + n);
+            bag->gotoAndStop("tossA");
+            std::dynamic_pointer_cast<rt::MovieClip>(bag->getChildByName("bag_mc"))->gotoAndStop(size * 8 + 2);
+            screen.add(bag, x, 120);
+            screen.add(buildPig(*movie, size, 5, 2, lastStageOf(size), "tossObj"), x, cellH + 120);
+            auto tossing = movie->createClip("bagFr" + n);
+            tossing->gotoAndStop("tossObj");
+            screen.add(tossing, x, cellH + 120);
+            auto up = movie->createClip("exSnack" + n);
+            moveOf(up)->gotoAndStop(7);
+            std::dynamic_pointer_cast<rt::Container>(moveOf(up)->getChildByName("snackObj_mc"))
+                ->addChild(movie->create("snack3"));
+            screen.add(up, x, cellH + 120);
+            screen.add(buildPig(*movie, size, 6, 0, lastStageOf(size), "mOpenH"), x, 2 * cellH + 120);
+            auto down = movie->createClip("exSnkDWN" + n);
+            moveOf(down)->gotoAndStop(8);
+            std::dynamic_pointer_cast<rt::Container>(moveOf(down)->getChildByName("snackObj_mc"))
+                ->addChild(movie->create("snack5"));
+            screen.add(down, x, 2 * cellH + 120);
+        }
+        EXPECT_TRUE(screen.draw().savePng(dir + "/pig_bag.png"));
+    }
+    {
+        ArtScreen screen(runtime, 700, 300, 0xFF9FD6A0);
+        const int frames[] = {1, 8, 16, 22, 28};
+        for (int i = 0; i < 5; ++i) {
+            auto in = movie->createClip("cloudEn");
+            in->gotoAndStop(frames[i]);
+            screen.add(in, 260 + i * 100, 40);
+            auto out = movie->createClip("cloudEx");
+            out->gotoAndStop(frames[i]);
+            screen.add(out, 40 + i * 100, 170);
+        }
+        EXPECT_TRUE(screen.draw().savePng(dir + "/pig_clouds.png"));
     }
 }
 

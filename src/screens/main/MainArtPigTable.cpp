@@ -1,7 +1,10 @@
 // The pig figure: the root with the holder its layers go into, and the
 // layer clips of the seven sizes (body, head and face, and the body and
 // head spots of the three spot sets) with the labels the pig's animations
-// play between, in timeline order.
+// play between, in timeline order; and what comes with the pig: the doggy
+// bags, the thrown snacks with their masks, the bag snacks and the dust
+// clouds. The flights' own labels are on their sMove_mc (checked beside
+// this table, in the pig art test).
 #include <string>
 
 #include "screens/main/MainArtContract.h"
@@ -34,6 +37,15 @@ std::vector<std::string> headLabels() {
                        "blinkE", "hiccupA", "hiccupE", "sUp", "oinkA", "oinkE"});
 }
 
+// A flight: the moving clip with the holder of the snack pictures, and, for
+// the thrown ones, the holder of the mask the code puts in.
+std::vector<ChildContract> flight(bool thrown) {
+    std::vector<ChildContract> children = {child("sMove_mc", ChildKind::Clip),
+                                           child("sMove_mc.snackObj_mc", ChildKind::Holder)};
+    if (thrown) children.push_back(child("mask_mc", ChildKind::Holder));
+    return children;
+}
+
 }  // namespace
 
 const ContractTable& pigTable() {
@@ -52,7 +64,21 @@ const ContractTable& pigTable() {
                 t.push_back({"sb" + spots, {}, bodyLabels()});
                 t.push_back({"sh" + spots, {}, headLabels()});
             }
+            t.push_back({"bagFr" + n,
+                         {child("bag_mc", ChildKind::Clip)},
+                         {"catchA", "tossA", "tossObj", "tossR", "tossB", "bagFa", "bagFb", "bagFx"}});
+            t.push_back({"bagBh" + n, {}, {"bArmA", "bArmB"}});
+            t.push_back({"plusSnack" + n, flight(true), {}});
+            t.push_back({"sMask" + n, {}, {}});
+            t.push_back({"ebMask" + n, {}, {}});
+            t.push_back({"exSnack" + n, flight(false), {}});
+            auto down = flight(false);
+            down.push_back(child("maskS_mc", ChildKind::Clip));
+            t.push_back({"exSnkDWN" + n, down, {}});
         }
+        t.push_back({"norSnack", flight(true), {}});
+        t.push_back({"cloudEn", {}, {"enterA"}});
+        t.push_back({"cloudEx", {}, {"exitA"}});
         return t;
     }();
     return table;
