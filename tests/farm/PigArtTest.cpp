@@ -206,6 +206,35 @@ double mouthAt(const rt::ArtMovie& movie, int stage) {
     return r.y + r.height * (143.0 - 58.0) / 96.0;
 }
 
+TEST_F(PigArt, EveryLayerKeepsItsSizesScaleAndPlaceAtEveryLabel) {
+    // A labelled frame is a rest pose of the size: the drawing at the
+    // size's scales, and no higher or lower than at "Idle" than a bob of
+    // the animation (the trot's labels stand off stage to the sides).
+    auto movie = loadBuiltEdition("hogpile.reel");
+    ASSERT_TRUE(movie);
+    for (int s = 1; s <= 7; ++s) {
+        const std::string n = std::to_string(s);
+        for (const std::string name : {"b" + n, "sb" + n + "_2", "h" + n, "sh" + n + "_1", "f" + n}) {
+            SCOPED_TRACE(name);
+            auto info = movie->describe(name);
+            ASSERT_TRUE(info);
+            auto clip = movie->createClip(name);
+            ASSERT_TRUE(clip);
+            auto space = std::make_shared<rt::Sprite>();
+            space->addChild(clip);
+            clip->gotoAndStop("Idle");
+            const rt::Rect rest = clip->getBounds(space.get());
+            for (const auto& label : info->labels) {
+                clip->gotoAndStop(label.name);
+                const rt::Rect r = clip->getBounds(space.get());
+                EXPECT_NEAR(r.width, rest.width, rest.width * 0.05) << label.name;
+                EXPECT_NEAR(r.height, rest.height, rest.height * 0.05) << label.name;
+                EXPECT_NEAR(r.y + r.height, rest.y + rest.height, 10.5 * rest.height / 96) << label.name;
+            }
+        }
+    }
+}
+
 TEST_F(PigArt, TheFlightsCarryTheirLabelsInOrderInEveryEdition) {
     for (const auto& edition : kBuiltEditions) {
         auto movie = loadBuiltEdition(edition.file);
