@@ -53,8 +53,9 @@ void expectSameRect(const rt::Rect& a, const rt::Rect& b, double tolerance, cons
 // A pig as the game builds it: the root with the layers of a size, colour
 // and spot set in its holder, coloured, each layer at the given label and
 // at the scales of the stage (the code's growth scales).
+// With headOnly, only the head, its spots and the face: the portrait.
 rt::MovieClipPtr buildPig(const rt::ArtMovie& movie, int sizeClass, int colour, int spotSet, int stage,
-                          const std::string& label = "Idle") {
+                          const std::string& label = "Idle", bool headOnly = false) {
     auto root = movie.createClip("pig");
     if (!root) return nullptr;
     auto holder = std::dynamic_pointer_cast<rt::Container>(root->getChildByName("posPig_mc"));
@@ -65,6 +66,7 @@ rt::MovieClipPtr buildPig(const rt::ArtMovie& movie, int sizeClass, int colour, 
         clip->gotoAndStop(label);
         const bool head = layer.layer == farm::PigLayer::head || layer.layer == farm::PigLayer::headSpots ||
                           layer.layer == farm::PigLayer::face;
+        if (headOnly && !head) continue;
         clip->setScaleX(head ? farm::getHeadScaleX(stage) : farm::getBodyScaleX(stage));
         clip->setScaleY(head ? farm::getHeadScaleY(stage) : farm::getBodyScaleY(stage));
         if (head) clip->setY(farm::getHeadOffset(stage));
@@ -231,6 +233,39 @@ TEST_F(PigArt, EveryLayerKeepsItsSizesScaleAndPlaceAtEveryLabel) {
                 EXPECT_NEAR(r.height, rest.height, rest.height * 0.05) << label.name;
                 EXPECT_NEAR(r.y + r.height, rest.y + rest.height, 10.5 * rest.height / 96) << label.name;
             }
+        }
+    }
+}
+
+TEST_F(PigArt, TheBiggestPigStandsOnTheTableClearOfTheCards) {
+    // At its stand point the largest pig (and its bag) stays on the stage,
+    // above the piles and beside the up card, in every edition.
+    for (const auto& edition : kBuiltEditions) {
+        SCOPED_TRACE(edition.file);
+        auto movie = loadBuiltEdition(edition.file);
+        ASSERT_TRUE(movie);
+        auto stand = movie->createClip("pigStand");
+        auto table = movie->createClip("cardPlay");
+        ASSERT_TRUE(stand && table);
+        auto at = stand->getChildByName("stand_mc");
+        ASSERT_TRUE(at);
+        auto layer = std::make_shared<rt::Sprite>();
+        auto pig = buildPig(*movie, farm::MAXPIGSIZE, 7, 2, 200);
+        pig->setPosition(at->x(), at->y());
+        layer->addChild(pig);
+        auto bag = movie->createClip("bagFr7");
+        bag->setPosition(at->x(), at->y());
+        layer->addChild(bag);
+        for (const rt::DisplayObjectPtr& o : {rt::DisplayObjectPtr(pig), rt::DisplayObjectPtr(bag)}) {
+            const rt::Rect r = o->getBounds(layer.get());
+            EXPECT_GE(r.x, 0);
+            EXPECT_GE(r.y, 0);
+            auto pile = table->getChildByName("cPlace1_mc");
+            ASSERT_TRUE(pile);
+            if (pile->x() < r.x + r.width) EXPECT_LE(r.y + r.height, pile->y() + 1) << "over the first pile";
+            auto up = table->getChildByName("cPlaceDeal5_mc");
+            ASSERT_TRUE(up);
+            EXPECT_LT(r.x + r.width, up->x()) << "over the up card";
         }
     }
 }
@@ -428,18 +463,7 @@ TEST_F(PigArt, ShotsOfThePigInEverySizeAndColour) {
             ASSERT_TRUE(body);
             auto holder = std::dynamic_pointer_cast<rt::Container>(body->getChildByName(name));
             ASSERT_TRUE(holder) << name;
-            auto face = movie->createClip("pig");
-            auto layers = std::dynamic_pointer_cast<rt::Container>(face->getChildByName("posPig_mc"));
-            for (const auto& layer : farm::pigLayerClips(size, 3 + i, i % 3)) {
-                if (layer.layer == farm::PigLayer::body || layer.layer == farm::PigLayer::bodySpots) continue;
-                auto clip = movie->createClip(layer.name);
-                if (layer.layer == farm::PigLayer::head) clip->setColorTransform(farm::getBaseColor(3 + i));
-                if (layer.layer == farm::PigLayer::headSpots) {
-                    clip->setBlendMode(rt::BlendMode::Multiply);
-                    clip->setColorTransform(*farm::getSpotColor(3 + i));
-                }
-                layers->addChild(clip);
-            }
+            auto face = buildPig(*movie, size, 3 + i, i % 3, lastStageOf(size), "Idle", true);
             holder->addChild(face);
             dialog->setScale(0.5);
             screen.add(dialog, 330 * i + 190 - 380 * 0.5, 150 - 270 * 0.5);

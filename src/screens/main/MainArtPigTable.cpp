@@ -77,6 +77,7 @@ const ContractTable& pigTable() {
             t.push_back({"exSnkDWN" + n, down, {}});
         }
         t.push_back({"norSnack", flight(true), {}});
+        t.push_back({"pigStand", {child("stand_mc", ChildKind::Holder), child("hand_mc", ChildKind::Holder)}, {}});
         t.push_back({"cloudEn", {}, {"enterA"}});
         t.push_back({"cloudEx", {}, {"exitA"}});
         return t;
