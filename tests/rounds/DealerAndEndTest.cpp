@@ -5,6 +5,7 @@
 #include "rounds/RulesCards.h"
 #include "rounds/rules/DealerComparison.h"
 #include "rounds/rules/EndDecision.h"
+#include "rounds/rules/Ribbon.h"
 
 using namespace rules;
 using namespace rulestest;
@@ -87,4 +88,26 @@ TEST(EndDecision, OutcomeTextsAndGameEnds) {
     EXPECT_FALSE(endsGame(RoundEnd::Consolation));
     EXPECT_TRUE(endsGame(RoundEnd::Keeper));
     EXPECT_TRUE(endsGame(RoundEnd::RunAway));
+}
+
+TEST(Ribbon, ByWeightBandFromTheTop) {
+    struct Case {
+        int weight;
+        const char *clip, *key, *english;
+    };
+    const Case cases[] = {
+        {400, "ribPurple", "ribbonClr6", "Purple Ribbon"}, {169, "ribPurple", "ribbonClr6", "Purple Ribbon"},
+        {168, "ribBlue", "ribbonClr5", "Blue Ribbon"},     {138, "ribBlue", "ribbonClr5", "Blue Ribbon"},
+        {137, "ribRed", "ribbonClr4", "Red Ribbon"},       {109, "ribRed", "ribbonClr4", "Red Ribbon"},
+        {108, "ribGreen", "ribbonClr3", "Green Ribbon"},   {91, "ribGreen", "ribbonClr3", "Green Ribbon"},
+        {90, "ribYellow", "ribbonClr2", "Yellow Ribbon"},  {74, "ribYellow", "ribbonClr2", "Yellow Ribbon"},
+        {73, "ribWhite", "ribbonClr1", "White Ribbon"},    {58, "ribWhite", "ribbonClr1", "White Ribbon"},
+        {57, "ribWhite", "ribbonClr0", "Entry Ribbon"},    {4, "ribWhite", "ribbonClr0", "Entry Ribbon"},
+    };
+    for (const Case& c : cases) {
+        auto r = rules::ribbonFor(c.weight);
+        EXPECT_STREQ(r.clip, c.clip) << c.weight;
+        EXPECT_STREQ(r.nameKey, c.key) << c.weight;
+        EXPECT_STREQ(r.englishName, c.english) << c.weight;
+    }
 }
