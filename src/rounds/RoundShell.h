@@ -100,6 +100,46 @@ public:
     // A game is over: its score and length in whole seconds.
     virtual void gameOver(long long score, int seconds) = 0;
 
+    // ==== the end of a round and of a game, the winner dialog ====
+    // Reports (beside the progress point below): the game-over message
+    // (score, pig kept, weight), the score to the host page, and the kept
+    // pig appended to the farm.
+    virtual void sendGameOverMessage(long long score, bool keeper, int weight) = 0;
+    virtual void submitScore() = 0;
+    virtual void updateFarm() = 0;
+    // The player's keeper and runaway counts (the engine raises them).
+    virtual int& wins() = 0;
+    virtual int& losses() = 0;
+    // The pig's run-away animation; done follows its end.
+    virtual void pigRunAway(std::function<void()> done) = 0;
+    // The first-name entry for a player who never chose a name; done
+    // follows when the name is chosen or the entry cancelled.
+    virtual bool isUsingDefaultName() = 0;
+    virtual void showChangeFarmerName(std::function<void()> done) = 0;
+    // An ad between games: next follows its end (at once without one).
+    virtual bool needsAd() = 0;
+    virtual void startAd(std::function<void()> next) = 0;
+    // The farm screen (reason "Keeper" after a kept pig, else empty), the
+    // fairs, the map, the leaderboard and the in-game menu.
+    virtual void onShowFarm(const std::string& reason) = 0;
+    virtual bool checkNewLocation() = 0;
+    virtual bool checkSwitchLocation() = 0;
+    virtual bool checkForNewFeature() = 0;
+    virtual int maxMapLocation() = 0;
+    virtual void setLocation(int fair) = 0;
+    virtual void showMap(std::function<void()> dismissed) = 0;
+    virtual void onLeaders() = 0;
+    virtual void goMenu() = 0;
+    // The kept pig's portrait into the winner dialog's holders.
+    virtual void attachPigFace(const Clip& dialog) = 0;
+    // The player has a user name (an online guest has none).
+    virtual bool hasUserName() = 0;
+    // Touch devices without dual-screen art show the winner dialog as a
+    // picture while it enters; the engine clears the flag for good when a
+    // nest has no place for the picture.
+    virtual bool& flattenRoundDlg() = 0;
+    // ==== end the end of a round ====
+
     // ---- fields the engines read (and the bag count, which they write)
     virtual int& snacksInBag() = 0;
     virtual std::string lang() = 0;

@@ -15,6 +15,7 @@
 // once the engine is gone.
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -265,8 +266,7 @@ public:
     bool inDealerPhase() const { return playDealerOpen || static_cast<bool>(playingDealerTimer); }
     bool dealerTimerRuns() const { return static_cast<bool>(playingDealerTimer); }
     void removeDealerDialog();
-    // The round is over: the decision of the round's end (the dialogs come
-    // with their own block).
+    // The round is over: the decision of the round's end and its dialog.
     void endOfDealerPhase();
     // The last round's end (a rules::RoundEnd), -1 before the first, and
     // how many rounds have ended.
@@ -292,6 +292,56 @@ public:
     // Hands an award of snacks to the pig, split around the quota.
     void givePigSnack(int snacks);
     // ==== end quotas ====
+
+    // ================= end of round and game end (fpClientRoundEnd.cpp) =================
+    // The dialog of a round's outcome ("Begin Next Round", "Begin
+    // Consolation Round", and at a game end "Keeper!" or "Ran Away!").
+    void showEndOfRoundDialog(int round, const std::string& outcome, bool gameEnd = false);
+    // A missed quota after round 0: the keeper, or the pig's run-away.
+    void pigRunAway();
+    void runAwayDone();
+    // The name entry's end: the deferred game-end dialog, once.
+    void finishEndOfRoundDialog();
+    // A game end deferred for the name entry is done without its dialog
+    // (play torn down or quit meanwhile): the game is reported, a kept pig
+    // joins the farm, and the next deal starts a new game. Nothing pending,
+    // nothing happens.
+    void completeDeferredGameEnd();
+    void roundDlgVisible();
+    void timeRowVisible();
+    void showFarm2();
+    void roundDlgDone();
+    void roundDlgDoneGameEnd();
+    bool showingRoundDlg() const { return static_cast<bool>(roundDlg); }
+    void toggleRoundDlg(bool show);
+    // The clock's state to the shell's side buttons.
+    void enableUIButtons();
+    std::shared_ptr<rt::MovieClip> roundDlg, roundChild;
+    Clip roundChildBmp;
+    std::unique_ptr<movieController> roundDlgController, roundTimeRowController, roundTotalRowController;
+    bool savedMadeHighScore = false;
+    int savedEORround = -1;
+    std::string savedEORngb;
+    // The outcome of the last dialog, handed on to the next round's screen.
+    std::string ngbTxt;
+    // A game end waits for the name entry.
+    bool nameEntryPending = false;
+    // The open dialog's buttons by the art child they took over (a button
+    // takes its clip's place, not its name).
+    std::map<std::string, std::shared_ptr<mButton>> dialogButtons;
+    // ==== end end of round ====
+
+    // ================= winner dialog (fpClientWinner.cpp) =================
+    // The keeper dialog's OK: the winner dialog in its place.
+    void secondEndOfRoundDialog();
+    void keeperVisible();
+    void showFarm();
+    void mapDismissed() {}
+    bool isWinnerDlg();
+    void showMadeHighScore() override;
+    Clip roundDlgBmp;
+    std::shared_ptr<mButton> showFarmContinueButton, showFarmLocationButton;
+    // ==== end winner dialog ====
 
     // ================= controllers (fpClientControllers.cpp) =================
     void cancelControllers() override;
@@ -335,4 +385,36 @@ private:
     std::vector<std::shared_ptr<Message>> messages_;
     std::vector<std::shared_ptr<Fade>> fades_;
     rt::Subscription interPress_;
+    // The end-of-round and winner dialogs' own steps.
+    void openEndOfRoundDialog(int round, const std::string& outcome, bool gameEnd);
+    // The game-end reports of a finished game, once per game.
+    void reportGameEnd(const std::string& outcome);
+    bool gameEndReported_ = false;
+    bool scoreSubmitted_ = false;
+    // The pig's run-away animation is playing; its end opens the dialog.
+    bool runAwayPending_ = false;
+    // An ad due as a dialog is left: the step waits for its end, and its
+    // run after the ad asks for no second ad.
+    bool waitForAd(void (fpClient::*step)());
+    bool adWaiting_ = false, adDone_ = false;
+    // A picture of the content: its bounds in its own coordinates, 2 pixels
+    // more each way, placed at their left and top cut toward zero.
+    static Clip snapshotOf(const Clip& content, rt::Point& at);
+    // Plays the clip on to the label and runs step once it is there: at the
+    // run's end, or as the clip shows the label's frame (the dialogs' nests
+    // and rows stop themselves on their last label and never play past it).
+    // False, and no step, for a label the clip lacks.
+    static bool playToThen(movieController& controller, const std::string& label, std::function<void()> step);
+    // Cancels the three dialog controllers, disposes the dialog's buttons
+    // and removes the nest.
+    void removeRoundDlg();
+    // The blink timer of an open dialog, when none runs.
+    void startBlinkTimer();
+    // A button over a named child of the dialog, registered under the nest;
+    // none when the child is missing.
+    std::shared_ptr<mButton> dialogButton(const std::string& child, std::function<void()> action);
+    // The winner dialog's play-again, leaders and menu buttons.
+    void wireWinnerButtons(bool leadersAlways);
+    // Shows or hides a dialog button, or its art child before it is one.
+    void showDialogButton(const std::string& child, bool visible);
 };

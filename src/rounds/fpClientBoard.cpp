@@ -52,10 +52,12 @@ fpClient::fpClient(RoundShell& shell, std::string game, long long score, int wei
 fpClient::~fpClient() {
     for (auto* t : {&playingDealerTimer, &newGameTimer, &idleTimer, &blinkTimer, &gameTimer})
         if (*t) (*t)->cancel();
-    for (auto* c : {&interstitialController, &playDealerController, &strtController})
+    for (auto* c : {&interstitialController, &playDealerController, &strtController, &roundDlgController,
+                    &roundTimeRowController, &roundTotalRowController})
         if (*c) (*c)->cancel();
     interPress_ = {};
-    for (const rt::DisplayObjectPtr& obj : {interStitial, rt::DisplayObjectPtr(playDealerParent), rt::DisplayObjectPtr(strtBanner)})
+    for (const rt::DisplayObjectPtr& obj : {interStitial, rt::DisplayObjectPtr(playDealerParent),
+                                            rt::DisplayObjectPtr(strtBanner), rt::DisplayObjectPtr(roundDlg)})
         if (obj && obj->parent()) obj->parent()->removeChild(obj.get());
     cancelTrackedTimers();
     for (auto& c : cardSprites) {

@@ -137,13 +137,17 @@ void fpClient::forceNewGame() {
     shell_.putBagAway();
 }
 
+// A game end still waiting (for the name entry or the run-away) is done
+// first, so no kept pig is lost and no finished game stays resumable.
 void fpClient::newGameCleanup() {
+    completeDeferredGameEnd();
     for (auto* t : {&playingDealerTimer, &newGameTimer, &idleTimer, &blinkTimer, &gameTimer}) {
         if (*t) (*t)->cancel();
         t->reset();
     }
     removeInterstitial();
     removeDealerDialog();
+    removeRoundDlg();
 }
 
 void fpClient::shuffle() {
@@ -202,6 +206,7 @@ void fpClient::startNewGame() {
     if (!resuming) cardsLeft = 48;
     if (newGameDue()) {
         msnGameStartTime = mTimer::getCurTime();
+        gameEndReported_ = false;
         if (restore_Round >= 0) {
             restore_Round = -1;
             if (!resuming) numwinners = std::max(0, numwinners - minWinnersToContinue(roundNumber));

@@ -543,6 +543,14 @@ public:
     virtual void fpGoBackground();
     virtual void fpOnKey(const std::string& ch);
     virtual void fpCancelControllers(fpClientBase& engine);
+    // -- the end of a game (HogpilePlay.cpp; the name entry in HogpileLater.cpp) --
+    // The kept pig of the live engine appended to the farm string, the
+    // farm's count and weight raised, and the farm saved offline.
+    void updateFarm();
+    // The player never chose a name, and the first-name entry (done
+    // follows its end); plain until player profiles fill them.
+    virtual bool isUsingDefaultName();
+    virtual void showChangeFarmerName(std::function<void()> done);
     // The player-list dialog.
     virtual bool playerListerOpen();
     virtual void playerListerOnKey(const std::string& ch, unsigned charCode, unsigned keyCode,

@@ -3,6 +3,8 @@
 // start-up chain going; docs/shell.md lists them.
 #include "shell/Hogpile.h"
 
+#include "rounds/fpClient.h"
+
 void Hogpile::startWelcomeScreen() { mTrace(kTraceInfo, "startWelcomeScreen: no welcome screen yet"); }
 void Hogpile::connectToServer() { mTrace(kTraceInfo, "connectToServer: no server connection yet"); }
 
@@ -19,7 +21,15 @@ void Hogpile::continueToGame() {
 }
 
 
-void Hogpile::aboutToExit() {}
+// A game end that waits for the name entry is done before the program goes.
+void Hogpile::aboutToExit() {
+    if (auto* live = liveEngine()) live->completeDeferredGameEnd();
+}
+bool Hogpile::isUsingDefaultName() { return false; }
+void Hogpile::showChangeFarmerName(std::function<void()> done) {
+    mTrace(kTraceInfo, "showChangeFarmerName: no name entry yet");
+    if (done) done();
+}
 void Hogpile::onBarkerTimer(double) { mTrace(kTraceInfo, "onBarkerTimer: no barker yet"); }
 void Hogpile::createChatHandler() { mTrace(kTraceInfo, "createChatHandler: no chat pane yet"); }
 void Hogpile::createCrossPromo() { mTrace(kTraceInfo, "createCrossPromo: no cross promotion yet"); }

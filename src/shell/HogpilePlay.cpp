@@ -93,6 +93,36 @@ public:
     int getLocation() override { return h.getLocation(); }
     int farmPigCount() override { return h.pigCount; }
     void gameOver(long long score, int seconds) override { h.gameOver(static_cast<int>(score), seconds); }
+    // ---- the end of a round and of a game; plain where the shell's part is still to come
+    void sendGameOverMessage(long long, bool, int) override {
+        if (h.conn) h.mTrace(mApp::kTraceInfo, "sendGameOverMessage: the server session is to send MSG_HOGPILE_GAMEOVER");
+    }
+    void submitScore() override { h.submitScore(); }
+    void updateFarm() override { h.updateFarm(); }
+    int& wins() override { return h.wins; }
+    int& losses() override { return h.losses; }
+    // The plain pig has no run-away animation: it is gone at once.
+    void pigRunAway(std::function<void()> done) override {
+        if (done) done();
+    }
+    bool isUsingDefaultName() override { return h.isUsingDefaultName(); }
+    void showChangeFarmerName(std::function<void()> done) override { h.showChangeFarmerName(std::move(done)); }
+    bool needsAd() override { return h.needsAd(); }
+    void startAd(std::function<void()> next) override { h.startAd(std::move(next)); }
+    void onShowFarm(const std::string& reason) override {
+        h.mTrace(mApp::kTraceInfo, "onShowFarm", reason, ": no farm screen yet");
+    }
+    bool checkNewLocation() override { return false; }
+    bool checkSwitchLocation() override { return false; }
+    bool checkForNewFeature() override { return false; }
+    int maxMapLocation() override { return 3; }
+    void setLocation(int fair) override { h.mTrace(mApp::kTraceInfo, "setLocation", fair, ": no fairs yet"); }
+    void showMap(std::function<void()>) override { h.mTrace(mApp::kTraceInfo, "showMap: no fair map yet"); }
+    void onLeaders() override { h.mTrace(mApp::kTraceInfo, "onLeaders: no leaderboard yet"); }
+    void goMenu() override { h.goMenu(nullptr); }
+    void attachPigFace(const Clip&) override {}
+    bool hasUserName() override { return !h.m_userNameLc.empty(); }
+    bool& flattenRoundDlg() override { return h.flattenRoundDlg; }
     int& snacksInBag() override { return h.snacksInBag; }
     std::string lang() override { return h.lang; }
     bool isPhone() override { return h.isPhone; }
@@ -270,6 +300,19 @@ void Hogpile::startPlay(bool withArguments, long long score, int weight, int rou
     fp = engine;
     // 13. The board shows.
     showGameElements(true, true);
+}
+
+// ---- the end of a game
+
+// The plain pig has no looks of its own: the record takes the default
+// colour and spot set, and the weight the engine counted.
+void Hogpile::updateFarm() {
+    auto* live = liveEngine();
+    const int weight = live ? live->getWeight() : 0;
+    pigsString = farm::appendKeptPig(pigsString, farm::kDefaultPig.clr, farm::kDefaultPig.spotset, weight);
+    pigCount += 1;
+    totWeight += weight;
+    if (offlineMode) saveOfflineSettings(pigsString);
 }
 
 // ---- the HUD's buttons

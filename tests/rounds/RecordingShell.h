@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -68,8 +70,10 @@ public:
         auto it = strings.find(key);
         if (it == strings.end()) return std::nullopt;
         std::string s = it->second;
-        if (!args.empty())
-            if (auto at = s.find("{0}"); at != std::string::npos) s.replace(at, 3, args[0]);
+        for (size_t i = 0; i < args.size(); ++i) {
+            const std::string mark = "{" + std::to_string(i) + "}";
+            if (auto at = s.find(mark); at != std::string::npos) s.replace(at, mark.size(), args[i]);
+        }
         return s;
     }
     Clip myGetClip(const std::string& name) override {
@@ -138,6 +142,65 @@ public:
         calls.push_back("gameOver " + std::to_string(score));
         (void)seconds;
     }
+    void setProgressPoint(long long score, int weight, int round, int bagCount) override {
+        calls.push_back("setProgressPoint " + std::to_string(score) + " " + std::to_string(weight) + " " +
+                        std::to_string(round) + " " + std::to_string(bagCount));
+    }
+    void sendGameOverMessage(long long score, bool keeper, int weight) override {
+        calls.push_back("sendGameOverMessage " + std::to_string(score) + (keeper ? " keeper " : " lost ") +
+                        std::to_string(weight));
+    }
+    void submitScore() override { calls.push_back("submitScore"); }
+    void updateFarm() override {
+        calls.push_back("updateFarm");
+        ++farmPigs;
+    }
+    int& wins() override { return keeperCount; }
+    int& losses() override { return runawayCount; }
+    void pigRunAway(std::function<void()> done) override {
+        calls.push_back("pigRunAway");
+        runAwayEnd = std::move(done);
+        if (runAwayAtOnce) finishRunAway();
+    }
+    bool isUsingDefaultName() override { return defaultName; }
+    void showChangeFarmerName(std::function<void()> done) override {
+        calls.push_back("showChangeFarmerName");
+        nameEntryEnd = std::move(done);
+    }
+    bool needsAd() override { return adDue; }
+    void startAd(std::function<void()> next) override {
+        calls.push_back("startAd");
+        adEnd = std::move(next);
+        adDue = false;
+    }
+    void onShowFarm(const std::string& reason) override { calls.push_back("onShowFarm " + reason); }
+    bool checkNewLocation() override { return newFair; }
+    bool checkSwitchLocation() override { return switchFair; }
+    bool checkForNewFeature() override { return newFeature; }
+    int maxMapLocation() override { return maxFair; }
+    void setLocation(int f) override {
+        calls.push_back("setLocation " + std::to_string(f));
+        fair = f;
+    }
+    void showMap(std::function<void()> dismissed) override {
+        calls.push_back("showMap");
+        mapDismissed = std::move(dismissed);
+    }
+    void onLeaders() override { calls.push_back("onLeaders"); }
+    void goMenu() override { calls.push_back("goMenu"); }
+    void attachPigFace(const Clip&) override { calls.push_back("attachPigFace"); }
+    bool hasUserName() override { return userName; }
+    bool& flattenRoundDlg() override { return flatten; }
+    // The shell's own ends of the animations and entries the engine waits on.
+    void finishRunAway() {
+        if (auto f = std::exchange(runAwayEnd, nullptr)) f();
+    }
+    void finishNameEntry() {
+        if (auto f = nameEntryEnd) f();
+    }
+    void finishAd() {
+        if (auto f = std::exchange(adEnd, nullptr)) f();
+    }
     int& snacksInBag() override { return bag; }
     std::string lang() override { return language; }
     bool isPhone() override { return phone; }
@@ -168,6 +231,10 @@ public:
     std::string language = "en";
     int fair = 0, farmPigs = 0;
     int colour = -1, spots = -1;
+    int keeperCount = 0, runawayCount = 0, maxFair = 3;
+    bool runAwayAtOnce = true, defaultName = false, adDue = false, newFair = false, switchFair = false,
+         newFeature = false, userName = true, flatten = false;
+    std::function<void()> runAwayEnd, nameEntryEnd, adEnd, mapDismissed;
     int finishRoundShown = 0, boardLooks = 0, blinks = 0, oinks = 0, idleAnims = 0, beginGameMessages = 0;
 };
 

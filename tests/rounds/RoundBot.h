@@ -3,8 +3,12 @@
 // cards in turn by key, by a click on the pile's hit button, by a click on
 // the pile itself and by dragging the card onto its pile with the mouse; it
 // presses the dealer's OK button with the mouse, and it lets every other
-// between-rounds screen play out and clicks the others away. It chooses piles by the rules: a 21 first,
-// else the highest total that stays at 21 or below, else the lowest pile.
+// between-rounds screen play out and clicks the others away. It leaves each
+// end-of-round dialog by its button once the dialog is revealed: OK (the
+// next round, the consolation, the winner dialog, a new game), and on the
+// winner dialog Continue first when it shows, then play again. It chooses
+// piles by the rules: a 21 first, else the highest total that stays at 21
+// or below, else the lowest pile.
 // A careless bot always takes the first pile and so misses its quotas.
 //
 // After every step it checks what must always hold: every card lies in
@@ -13,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <string>
 
 #include "mKit/mButton.h"
@@ -45,7 +50,10 @@ public:
                      (fp.inDeal ? ", in deal" : "") + (fp.keysDisabled ? ", keys off" : "") +
                      (fp.playDealerOpen ? ", dialog up" : "") + ", dealer state " + std::to_string(fp.playingDealerState) +
                      (fp.dealerTimerRuns() ? " (running)" : "") + (fp.interStitial ? ", between rounds" : "") +
-                     (fp.newGameTimer ? ", new-game wait" : "");
+                     (fp.newGameTimer ? ", new-game wait" : "") +
+                     (fp.roundDlg ? ", round dialog " + fp.roundDlg->className() +
+                                        (fp.roundChild && fp.roundChild->stage() ? " revealed" : " entering")
+                                  : "");
         return fp.roundsEnded >= rounds;
     }
 
@@ -57,6 +65,15 @@ public:
     std::array<int, 4> misses{};
     // Moves between piles that left the card on its pile.
     int moveMisses = 0;
+    // The dialog buttons pressed, by the dialog's class and the button
+    // ("eorW ok_mBtn", "winnerNest farm_mBtn", ...).
+    std::map<std::string, int> dialogPresses;
+    int dialogPressesOf(const std::string& dialog) const {
+        int n = 0;
+        for (auto& [key, count] : dialogPresses)
+            if (key.rfind(dialog + " ", 0) == 0) n += count;
+        return n;
+    }
     std::string broken;
 
 private:
@@ -82,7 +99,27 @@ private:
         rt.stage().inputMouseUp(to.x + ox, to.y + oy);
     }
 
+    // The revealed dialog's next button: OK, or on the winner dialog its
+    // Continue while it shows, else play again.
+    bool pressDialogButton() {
+        const bool winner = fp.isWinnerDlg();
+        std::string name = "ok_mBtn";
+        if (winner) name = fp.showFarmContinueButton || fp.showFarmLocationButton ? "farm_mBtn" : "playAgain_mBtn";
+        auto it = fp.dialogButtons.find(name);
+        if (it == fp.dialogButtons.end() || !it->second->visible()) return false;
+        auto& button = it->second;
+        dialogPresses[(winner ? fp.roundDlg->className() : fp.roundChild->className()) + " " + name] += 1;
+        clickOn(*button);
+        return true;
+    }
+
     void step() {
+        if (fp.roundDlg && fp.roundChild && fp.roundChild->stage() && fp.roundChild->visible()) {
+            if (++dialogWait_ < 5) return;  // the rows come in, the player reads them
+            dialogWait_ = 0;
+            pressDialogButton();
+            return;
+        }
         if (fp.playDlrButton && fp.playDealerParent && fp.playDealerParent->stage()) {
             if (++dialogWait_ < 5) return;  // a player reads the dialog a moment
             dialogWait_ = 0;

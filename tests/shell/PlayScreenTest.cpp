@@ -3,6 +3,7 @@
 // HUD lock and the guest rule, the banner's timer, the background's scroll
 // and the tutorial's board swap.
 #include "ShellFixture.h"
+#include "SystemLanguages.h"
 #include "mKit/mButton.h"
 #include "mKit/mCompLayer.h"
 #include "platform/core/MovieClip.h"
@@ -26,6 +27,62 @@ protected:
         for (int t = 0; t < ms; t += 10) runtime->advance(10);
     }
     static int indexOn(const Hogpile& a, const Hogpile::Clip& c) { return c ? a.display->getChildIndex(c.get()) : -1; }
+    void picturesOfARound(const std::string& dir, const std::string& prefix) {
+        context.random().seed(3);
+        auto a = playing();
+        auto* engine = a->liveEngine();
+        ASSERT_TRUE(engine);
+        auto shot = [&](const std::string& name) {
+            runtime->advance(1);
+            auto pic = rt::takeScreenshot(stage());
+            ASSERT_TRUE(pic && pic->savePng(dir + "/" + prefix + name + ".png")) << name;
+        };
+        // The round's dialog, revealed (its rows in), within the time given.
+        auto untilDialogShows = [&](int maxMs) {
+            for (int t = 0; t < maxMs && !(engine->roundChild && engine->roundChild->stage()); t += 100) run(a, 100);
+            run(a, 800);
+            return engine->roundChild && engine->roundChild->stage();
+        };
+        engine->interMouseDown();
+        run(a, 2460);
+        shot("deal");
+        const char* keys[] = {"1", "2", "3", "4"};
+        for (int i = 0; i < 14; ++i) {
+            a->fpOnKey(keys[i % 4]);
+            run(a, 400);
+        }
+        shot("mid");
+        engine->stopRoundEarly();
+        run(a, 600);
+        shot("dealer-dialog");
+        engine->doPlayDealer();
+        run(a, 3500);
+        shot("dealer-results");
+        ASSERT_TRUE(untilDialogShows(20000)) << "the round's end dialog: ended " << engine->roundsEnded << ", dialog "
+                                             << (engine->roundDlg ? engine->roundDlg->className() : "none")
+                                             << ", dealer state " << engine->playingDealerState
+                                             << (engine->dealerTimerRuns() ? " running" : "")
+                                             << (engine->roundDlg && engine->roundDlg->stage() ? " nest on stage" : " nest off")
+                                             << (engine->roundChildBmp ? " picture" : "")
+                                             << " frame " << (engine->roundDlg ? engine->roundDlg->currentFrame() : -1);
+        shot("end");
+        engine->roundDlgDone();
+        ASSERT_TRUE(engine->interStitial);
+        engine->interMouseDown();
+        run(a, 2460);
+        // A later round, missed: from round index 4 on the pig is kept.
+        engine->roundNumber = 4;
+        engine->pigWeight = 152;
+        engine->stopRoundEarly();
+        run(a, 600);
+        engine->doPlayDealer();
+        ASSERT_TRUE(untilDialogShows(20000)) << "the keeper dialog";
+        shot("keeper");
+        engine->secondEndOfRoundDialog();
+        run(a, 800);
+        ASSERT_TRUE(engine->isWinnerDlg());
+        shot("winner");
+    }
 };
 
 TEST_F(PlayScreen, TheBoardStandsBackToFrontAndTheEngineIsMadeOnIt) {
@@ -145,33 +202,21 @@ TEST_F(PlayScreen, KeysReachTheEngineAndAWholeDealRunsOnTheBoard) {
 }
 
 // Pictures of a real round on the built main art, to look at: the deal,
-// mid-round, the dealer's dialog and the dealer's results.
+// mid-round, the dealer's dialog, the dealer's results, the round's end
+// dialog, then a later round missed for a keeper: its dialog and the
+// winner dialog. HOGPILE_ROUND_SHOTS names the folder; the German run
+// takes the German string file and the art's language forms.
 TEST_F(PlayScreen, PicturesOfARound) {
     const char* dir = std::getenv("HOGPILE_ROUND_SHOTS");
     if (!dir) GTEST_SKIP() << "HOGPILE_ROUND_SHOTS=DIR writes the pictures";
-    context.random().seed(3);
-    auto a = playing();
-    auto* engine = a->liveEngine();
-    auto shot = [&](const std::string& name) {
-        runtime->advance(1);
-        auto pic = rt::takeScreenshot(stage());
-        ASSERT_TRUE(pic && pic->savePng(std::string(dir) + "/" + name + ".png")) << name;
-    };
-    engine->interMouseDown();
-    run(a, 2460);
-    shot("round-deal");
-    const char* keys[] = {"1", "2", "3", "4"};
-    for (int i = 0; i < 14; ++i) {
-        a->fpOnKey(keys[i % 4]);
-        run(a, 400);
-    }
-    shot("round-mid");
-    engine->stopRoundEarly();
-    run(a, 600);
-    shot("round-dealer-dialog");
-    engine->doPlayDealer();
-    run(a, 3500);
-    shot("round-dealer-results");
+    picturesOfARound(dir, "round-");
+}
+
+TEST_F(PlayScreen, PicturesOfARoundInGerman) {
+    const char* dir = std::getenv("HOGPILE_ROUND_SHOTS");
+    if (!dir) GTEST_SKIP() << "HOGPILE_ROUND_SHOTS=DIR writes the pictures";
+    SystemLanguages german{Env{{"LANGUAGE", "de_DE"}, {"LANG", "de_DE.UTF-8"}}};
+    picturesOfARound(dir, "round-de-");
 }
 
 }  // namespace
