@@ -87,7 +87,8 @@ void fpClient::scoreStraight() {
                             "straightbanner");
         strtController->goTo(std::string("labA"));
         auto watchMe = watch();
-        if (!strtController->playTo(std::string("labE"), [this, watchMe](int) {
+        // The banner stops itself at labE: its step runs as that frame shows.
+        if (!playToThen(*strtController, "labE", [this, watchMe] {
                 if (!watchMe.expired()) strtBannerDone();
             }))
             strtBannerDone();
