@@ -182,7 +182,9 @@ TEST_F(BotGames, GamesDroppedInTheirEndDialogsLeaveNothingRunning) {
         };
         shell->pig.setEngine(nullptr);
         fp->cancelControllers();
-        if (when != RoundDialogEntering) EXPECT_EQ(endOfGameCalls(), 2) << "the game reported once";
+        if (when != RoundDialogEntering) {
+            EXPECT_EQ(endOfGameCalls(), 2) << "the game reported once";
+        }
         EXPECT_EQ(shell->count("updateFarm"), when == WinnerUp || when == NameEntryWaiting ? 1 : 0);
         EXPECT_FALSE(fp->showingRoundDlg());
         fp.reset();

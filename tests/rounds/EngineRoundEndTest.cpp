@@ -325,7 +325,9 @@ TEST_F(RoundEndTest, TheWinnerDialogsButtonSetsAndTheFairSwitch) {
         press("farm_mBtn");
         EXPECT_EQ(shell->count("showMap"), c.continueToFair ? 1 : 0);
         EXPECT_EQ(shell->count("onShowFarm Keeper"), c.continueToFair ? 0 : 1) << "the map, not the farm, after a new fair";
-        if (!plain) EXPECT_TRUE(buttonShown("leaders_mBtn")) << "after Continue the leaderboard shows whoever plays";
+        if (!plain) {
+            EXPECT_TRUE(buttonShown("leaders_mBtn")) << "after Continue the leaderboard shows whoever plays";
+        }
         if (plain) {
             press("mainMenu_mBtn");
             EXPECT_EQ(shell->count("goMenu"), 1);
