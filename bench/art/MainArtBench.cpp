@@ -10,6 +10,8 @@
 // was not drawn.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -78,8 +80,13 @@ void BM_PlayScreenFromMovie(benchmark::State& state, const char* file) {
     rt::Log::setEchoToStderr(false);
     rt::Runtime runtime(std::make_unique<rt::ManualClock>());
     std::string missing;
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    double loadMs = 0, buildMs = 0, drawMs = 0;
     for (auto _ : state) {
+        const auto t0 = Clock::now();
         auto movie = rt::ArtMovie::load(bytes.data(), bytes.size(), file);
+        const auto t1 = Clock::now();
         if (!movie) {
             missing = std::string(file) + " does not load";
             break;
@@ -97,9 +104,20 @@ void BM_PlayScreenFromMovie(benchmark::State& state, const char* file) {
         rt::HeadlessHost host(runtime, static_cast<int>(scene.width), static_cast<int>(scene.height));
         runtime.stage().setStageSize(scene.width, scene.height);
         runtime.stage().addChild(scene.picture);
+        const auto t2 = Clock::now();
         benchmark::DoNotOptimize(host.render());
+        const auto t3 = Clock::now();
         runtime.stage().removeChild(scene.picture.get());
+        loadMs += ms(t1 - t0);
+        buildMs += ms(t2 - t1);
+        drawMs += ms(t3 - t2);
     }
+    // Where the time goes, per iteration: the load, building the screen
+    // (symbols made by name, the host and its target), its first frame.
+    const double n = std::max<double>(1, static_cast<double>(state.iterations()));
+    state.counters["load_ms"] = loadMs / n;
+    state.counters["build_ms"] = buildMs / n;
+    state.counters["draw_ms"] = drawMs / n;
     rt::Log::setEchoToStderr(true);
     if (!missing.empty()) state.SkipWithError(missing.c_str());
 }

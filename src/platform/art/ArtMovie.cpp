@@ -276,7 +276,7 @@ std::shared_ptr<SvgDocument> ArtMovieData::svg(size_t index) {
         Drawing d;
         auto a = assets.find(src);
         if (a == assets.end()) d.error = "missing asset";
-        else d.doc = SvgDocument::parse(a->second.data(), a->second.size(), &d.error, budget, src);
+        else d.doc = SvgDocument::parse(a->second.data(), a->second.size(), &d.error, budget, src, movie.scale);
         it = svgs.emplace(src, std::move(d)).first;
     }
     if (!it->second.doc) reportBroken(index, it->second.error);

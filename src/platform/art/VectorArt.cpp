@@ -20,7 +20,8 @@ struct SvgDocument::Handle {
 SvgDocument::~SvgDocument() = default;
 
 std::shared_ptr<SvgDocument> SvgDocument::parse(const uint8_t* data, size_t size, std::string* error,
-                                                std::shared_ptr<PictureBudget> budget, std::string name) {
+                                                std::shared_ptr<PictureBudget> budget, std::string name,
+                                                double rasterBase) {
     auto fail = [&](std::string e) -> std::shared_ptr<SvgDocument> {
         if (error) *error = std::move(e);
         return nullptr;
@@ -54,6 +55,7 @@ std::shared_ptr<SvgDocument> SvgDocument::parse(const uint8_t* data, size_t size
     doc->height_ = hgt;
     doc->budget_ = std::move(budget);
     doc->name_ = std::move(name);
+    doc->rasterBase_ = std::isfinite(rasterBase) && rasterBase > 0 ? rasterBase : 1.0;
     return doc;
 }
 
@@ -64,9 +66,10 @@ uint64_t SvgDocument::cachedPixels() const {
     return n;
 }
 
-double SvgDocument::rasterScaleFor(double full, double shown) {
+double SvgDocument::rasterScaleFor(double full, double shown, double base) {
     if (!std::isfinite(shown) || shown <= 0 || !(shown < full)) return full;
-    return std::min(full, std::exp2(std::ceil(std::log2(shown))));
+    if (!std::isfinite(base) || base <= 0) base = 1;
+    return std::min(full, base * std::exp2(std::ceil(std::log2(shown / base))));
 }
 
 double SvgDocument::rasterPixelsFor(int viewWidth, int viewHeight) {
@@ -204,7 +207,7 @@ void VectorArt::renderContent(RenderContext& ctx) const {
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     const double shown = scale_ * std::max(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy));
-    SvgDocument::Raster r = rasterFor(SvgDocument::rasterScaleFor(scale_ * ds, shown),
+    SvgDocument::Raster r = rasterFor(SvgDocument::rasterScaleFor(scale_ * ds, shown, doc_->rasterBase() * ds),
                                       SvgDocument::rasterPixelsFor(ctx.viewWidth, ctx.viewHeight));
     if (!r.pixels) return;
     cairo_save(cr);

@@ -24,9 +24,11 @@ public:
     // usable size. External references are never followed. With a budget,
     // every raster counts in it (a raster that does not fit is not drawn,
     // and the budget hears of it under `name`).
+    // `rasterBase` is the resolution the movie's drawings are made for (its
+    // edition scale): rasters are taken at it divided by powers of two.
     static std::shared_ptr<SvgDocument> parse(const uint8_t* data, size_t size, std::string* error,
                                               std::shared_ptr<PictureBudget> budget = nullptr,
-                                              std::string name = {});
+                                              std::string name = {}, double rasterBase = 1);
     ~SvgDocument();
     SvgDocument(const SvgDocument&) = delete;
     SvgDocument& operator=(const SvgDocument&) = delete;
@@ -44,6 +46,7 @@ public:
 
     double width() const { return width_; }    // in the SVG's own units
     double height() const { return height_; }
+    double rasterBase() const { return rasterBase_; }
     // The document drawn at `scale` (buffer pixels per SVG unit), cached,
     // with at most maxPixels pixels (kMaxRasterPixels at most).
     Raster raster(double scale, double maxPixels = kMaxRasterPixels) const;
@@ -52,10 +55,13 @@ public:
     uint64_t cachedPixels() const;
 
     // The raster scale for a drawing shown at `shown` buffer pixels per SVG
-    // unit whose full resolution is `full`: the next power of two at or
-    // above what is shown (so that nearby sizes share a raster), never
-    // above full resolution.
-    static double rasterScaleFor(double full, double shown);
+    // unit whose full resolution is `full`: the first step at or above what
+    // is shown on the ladder `base` / 2^k (so that nearby sizes share a
+    // raster), never above full resolution. A base at the edition's scale
+    // puts an edition's cards, shown at a fixed fraction of their drawing,
+    // just under a step in every edition: painted by a plain bilinear
+    // scale, not resampled.
+    static double rasterScaleFor(double full, double shown, double base = 1);
     // The pixel cap of a raster shown in a view of that many device pixels
     // (0: unknown): a drawing can show no more than about the view holds.
     static double rasterPixelsFor(int viewWidth, int viewHeight);
@@ -83,6 +89,7 @@ private:
     std::shared_ptr<PictureBudget> budget_;
     std::string name_;
     double width_ = 0, height_ = 0;
+    double rasterBase_ = 1;
     struct Cached {
         long key;     // requested scale in millionths
         long capKey;  // pixel cap asked for

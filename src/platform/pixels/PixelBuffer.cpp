@@ -101,7 +101,10 @@ std::shared_ptr<PixelBuffer> PixelBuffer::create(int width, int height, bool tra
                          "x" + std::to_string(height) + ": " +
                          cairo_status_to_string(cairo_surface_status(s.get())));
     std::shared_ptr<PixelBuffer> pb(new PixelBuffer(std::move(s), transparent));
-    pb->fillRect(pb->rect(), fillArgb);
+    // cairo hands out a new surface cleared to 0: a transparent fill would
+    // only write the same zeros again.
+    if (transparent && (fillArgb >> 24) == 0) pb->touched();
+    else pb->fillRect(pb->rect(), fillArgb);
     return pb;
 }
 

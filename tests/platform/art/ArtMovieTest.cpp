@@ -642,6 +642,52 @@ TEST(VectorArt, ADrawingShownSmallIsResampledOncePerPlacementAndLooksAsPaintedDi
     EXPECT_NE(shown->getPixel32(3 + 36, 5 + 27), 0u) << "and something was drawn";
 }
 
+TEST(VectorArt, AnEditionsRastersStepDownFromItsOwnScale) {
+    // Cards are shown at a fixed fraction of their drawing (0.217, 0.46 on
+    // dual art) in editions drawn at 1, 1.35 or 1.10: on each edition's own
+    // ladder (its scale over powers of two) the raster lies just above what
+    // is shown and is painted straight, with no resampling kept.
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"277\" height=\"388\">"
+                            "<rect x=\"2\" y=\"2\" width=\"273\" height=\"384\" rx=\"26\" fill=\"#FFFFFF\" "
+                            "stroke=\"#9A9A9A\" stroke-width=\"4\"/></svg>";
+    struct Case {
+        const char* what;
+        double base, drawing, shownAt, raster;
+        size_t placements;
+    };
+    const double large = 1024.0 / 760, dual = 838.0 / 760;
+    const Case cases[] = {
+        {"standard card", 1, 1, 0.217, 0.25, 0},
+        {"large card", large, large, 0.217, large / 4, 0},
+        {"dual card", dual, dual, 0.46, dual / 2, 0},
+        {"a large drawing on the standard ladder", 1, large, 0.217, 0.5, 1},
+        {"shown above the drawing: full resolution", large, large, 1.5, large, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string err;
+        auto doc = rt::SvgDocument::parse(reinterpret_cast<const uint8_t*>(svg.data()), svg.size(), &err, nullptr,
+                                          "card", c.base);
+        ASSERT_TRUE(doc) << err;
+        rt::VectorArt art(doc, c.drawing, 0, 0);
+        auto target = rt::PixelBuffer::create(600, 700, true, 0);
+        rt::CairoPtr cr(cairo_create(target->surface()));
+        cairo_translate(cr.get(), 3.25, 4.5);
+        cairo_scale(cr.get(), c.shownAt, c.shownAt);
+        rt::RenderContext ctx{cr.get(), 1.0};
+        art.renderContent(ctx);
+        EXPECT_EQ(doc->cachedRasters(), 1u);
+        EXPECT_EQ(doc->cachedPlacements(), c.placements);
+        doc->raster(c.raster);  // the one drawn: found in the cache
+        EXPECT_EQ(doc->cachedRasters(), 1u) << "drawn at " << c.raster;
+        cairo_surface_flush(target->surface());
+        target->markDirty();
+        const int midX = static_cast<int>(3.25 + 138 * c.drawing * c.shownAt);
+        const int midY = static_cast<int>(4.5 + 194 * c.drawing * c.shownAt);
+        EXPECT_EQ(target->getPixel32(midX, midY), 0xFFFFFFFFu) << "the card's white middle";
+    }
+}
+
 TEST(VectorArt, DrawingsReadNothingOutsideTheirBytes) {
     // A red picture on disk, and the same bytes inside the drawing.
     const fs::path dir = fs::temp_directory_path() / ("art-ext-" + std::to_string(::getpid()));
