@@ -448,7 +448,9 @@ public:
     std::unique_ptr<mTimer> adWaitTimer;
     std::optional<double> adWaitStartedAt;
     bool adPausedApp = false;
-    void armAdWait(double ms);
+    // The one timer of the page-ad waits: `step` runs after ms (the ad's
+    // wait by default; the start-up's first look at the page's ad).
+    void armAdWait(double ms, void (Hogpile::*step)(double) = &Hogpile::waitForAd);
     void runEndOfAdFunc();
     // ==== end ads and buttons ====
 
@@ -700,7 +702,6 @@ private:
 
     bool doInit3Done_ = false;
     bool rootPlaced_ = false;
-    std::unique_ptr<mTimer> firstAdTimer_;
     std::vector<rt::Subscription> appListeners_;    // the runtime's application object (devices)
     std::vector<rt::Subscription> stageListeners2_; // full screen, activation, orientation
     rt::Subscription windowResize_;                 // the desktop window's resize

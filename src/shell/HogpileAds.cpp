@@ -41,8 +41,9 @@ bool Hogpile::isTrueAnswer(const rt::Value& answer) {
     return answer.isArray() || answer.isObject();
 }
 
-void Hogpile::armAdWait(double ms) {
-    adWaitTimer = std::make_unique<mTimer>(ms, false, mTimer::SimpleCallback([this](double t) { waitForAd(t); }), this);
+void Hogpile::armAdWait(double ms, void (Hogpile::*step)(double)) {
+    adWaitTimer =
+        std::make_unique<mTimer>(ms, false, mTimer::SimpleCallback([this, step](double t) { (this->*step)(t); }), this);
 }
 
 // Asks the page again for as long as it shows its ad. A "no", no answer or

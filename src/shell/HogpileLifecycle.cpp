@@ -71,8 +71,11 @@ void Hogpile::gameOver(int score, int seconds) {
     // A finished game can be resumed neither from its snapshot nor from its
     // last progress point.
     forgetProgressPoint();
-    setPlayerRecord(lrcName, "");
-    setPlayerRecord(ripName, "");
+    // Both records cleared, then one save.
+    rt::Value& settings = getSettingsData();
+    settings[playerSettingsKey(lrcName)] = "";
+    settings[playerSettingsKey(ripName)] = "";
+    saveSettingsData(currentSettingsObject);
     lastLeaderBoardScore = score;
     lastGameSeconds = seconds;
 }

@@ -203,11 +203,15 @@ void Hogpile::startPlay(bool withArguments, long long score, int weight, int rou
     // 5, 6. The HUD, its buttons and texts.
     info = newClip(hudSymbol());
     if (info) {
+        // Full screen: offline on the "uiF" forms, pushed while it is on;
+        // online everywhere, hidden on phones and web pages.
+        if (auto fsClip = clipChild(info, "fullScreen_mBtn");
+            fsClip && (!offlineMode || hudSymbol().rfind("uiF", 0) == 0)) {
+            fsBtn = mButton::create(0, fsClip, this, [this](mButton*) { setFullScreen(!isFullScreen()); }, true, true);
+            if (offlineMode) fsBtn->setPushed(isFullScreen());
+            else if (isMobile || isOnWebPage()) fsBtn->setVisible(false);
+        }
         if (offlineMode) {
-            if (auto fsClip = clipChild(info, "fullScreen_mBtn"); fsClip && hudSymbol().rfind("uiF", 0) == 0) {
-                fsBtn = mButton::create(0, fsClip, this, [this](mButton*) { setFullScreen(!isFullScreen()); }, true, true);
-                fsBtn->setPushed(isFullScreen());
-            }
             if (auto mm = clipChild(info, "mainMenu_mBtn")) {
                 mmBtn = mButton::create(0, mm, this, [this](mButton* b) { goMenu(b); });
                 mmBtnEnableState = false;
@@ -230,10 +234,6 @@ void Hogpile::startPlay(bool withArguments, long long score, int weight, int rou
                 });
                 localizeButton(o.field->get(), o.key);
                 (*o.field)->enable(false);
-            }
-            if (auto fsClip = clipChild(info, "fullScreen_mBtn")) {
-                fsBtn = mButton::create(0, fsClip, this, [this](mButton*) { setFullScreen(!isFullScreen()); }, true, true);
-                if (isMobile || isOnWebPage()) fsBtn->setVisible(false);
             }
         }
         for (const char* f : {"level_txt", "need_txt"}) {

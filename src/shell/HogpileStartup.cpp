@@ -285,8 +285,7 @@ void Hogpile::doInit2() {
     startupSteps.push_back("doInit2");
     if (isOnWebPage()) {
         endOfAdFunc = [this] { doInit3(); };
-        firstAdTimer_ = std::make_unique<mTimer>(1.0, false,
-                                                 mTimer::SimpleCallback([this](double t) { waitForFirstAd(t); }), this);
+        armAdWait(1.0, &Hogpile::waitForFirstAd);
         return;
     }
     doInit3();
@@ -294,8 +293,7 @@ void Hogpile::doInit2() {
 
 void Hogpile::waitForFirstAd(double) {
     if (isOnWebPage() && isTrueAnswer(callJavaScript("isAdUp"))) {
-        firstAdTimer_ =
-            std::make_unique<mTimer>(1000.0, false, mTimer::SimpleCallback([this](double t) { waitForAd(t); }), this);
+        armAdWait(kPageAdRecheckMs);
         return;
     }
     if (endOfAdFunc) {

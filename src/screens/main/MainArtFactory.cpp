@@ -29,6 +29,11 @@ void registerField(rt::StringTableComponent& component, const std::string& key,
 
 std::shared_ptr<rt::DisplayObject> childAtPath(const std::shared_ptr<rt::DisplayObject>& from, const std::string& path,
                                                std::shared_ptr<rt::DisplayObject>* parent, std::string* last) {
+    if (!parent && !last) {
+        auto* box = dynamic_cast<const rt::Container*>(from.get());
+        return box ? box->getChildByPath(path) : nullptr;
+    }
+    // The walk by hand, to tell where it stopped.
     std::shared_ptr<rt::DisplayObject> at = from;
     size_t start = 0;
     while (true) {
