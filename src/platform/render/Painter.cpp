@@ -19,8 +19,11 @@ constexpr int kMaxPictureSide = 4096;
 constexpr uint64_t kStaticFrames = 3;
 // Static pictures are for card-sized things. A big layer is better drawn
 // in pieces under the dirty rectangles than pictured again whenever one of
-// its many children settles.
+// its many children settles, unless it stays calm for long: a background
+// of many full-screen layers, which each flying card and each full redraw
+// would otherwise paint layer by layer.
 constexpr int64_t kMaxStaticPixels = 512LL * 512LL;
+constexpr uint64_t kStaticFramesLarge = 24;
 
 struct Slot {
     NodeRecord rec;
@@ -414,15 +417,16 @@ bool paintStatic(PaintEnv& env, const DisplayObject& obj, const Matrix& device, 
         if (p->innerVersion == rec.innerVersion) rec.placeChangedFrame = env.frame;
         rec.picture.reset();
     }
-    if (!obj.parent() || env.buildingPicture ||
-        env.frame < std::max(rec.innerChangedFrame, rec.placeChangedFrame) + kStaticFrames)
-        return false;
+    const uint64_t lastChange = std::max(rec.innerChangedFrame, rec.placeChangedFrame);
+    if (!obj.parent() || env.buildingPicture || env.frame < lastChange + kStaticFrames) return false;
     std::vector<DisplayObject*> kids;
     collectKids(obj, kids);
     // Worth it for containers with several children and for colour work.
     if (kids.size() < 2 && !eff.affectsColour()) return false;
     IRect full = subtreeBounds(obj, device, env.scale);
-    if (!pictureFits(full) || static_cast<int64_t>(full.width) * full.height > kMaxStaticPixels) return false;
+    if (!pictureFits(full)) return false;
+    if (static_cast<int64_t>(full.width) * full.height > kMaxStaticPixels && env.frame < lastChange + kStaticFramesLarge)
+        return false;
     if (!env.meter || !env.meter->fits(surfaceBytes(full))) return false;
     auto s = makeSurface(full);
     if (!s) return false;

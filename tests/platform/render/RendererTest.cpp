@@ -289,6 +289,42 @@ TEST_F(Frames, StaticSubtreeMovesAsOnePictureAndRedrawsWhenItChanges) {
     EXPECT_EQ(target->getPixel32(39 + 20, 40), 0xFFFFFFFFu);
 }
 
+TEST(LargeStaticPictures, ALayeredBackgroundIsPicturedOnceCalmForASecond) {
+    // Four layers of 700 x 500 (past the card-sized pictures): no picture
+    // while it settles, one after 24 calm frames; a card flying over it then
+    // paints that picture under the card instead of drawing the layers, and
+    // the screen is as drawn from scratch.
+    Scene scene{720, 520};
+    Renderer renderer;
+    auto target = PixelBuffer::create(720, 520, false, 0xFF000000);
+    auto background = std::make_shared<Sprite>();
+    const uint32_t colours[] = {0x3070D0, 0x40A040, 0xC0A060, 0x806040};
+    for (int i = 0; i < 4; ++i) background->addChild(rectShape(i * 10, i * 20, 700 - i * 20, 500 - i * 40, colours[i]));
+    scene.stage().addChild(background);
+    auto card = rectShape(0, 0, 60, 84, 0xFFFFFF);
+    card->setPosition(100, 100);
+    scene.stage().addChild(card);
+    auto frame = [&] { return renderer.render(scene.stage(), *target); };
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_EQ(renderer.stats().cachesBuilt, 0u) << "calm for ten frames: still drawn layer by layer";
+    for (int i = 0; i < 20; ++i) frame();
+    card->setX(101);
+    frame();
+    EXPECT_EQ(renderer.stats().cachesBuilt, 1u) << "calm for a second: pictured";
+    const RenderStats before = renderer.stats();
+    for (int x = 102; x < 160; ++x) {
+        card->setPosition(x, 100 + (x - 100) / 2);
+        frame();
+    }
+    EXPECT_EQ(renderer.stats().objectsDrawn - before.objectsDrawn, 58u) << "only the card is drawn";
+    EXPECT_EQ(renderer.stats().cachesBuilt, 1u);
+    auto fresh = takeScreenshot(scene.stage());
+    PixelCompare cmp;
+    cmp.tolerance = 2;
+    auto res = cmp.compare(*target, *fresh);
+    EXPECT_TRUE(res) << res.message;
+}
+
 TEST_F(Frames, CacheAsBitmapKeepsItsPicture) {
     auto clip = rectSprite(20, 20, 30, 30, 0x228822);
     clip->addChild(rectShape(5, 5, 10, 10, 0xFFFF00));
