@@ -61,7 +61,7 @@ class netMsg;
 class fpClientBase;
 class fpClient;
 class RoundShell;
-class plainPig;
+class piggyHost;
 class plainVendor;
 class movieController;
 class mCompLayer;
@@ -666,9 +666,7 @@ public:
     // The banner's timer exists from the second showing on (the first only
     // arms it), so the attention animation needs a later move or deal.
     bool finishRoundArmed = false;
-    // The pig and the vendor until the farm code brings its own behind the
-    // same calls.
-    std::shared_ptr<plainPig> plainPigStandIn;
+    // The vendor until the farm code brings its own behind the same calls.
     std::shared_ptr<plainVendor> plainVendorStandIn;
     // The live board while the tutorial's board is up.
     struct SavedBoard {
@@ -678,8 +676,25 @@ public:
     };
     SavedBoard savedLiveBoard;
     std::shared_ptr<RoundShell> roundShell_;
-    void startPlay(bool withArguments, long long score, int weight, int round, int bag, bool restoring);
+    void startPlay(bool withArguments, long long score, int weight, int round, int bag, bool restoring,
+                   int colour = -1, int spots = -1);
     // ==== end play screen ====
+
+    // ==== the pig on the play screen (HogpilePig.cpp) ====
+    // The pig stands on the root layer in front of the board; piggy keeps
+    // its figure, growth, throws, bag and presence, and asks the shell for
+    // its surroundings through pigHost_. Every call does nothing without a pig.
+    void makePig();
+    rt::Point pigPlace() const;
+    void changePigSize(bool newPig = false, bool mouthOpen = false, int startWeight = 0, int colour = -1,
+                       int spots = -1);
+    void pigRunAway(std::function<void()> callback);
+    void attachPigFace(const Clip& dialog);
+    // The HUD lock of the pig's entrance and bag eating.
+    void lockHudForPig();
+    void unlockHudForPig();
+    std::shared_ptr<piggyHost> pigHost_;
+    // ==== end the pig ====
 
 private:
     // Step A: platform, screen and layout detection.

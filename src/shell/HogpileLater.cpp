@@ -71,7 +71,6 @@ void Hogpile::adWrapperShowAd(std::function<void()> next) {
     mTrace(kTraceInfo, "adWrapperShowAd: no ad wrapper yet");
     if (next) next();
 }
-void Hogpile::cancelPig() {}
 void Hogpile::cancelVendor() {}
 void Hogpile::cancelPlayScreenControllers() {}
 void Hogpile::cleanupWalkers() {}

@@ -5,13 +5,13 @@
 #include <algorithm>
 
 #include "farm/movieController.h"
+#include "farm/piggy.h"
 #include "mKit/mButton.h"
 #include "mKit/mCompLayer.h"
 #include "platform/core/MovieClip.h"
 #include "platform/text/TextField.h"
 #include "rounds/RoundShell.h"
 #include "rounds/fpClient.h"
-#include "rounds/standins/plainPig.h"
 #include "rounds/standins/plainVendor.h"
 #include "shell/Hogpile.h"
 #include "shell/sound/hpAudio.h"
@@ -55,27 +55,50 @@ public:
     void showGameElements(bool show, bool withPig) override { h.showGameElements(show, withPig); }
     void showFinishRound() override { h.showFinishRound(); }
     void hideFinishRound() override { h.hideFinishRound(); }
-    void waitPigEnter() override { pig().waitPigEnter(); }
-    void ensurePigEnter() override { pig().ensurePigEnter(); }
-    bool pigIsEntering() override { return pig().pigIsEntering(); }
-    bool pigEnterAnimating() override { return pig().pigEnterAnimating(); }
-    bool pigEnteringDoggie() override { return pig().pigEnteringDoggie(); }
-    bool waitingSnack() override { return pig().waitingSnack(); }
-    void changePigSize(bool newPig) override { pig().changePigSize(newPig); }
-    void setSnacksInBagNumber() override {}
+    // ---- the pig: each call does nothing without one
+    void waitPigEnter() override {
+        if (auto* p = pig()) p->waitPigEnter();
+    }
+    void ensurePigEnter() override {
+        if (auto* p = pig()) p->ensurePigEnter();
+    }
+    bool pigIsEntering() override { return pig() && pig()->pigIsEntering(); }
+    bool pigEnterAnimating() override { return pig() && pig()->pigEnterAnimating(); }
+    bool pigEnteringDoggie() override { return pig() && pig()->pigEnteringDoggie(); }
+    bool waitingSnack() override { return pig() && pig()->waitingSnack(); }
+    void changePigSize(bool newPig) override { h.changePigSize(newPig); }
+    void setSnacksInBagNumber() override {
+        if (auto* p = pig()) p->setSnacksInBagNumber();
+    }
     void newRound() override {
-        pig().newRound();
+        if (auto* p = pig()) p->newRound();
         h.nextAwardTone = 1;
     }
-    bool wantsExtraSnacks(int q) override { return pig().wantsExtraSnacks(q); }
-    void eatExtraSnacks(int q) override { pig().eatExtraSnacks(q); }
-    void putBagAway() override { pig().putBagAway(); }
-    void hideDoggy() override { pig().hideDoggy(); }
-    void givePigSnack(int bagCount, int snacks) override { pig().givePigSnack(bagCount, snacks); }
-    void lookAtBoard() override {}
-    void blink() override {}
-    void doOink() override {}
-    void gameIdleAnim() override {}
+    bool wantsExtraSnacks(int q) override { return pig() && pig()->wantsExtraSnacks(q); }
+    void eatExtraSnacks(int q) override {
+        if (auto* p = pig()) p->eatExtraSnacks(q);
+    }
+    void putBagAway() override {
+        if (auto* p = pig()) p->putBagAway();
+    }
+    void hideDoggy() override {
+        if (auto* p = pig()) p->hideDoggy();
+    }
+    void givePigSnack(int bagCount, int snacks) override {
+        if (auto* p = pig()) p->givePigSnack(bagCount, snacks);
+    }
+    void lookAtBoard() override {
+        if (auto* p = pig()) p->lookAtBoard();
+    }
+    void blink() override {
+        if (auto* p = pig()) p->blink();
+    }
+    void doOink() override {
+        if (auto* p = pig()) p->doOink();
+    }
+    void gameIdleAnim() override {
+        if (auto* p = pig()) p->gameIdleAnim();
+    }
     bool hasVendor() override { return static_cast<bool>(h.plainVendorStandIn); }
     void vendorDealCard(const Clip& card, DealArrival arrival) override {
         if (h.plainVendorStandIn) h.plainVendorStandIn->dealCard(card, std::move(arrival));
@@ -136,10 +159,7 @@ public:
     }
 
 private:
-    plainPig& pig() {
-        if (!h.plainPigStandIn) h.plainPigStandIn = std::make_shared<plainPig>(h.snacksInBag);
-        return *h.plainPigStandIn;
-    }
+    piggy* pig() { return h.piggie.get(); }
     Hogpile& h;
 };
 
@@ -173,17 +193,17 @@ std::string Hogpile::snackSignOfRoundOne() const { return "snackSign1" + (lang =
 
 void Hogpile::realInit() { startPlay(false, 0, 0, -1, 0, false); }
 
-// The plain pig has no looks: colour and spot set wait for the real one.
-void Hogpile::realInit(long long score, int weight, int round, int bag, int, int, bool restoring) {
-    startPlay(true, score, weight, round, bag, restoring);
+void Hogpile::realInit(long long score, int weight, int round, int bag, int colour, int spots, bool restoring) {
+    startPlay(true, score, weight, round, bag, restoring, colour, spots);
 }
 
-void Hogpile::startPlay(bool withArguments, long long score, int weight, int round, int bag, bool restoring) {
+void Hogpile::startPlay(bool withArguments, long long score, int weight, int round, int bag, bool restoring,
+                        int colour, int spots) {
     if (auto* live = liveEngine()) {
         // The board is reused: a new small pig, the bag away, a new game.
-        if (plainPigStandIn) {
-            plainPigStandIn->changePigSize(true);
-            plainPigStandIn->putBagAway();
+        if (piggie) {
+            changePigSize(true);
+            piggie->putBagAway();
         }
         snacksInBag = 0;
         live->doNewGame();
@@ -281,10 +301,10 @@ void Hogpile::startPlay(bool withArguments, long long score, int weight, int rou
         finishRound->setVisible(false);
         if (display) display->addChild(finishRound);
     }
-    // 10. The pig: the plain stand-in waits to enter (or stands, restoring).
-    plainPigStandIn = std::make_shared<plainPig>(snacksInBag);
-    plainPigStandIn->changePigSize(true);
-    if (!restoring) plainPigStandIn->waitPigEnter();
+    // 10. The pig, new or restored with its weight and look, waits to enter (or stands, restoring).
+    makePig();
+    changePigSize(true, false, withArguments ? weight : 0, colour, spots);
+    if (!restoring) piggie->waitPigEnter();
     // 11. The card table, above the root layer.
     cardArea = newClip(cardTableSymbol());
     if (cardArea) myAddChild(cardArea);
@@ -296,7 +316,6 @@ void Hogpile::startPlay(bool withArguments, long long score, int weight, int rou
     } else {
         engine = std::make_shared<fpClient>(roundShell(), "Hogpile");
     }
-    plainPigStandIn->setEngine(engine.get());
     fp = engine;
     // 13. The board shows.
     showGameElements(true, true);

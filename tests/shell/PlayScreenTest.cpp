@@ -11,7 +11,7 @@
 #include "rounds/fpClient.h"
 #include "platform/pixels/PixelBuffer.h"
 #include "platform/render/Renderer.h"
-#include "rounds/standins/plainPig.h"
+#include "farm/piggy.h"
 
 namespace shelltest {
 namespace {
@@ -116,12 +116,14 @@ TEST_F(PlayScreen, ASecondRealInitReusesTheBoardAndStartsANewGame) {
     auto table = a->cardArea;
     auto hud = a->info;
     a->snacksInBag = 5;
+    ASSERT_TRUE(a->piggie);
+    a->piggie->changePigSize();  // the old pig has grown
     a->realInit();
     EXPECT_EQ(a->liveEngine(), engine);
     EXPECT_EQ(a->cardArea, table);
     EXPECT_EQ(a->info, hud);
     EXPECT_EQ(a->snacksInBag, 0) << "the bag is taken away";
-    EXPECT_EQ(a->plainPigStandIn->newPigs, 2) << "a new small pig";
+    EXPECT_EQ(a->piggie->currPigStage, 0) << "a new small pig";
     EXPECT_TRUE(engine->newGameTimer) << "the new game's wait runs";
 }
 
@@ -130,6 +132,12 @@ TEST_F(PlayScreen, TheHudLocksWhileTheClockRunsAndAGuestNeverGetsStatsOrFarm) {
     a->offlineMode = false;
     a->realInit();
     ASSERT_TRUE(a->tutorBtn && a->statsBtn);
+    // The pig's entrance holds the HUD until it has ended.
+    ASSERT_TRUE(a->piggie);
+    EXPECT_TRUE(a->tutorDisabled);
+    a->piggie->ensurePigEnter();
+    ASSERT_TRUE(pumpUntil([&] { return !a->piggie->pigIsEntering(); }));
+    EXPECT_FALSE(a->tutorDisabled);
     a->m_userNameLc.clear();
     a->enableUIButtons(false);
     EXPECT_TRUE(a->tutorBtn->isEnabled());

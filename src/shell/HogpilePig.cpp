@@ -1,0 +1,115 @@
+// The pig on the play screen: the shell's side of piggy. The host below
+// hands the pig its surroundings (the art, the root layer, the round
+// engine's hooks, the vendor, the HUD lock and the cues); the Hogpile calls
+// make the pig on the board, size it, run it away and put its face into the
+// winner dialog.
+#include "farm/piggy.h"
+#include "farm/piggyHost.h"
+#include "mKit/mButton.h"
+#include "mKit/mCompLayer.h"
+#include "mKit/mRandom.h"
+#include "platform/core/MovieClip.h"
+#include "rounds/fpClientBase.h"
+#include "shell/Hogpile.h"
+#include "shell/sound/hpAudio.h"
+
+namespace {
+
+class HogpilePigHost : public piggyHost {
+public:
+    explicit HogpilePigHost(Hogpile& hog) : h(hog) {}
+
+    mApp& app() override { return h; }
+    mRandom& random() override { return rnd; }
+    std::shared_ptr<rt::MovieClip> getClip(const std::string& name) override {
+        return std::dynamic_pointer_cast<rt::MovieClip>(h.myGetClip(name));
+    }
+    rt::Container* layer() override { return h.display.get(); }
+    void updateWeight() override {
+        if (h.fp) h.fp->updateWeight();
+    }
+    void updateCountWinners(bool bagMode) override {
+        if (h.fp) h.fp->updateCountWinners(bagMode);
+    }
+    int getQuotaCount() override { return h.fp ? h.fp->getQuotaCount() : 12; }
+    int getSnackCount() override { return h.fp ? h.fp->getSnackCount() : 0; }
+    std::shared_ptr<rt::DisplayObject> getSnackAnim() override { return h.fp ? h.fp->getSnackAnim() : nullptr; }
+    // The plain vendor stand-in has no wind-up: his hand is up at once.
+    void vendorStartThrow(std::function<void()> handUp) override {
+        if (handUp) handUp();
+    }
+    void vendorFinishThrow() override {}
+    void vendorLookAtPig() override {}
+    void lockHud() override { h.lockHudForPig(); }
+    void unlockHud() override { h.unlockHudForPig(); }
+    void playCue(const std::string& cue) override {
+        if (h.sound) h.sound->play(cue);
+    }
+    bool noShadows() override { return h.nopigfilter; }
+    bool tutorInProgress() override { return h.tutorInProgress; }
+    bool screenUp() override {
+        auto up = [](const Hogpile::Clip& c) { return c && c->parent() && c->visible(); };
+        return up(h.welc) || up(h.menuScreen);
+    }
+    int& snacksInBag() override { return h.snacksInBag; }
+
+private:
+    Hogpile& h;
+    mRandom rnd;  // the program's one source
+};
+
+}  // namespace
+
+// Where the pig stands on the root layer: its feet, the origin of its
+// figure and of the flights, bags and clouds it puts on the layer.
+rt::Point Hogpile::pigPlace() const { return {DWIDTH - 120.0, DHEIGHT * 0.45}; }
+
+void Hogpile::makePig() {
+    if (!pigHost_) pigHost_ = std::make_shared<HogpilePigHost>(*this);
+    if (piggie) cancelPig();
+    piggie = std::make_shared<piggy>(*pigHost_);
+    const auto at = pigPlace();
+    piggie->root()->setPosition(at.x, at.y);
+    if (display) display->addChild(piggie->root());
+}
+
+void Hogpile::changePigSize(bool newPig, bool mouthOpen, int startWeight, int colour, int spots) {
+    if (!piggie) return;
+    piggie->changePigSize(newPig, mouthOpen, startWeight, colour, spots);
+    if (newPig && !tutorInProgress) {
+        pigColor = piggie->pigColor;
+        spotSet = piggie->spotSet;
+    }
+}
+
+void Hogpile::pigRunAway(std::function<void()> callback) {
+    if (piggie) piggie->pigRunAway(std::move(callback));
+    else if (callback) callback();
+}
+
+void Hogpile::attachPigFace(const Clip& dialog) {
+    if (piggie) piggie->attachPigFace(dialog);
+}
+
+void Hogpile::cancelPig() {
+    if (!piggie) return;
+    piggie->teardown();
+    if (auto r = piggie->root(); r && r->parent()) r->parent()->removeChild(r.get());
+}
+
+void Hogpile::lockHudForPig() {
+    tutorDisabled = true;
+    for (auto* b : {&tutorBtn, &statsBtn, &leadersBtn, &myFarmBtn})
+        if (*b) (*b)->enable(false);
+    mmBtnEnableState = false;
+}
+
+void Hogpile::unlockHudForPig() {
+    tutorDisabled = false;
+    const bool named = !m_userNameLc.empty();
+    if (tutorBtn) tutorBtn->enable(uiButtonCurrentState);
+    // A guest (no lower-case user name) never gets stats, leaderboard or farm.
+    for (auto* b : {&statsBtn, &leadersBtn, &myFarmBtn})
+        if (*b) (*b)->enable(uiButtonCurrentState && named);
+    mmBtnEnableState = uiButtonCurrentState;
+}
