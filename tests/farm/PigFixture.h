@@ -55,7 +55,9 @@ public:
     std::shared_ptr<rt::MovieClip> getClip(const std::string& name) override {
         std::string n = name;
         if (auto it = substitute.find(name); it != substitute.end()) n = it->second;
-        if (missing.count(name) || !art->hasDefinition(n)) return nullptr;
+        if (missing.count(name)) return nullptr;
+        if (mainArt && mainArt->hasDefinition(n)) return mainArt->createClip(n);
+        if (!art->hasDefinition(n)) return nullptr;
         return art->createClip(n);
     }
     rt::Container* layer() override { return app_.display.get(); }
@@ -104,6 +106,8 @@ public:
 
     TestApp& app_;
     std::shared_ptr<rt::ArtMovie> art;
+    // The built main art, asked first when set; the test art serves what it lacks.
+    std::shared_ptr<rt::ArtMovie> mainArt;
     SequenceRandom rnd;
     std::unique_ptr<mTimer> vendorTimer;
     std::vector<std::string> log;
