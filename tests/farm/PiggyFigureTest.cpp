@@ -224,6 +224,23 @@ TEST_F(FigureTest, TheEntranceLocksTheHudPlaysBehindItsCloudAndOinksAfter) {
     EXPECT_EQ(host->count("cue Oink1"), 1);
 }
 
+TEST_F(FigureTest, TheCloudLeavesTheLiveLayerEvenWhileTheTutorialsLayerIsUp) {
+    makePig();
+    pig->waitPigEnter();
+    pig->ensurePigEnter();
+    auto live = app->display;
+    ASSERT_TRUE(pig->enterCloud);
+    ASSERT_EQ(pig->enterCloud->parent(), live.get());
+    auto tutorial = mSprite::make<mCompLayer>(0, std::nullopt, app.get());
+    app->addChild(tutorial);
+    app->display = tutorial;
+    ASSERT_TRUE(runUntil([&] { return !pig->pigIsEntering(); }, 3000));
+    EXPECT_FALSE(pig->enterCloud);
+    EXPECT_EQ(onLayer("cloudEn"), 0) << "not on the tutorial's layer";
+    app->display = live;
+    EXPECT_EQ(onLayer("cloudEn"), 0) << "nor on the live one";
+}
+
 TEST_F(FigureTest, AnOinkNeedsADrawOfAtLeastOneFifthAndAQuietPig) {
     host->rnd = SequenceRandom({1}, {0.1, 0.2});
     makePig();
