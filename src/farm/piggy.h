@@ -157,6 +157,8 @@ public:
     bool idleB = false;
     Clip enterCloud;
     bool oinkPending() const { return oinkTimer != nullptr; }
+    // A pending oink is dropped (the tutorial's board comes up).
+    void cancelOink();
 
     // Stops every step of every chain and clears the play state: no timer,
     // controller or flight runs afterwards, no callback comes, the HUD is
@@ -207,6 +209,7 @@ private:
     void pigDoneChewing();
     void doAwardTone();
     void serveQueue();
+    void headIdle(const std::string& from, const std::string& to);
     Clip newSnackPicture();
 
     // ---- growth

@@ -85,6 +85,8 @@ void piggy::doOink() {
     }, &host.app());
 }
 
+void piggy::cancelOink() { oinkTimer.reset(); }
+
 void piggy::oink() {
     // A throw, an idle or the entrance that began meanwhile keeps the head.
     if (snackInPlay || idleRunning || pigEntering) return;

@@ -138,21 +138,17 @@ void piggy::doAwardTone() {
     if (!cue.empty()) host.playCue(cue);
 }
 
-void piggy::lookAtBoard() {
-    if (snackInPlay || idleRunning || pigEntering || !piggie->visible()) return;
-    idleRunning = true;
-    headFaceGoTo("leftGA");
-    headFacePlayTo("shiftyE", [this] {
-        headFaceGoTo("idle");
-        idleRunning = false;
-    });
-}
+void piggy::lookAtBoard() { headIdle("leftGA", "shiftyE"); }
 
-void piggy::blink() {
+void piggy::blink() { headIdle("blinkA", "blinkE"); }
+
+// A small head-and-face animation between two labels, then back to rest;
+// never over a chain that waits on the head, nor on a hidden pig.
+void piggy::headIdle(const std::string& from, const std::string& to) {
     if (snackInPlay || idleRunning || pigEntering || !piggie->visible()) return;
     idleRunning = true;
-    headFaceGoTo("blinkA");
-    headFacePlayTo("blinkE", [this] {
+    headFaceGoTo(from);
+    headFacePlayTo(to, [this] {
         headFaceGoTo("idle");
         idleRunning = false;
     });

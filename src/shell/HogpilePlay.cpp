@@ -427,6 +427,7 @@ void Hogpile::toggleGameBitmap(bool show) {
 void Hogpile::beginTutor() {
     if (tutorInProgress) return;
     tutorInProgress = true;
+    if (piggie) piggie->cancelOink();
     savedLiveBoard = {fp, display, info, snacktype, cardArea, bg};
     if (display) display->setVisible(false);
     display = mSprite::make<mCompLayer>(0, std::nullopt, this);

@@ -222,6 +222,11 @@ TEST_F(FigureTest, TheEntranceLocksTheHudPlaysBehindItsCloudAndOinksAfter) {
     EXPECT_FALSE(pig->oinkPending()) << "cancelled at its first tick";
     run(2000);
     EXPECT_EQ(host->count("cue Oink1"), 1);
+    pig->doOink();
+    ASSERT_TRUE(pig->oinkPending());
+    pig->cancelOink();  // the tutorial's board comes up
+    run(1000);
+    EXPECT_EQ(host->count("cue Oink1"), 1);
 }
 
 TEST_F(FigureTest, TheCloudLeavesTheLiveLayerEvenWhileTheTutorialsLayerIsUp) {
