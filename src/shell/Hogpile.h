@@ -685,7 +685,7 @@ public:
     // its figure, growth, throws, bag and presence, and asks the shell for
     // its surroundings through pigHost_. Every call does nothing without a pig.
     void makePig();
-    rt::Point pigPlace() const;
+    rt::Point pigPlace();
     void changePigSize(bool newPig = false, bool mouthOpen = false, int startWeight = 0, int colour = -1,
                        int spots = -1);
     void pigRunAway(std::function<void()> callback);

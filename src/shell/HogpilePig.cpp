@@ -8,6 +8,7 @@
 #include "mKit/mButton.h"
 #include "mKit/mCompLayer.h"
 #include "mKit/mRandom.h"
+#include "platform/core/Container.h"
 #include "platform/core/MovieClip.h"
 #include "rounds/fpClientBase.h"
 #include "shell/Hogpile.h"
@@ -60,9 +61,16 @@ private:
 
 }  // namespace
 
-// Where the pig stands on the root layer: its feet, the origin of its
-// figure and of the flights, bags and clouds it puts on the layer.
-rt::Point Hogpile::pigPlace() const { return {DWIDTH - 120.0, DHEIGHT * 0.45}; }
+// Where the pig's root stands on the root layer, the origin of its figure
+// and of the flights, bags and clouds it puts there: the art's stand point
+// for the edition (the throws fly from the vendor's hand to it).
+rt::Point Hogpile::pigPlace() {
+    if (auto stand = myGetClip("pigStand"))
+        if (auto at = std::dynamic_pointer_cast<rt::Container>(stand)->getChildByName("stand_mc"))
+            return {at->x(), at->y()};
+    mTrace(kTraceWarning, "play screen: no pigStand.stand_mc; the pig stands at its 760 place");
+    return {165, 320};
+}
 
 void Hogpile::makePig() {
     if (!pigHost_) pigHost_ = std::make_shared<HogpilePigHost>(*this);

@@ -1,8 +1,7 @@
 // The pig over the built main art: every edition carries, on every size
-// and spot set, the labels the pig's chains wait for; and a throw played
-// on the main art's layers (the test art lending the clips the main art
-// does not draw yet) opens, holds, closes and chews, frame for frame the
-// same on a rerun.
+// and spot set, the clips and labels the pig's chains wait for; and a
+// throw played on the main art opens, holds, closes and chews, frame for
+// frame the same on a rerun.
 #include "PigFixture.h"
 #include "art/BuiltEdition.h"
 
@@ -18,6 +17,7 @@ TEST_F(MainArtPigTest, EveryEditionCarriesTheLabelsThePigsChainsWaitFor) {
         ASSERT_TRUE(movie);
         auto source = [&](const std::string& n) { return movie->hasDefinition(n) ? movie->createClip(n) : nullptr; };
         EXPECT_EQ(piggy::validateLayers(source), std::vector<std::string>{});
+        EXPECT_EQ(piggy::validateChainClips(source), std::vector<std::string>{});
     }
 }
 

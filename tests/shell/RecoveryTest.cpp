@@ -10,7 +10,7 @@
 #include "rounds/fpClient.h"
 #include "rounds/hand.h"
 #include "rounds/rules/RoundRecord.h"
-#include "rounds/standins/plainPig.h"
+#include "farm/piggy.h"
 
 namespace shelltest {
 namespace {
@@ -140,7 +140,9 @@ TEST_F(Recovery, QuitMidRoundAndResumeAfterARestartCardForCard) {
         EXPECT_EQ(boardOf(*resumed), left);
         EXPECT_FALSE(resumed->timeRunning) << "the clock stands until the first move";
         EXPECT_FALSE(resumed->interStitial) << "no between-rounds screen";
-        EXPECT_EQ(b->plainPigStandIn->entrances, 0) << "the pig stands, it does not enter";
+        ASSERT_TRUE(b->piggie);
+        EXPECT_FALSE(b->piggie->pigIsEntering()) << "the pig stands, it does not enter";
+        EXPECT_TRUE(b->piggie->root()->visible());
         b->saveRoundInProgress(false);
         EXPECT_EQ(b->playerRecord(b->ripName), saved) << "a save before the first move leaves the record as it was";
     }
