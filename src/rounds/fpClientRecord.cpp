@@ -143,6 +143,11 @@ bool fpClient::restoreRoundInProgress(const std::string& text, bool checkOnly) {
         checkDeckAgainst(r);
         return true;
     }
+    if (roundNumber >= 0 || timeRunning || inDealerPhase() || interStitial || newGameTimer) {
+        // A round laid over one in play would keep the old one's timers.
+        app.mTrace(mApp::kTraceWarning, "restoreRoundInProgress: only a fresh engine made for the restore takes a saved round");
+        return false;
+    }
     for (const std::string& note : read.notes) app.mTrace(mApp::kTraceWarning, "restoreRoundInProgress:", note);
     const rules::RecordSlots slots = rules::slotsOf(r);
 

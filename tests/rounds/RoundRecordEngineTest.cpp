@@ -319,6 +319,14 @@ TEST_F(RoundRecordEngine, ZeroSecondsLeftEndsTheRoundAtTheTickAfterTheFirstPlace
     EXPECT_TRUE(fp->playDealerOpen);
 }
 
+TEST_F(RoundRecordEngine, AnEngineInPlayTakesNoSavedRound) {
+    playAWhile(2, 3000);
+    const State playing = state();
+    EXPECT_FALSE(fp->restoreRoundInProgress(kWorkedExample));
+    EXPECT_EQ(state(), playing);
+    EXPECT_EQ(log.count("only a fresh engine made for the restore takes a saved round"), 1);
+}
+
 TEST_F(RoundRecordEngine, ARefusedRecordLeavesTheFreshEngineAsItWas) {
     const std::string hostile[] = {
         "R000850031002000004001R9S9S,,KD4H,AC,7D.3CJH8DQSTC5H.23,4,500,1,1,2,3..",
