@@ -16,11 +16,7 @@ protected:
     // A fresh board and engine per game, as the play screen builds them:
     // an engine's hit buttons take over the card table's "h1".."h4".
     void seeded(uint64_t seed) {
-        if (fp) shell->pig.setEngine(nullptr);
-        fp.reset();
-        for (auto* clip : {&shell->infoClip, &shell->tableClip})
-            if (*clip && (*clip)->parent()) (*clip)->parent()->removeChild(clip->get());
-        shell = std::make_unique<roundtest::RecordingShell>(*app);
+        freshShell();
         context.random().seed(seed);
         fp = std::make_shared<fpClient>(*shell, "Hogpile");
         shell->pig.setEngine(fp.get());

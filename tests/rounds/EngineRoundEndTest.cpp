@@ -27,15 +27,6 @@ protected:
         fp->blinkTimer.reset();
         fp->endOfDealerPhase();
     }
-    // A new shell and board for the next case (an engine's hit buttons take
-    // over the card table's); the old engine goes first.
-    void freshShell() {
-        if (fp) shell->pig.setEngine(nullptr);
-        fp.reset();
-        for (auto* clip : {&shell->infoClip, &shell->tableClip})
-            if (*clip && (*clip)->parent()) (*clip)->parent()->removeChild(clip->get());
-        shell = std::make_unique<roundtest::RecordingShell>(*app);
-    }
     // The caption a dialog button shows.
     std::string caption(const std::string& child) {
         std::string found = "<no caption>";

@@ -282,6 +282,15 @@ protected:
         fp = std::make_shared<fpClient>(*shell, "Hogpile", 0, 0, -1, false, std::move(random));
         shell->pig.setEngine(fp.get());
     }
+    // A new shell and board for the next case or game (an engine's hit
+    // buttons take over the card table's); the old engine goes first.
+    void freshShell() {
+        if (fp) shell->pig.setEngine(nullptr);
+        fp.reset();
+        for (auto* clip : {&shell->infoClip, &shell->tableClip})
+            if (*clip && (*clip)->parent()) (*clip)->parent()->removeChild(clip->get());
+        shell = std::make_unique<RecordingShell>(*app);
+    }
     // Runs the clock and the frames for ms milliseconds, 10 ms at a time.
     void run(int ms) {
         for (int t = 0; t < ms; t += 10) runtime.advance(10);

@@ -47,11 +47,7 @@ protected:
         app->m_traceLevel = mApp::kTraceVerbose;  // the self-check's lines
     }
     void freshShell() {
-        if (fp) shell->pig.setEngine(nullptr);
-        fp.reset();
-        for (auto* clip : {&shell->infoClip, &shell->tableClip})
-            if (*clip && (*clip)->parent()) (*clip)->parent()->removeChild(clip->get());
-        shell = std::make_unique<roundtest::RecordingShell>(*app);
+        EngineTest::freshShell();
         shell->colour = 5;
         shell->spots = 2;
     }
