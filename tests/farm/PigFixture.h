@@ -48,7 +48,7 @@ class TestApp : public mApp {};
 
 class RecordingHost : public piggyHost {
 public:
-    explicit RecordingHost(TestApp& a) : app_(a), rnd({1, 2, 3, 4, 5, 6, 7}, {0.5}) { art = pigTestArt(); }
+    explicit RecordingHost(mApp& a) : app_(a), rnd({1, 2, 3, 4, 5, 6, 7}, {0.5}) { art = pigTestArt(); }
 
     mApp& app() override { return app_; }
     mRandom& random() override { return rnd; }
@@ -104,7 +104,7 @@ public:
         return out;
     }
 
-    TestApp& app_;
+    mApp& app_;
     std::shared_ptr<rt::ArtMovie> art;
     // The built main art, asked first when set; the test art serves what it lacks.
     std::shared_ptr<rt::ArtMovie> mainArt;
