@@ -148,25 +148,25 @@ void perFrame(benchmark::State& state, const rt::Renderer& r) {
     state.counters["colourPasses/frame"] = static_cast<double>(st.colourPasses) / frames;
 }
 
-void BM_PlayScreenFullRedraw(benchmark::State& state) {
+// The whole target drawn each frame, after `forget` told the renderer
+// what to let go of.
+void wholeFrames(benchmark::State& state, void (*forget)(rt::Renderer&)) {
     if (!ready(state)) return;
     Frames f(midRound().stage());
     for (auto _ : state) {
-        f.renderer.reset();
+        forget(f.renderer);
         f.frame(midRound().stage());
     }
     perFrame(state, f.renderer);
 }
+
+void BM_PlayScreenFullRedraw(benchmark::State& state) {
+    wholeFrames(state, [](rt::Renderer& r) { r.reset(); });
+}
 BENCHMARK(BM_PlayScreenFullRedraw)->Unit(benchmark::kMillisecond);
 
 void BM_PlayScreenFullRedrawKeptPictures(benchmark::State& state) {
-    if (!ready(state)) return;
-    Frames f(midRound().stage());
-    for (auto _ : state) {
-        f.renderer.invalidateAll();
-        f.frame(midRound().stage());
-    }
-    perFrame(state, f.renderer);
+    wholeFrames(state, [](rt::Renderer& r) { r.invalidateAll(); });
 }
 BENCHMARK(BM_PlayScreenFullRedrawKeptPictures)->Unit(benchmark::kMillisecond);
 
