@@ -27,7 +27,7 @@ std::string Hogpile::getRoundRecoveryString(long long score, int weight, int rou
     }
     std::vector<std::string> notes;
     std::string text = rules::writeProgressRecord(record, &notes);
-    for (const std::string& note : notes) mTrace(kTraceWarning, "getRoundRecoveryString:", note);
+    for (const std::string& note : notes) rt::Log::line("getRoundRecoveryString: " + note);
     lastRoundRecoveryString = text;
     return text;
 }
@@ -85,10 +85,10 @@ bool Hogpile::recoverGame() {
     }
     if (liveEngine()) {
         // realInit would only start a new game on the board that stands.
-        mTrace(kTraceWarning, "recoverGame: a round engine is on the board already; the saved round waits");
+        rt::Log::line("recoverGame: a round engine is on the board already; the saved round waits");
         return false;
     }
-    for (const std::string& note : read.notes) mTrace(kTraceWarning, "recoverGame:", note);
+    for (const std::string& note : read.notes) rt::Log::line("recoverGame: " + note);
     const rules::RoundProgressRecord& head = read.record->head;
     if (head.pigColor && head.spotSet) {
         pigColor = *head.pigColor;
@@ -117,7 +117,7 @@ void Hogpile::doRecovery() {
     std::optional<rules::RoundProgressRecord> point;
     auto take = [&](const std::string& text, const char* where) {
         rules::ProgressRead read = rules::readProgressRecord(text);
-        for (const std::string& note : read.notes) mTrace(kTraceWarning, "doRecovery:", note);
+        for (const std::string& note : read.notes) rt::Log::line("doRecovery: " + note);
         if (read.record)
             point = read.record;
         else
@@ -130,7 +130,7 @@ void Hogpile::doRecovery() {
         if (const std::optional<std::string> cut = farm::cutTrailingRoundRecord(pigsString))
             take(*cut, "at the end of the farm");
         else
-            mTrace(kTraceWarning, "doRecovery: the farm's trailing record could not be cut");
+            rt::Log::line("doRecovery: the farm's trailing record could not be cut");
     }
     if (recoverGame()) return;
     if (point) {

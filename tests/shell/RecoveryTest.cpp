@@ -91,6 +91,19 @@ TEST_F(Recovery, AProgressPointResumesTheNextRoundWithThePigsLooks) {
     EXPECT_TRUE(engine->interStitial) << "the next round opens as any round does";
 }
 
+TEST_F(Recovery, AScorePastSixPlacesIsHeldSoTheLaterFieldsStayInPlace) {
+    auto a = launchAndStart();
+    a->pigColor = 2;
+    a->spotSet = 0;
+    a->setProgressPoint(12345678, 57, 3, 2);
+    EXPECT_EQ(a->playerRecord(a->lrcName), "R999999057003002002000R");
+    EXPECT_TRUE(log.contains("score 12345678 does not fit its 6 places"));
+    a->doRecovery();
+    ASSERT_TRUE(a->liveEngine());
+    EXPECT_EQ(a->liveEngine()->restore_Round, 3);
+    EXPECT_EQ(a->liveEngine()->restore_Weight, 57);
+}
+
 TEST_F(Recovery, AProgressPointAtTheEndOfTheFarmIsFoundByTheSameTestThatOfferedResume) {
     struct Case {
         const char* farm;
