@@ -155,7 +155,9 @@ private:
         db_.reset(raw);
         if (rc != SQLITE_OK) return failure();
         sqlite3_busy_timeout(db_.get(), lockWaitMs());
-        if (!exec("PRAGMA journal_mode=DELETE") || !exec("PRAGMA synchronous=FULL")) return failure();
+        // A write-ahead log synced at every commit: each flush is durable
+        // with one sync, and readers are not locked out by a writer.
+        if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=FULL")) return failure();
         // quick_check reads every page: a damaged file shows here rather
         // than halfway through a later read.
         Stmt check = prepare("PRAGMA quick_check");

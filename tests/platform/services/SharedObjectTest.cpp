@@ -201,8 +201,24 @@ TEST_F(SharedObjectTest, ALockedDatabaseIsLeftUntouched) {
     }
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     SharedObject::setLockWaitForTesting(0);
+    // A writer in the middle of its transaction: the write-ahead log lets
+    // this process read the last committed document, and its own flush is
+    // refused rather than overwriting the other's.
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        auto so = SharedObject::getLocal("doc", db);
+        EXPECT_FALSE(so->databaseWasReplaced());
+        ASSERT_TRUE(so->data().get("keep"));
+        EXPECT_EQ(so->data().get("keep")->asString(), "me");
+        so->data()["keep"] = "overwritten";
+        EXPECT_FALSE(so->flush()) << "the lock holder's document must not be replaced";
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    // A process that keeps the whole file to itself: nothing can be read,
+    // and the document read as empty must not replace the stored one.
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     {
         auto so = SharedObject::getLocal("doc", db);
         EXPECT_FALSE(so->databaseWasReplaced());
