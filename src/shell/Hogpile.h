@@ -63,6 +63,8 @@ class fpClient;
 class RoundShell;
 class piggyHost;
 class plainVendor;
+class playerGetter;
+class playerGetterCallbackHandler;
 class movieController;
 class mCompLayer;
 class vendorGuy;
@@ -253,14 +255,106 @@ public:
     // text clears it.
     void setPlayerRecord(const std::string& suffix, const std::string& record);
 
+    // Holds the saves of one action so that they reach the store in one
+    // flush: while a hold lives, saveSettingsData only notes the change; the
+    // last hold to end writes the whole document once. A kill in between
+    // leaves the store as it was before the action.
+    class SaveHold {
+    public:
+        explicit SaveHold(Hogpile& h) : h_(&h) { ++h.saveHolds_; }
+        SaveHold(SaveHold&& other) noexcept : h_(std::exchange(other.h_, nullptr)) {}
+        SaveHold(const SaveHold&) = delete;
+        SaveHold& operator=(const SaveHold&) = delete;
+        SaveHold& operator=(SaveHold&&) = delete;
+        ~SaveHold() {
+            if (h_) h_->endSaveHold();
+        }
+
+    private:
+        Hogpile* h_;
+    };
+    [[nodiscard]] SaveHold holdSaves() { return SaveHold(*this); }
+
 private:
     // A present (non-null) setting, or nullptr.
     const rt::Value* presentSetting(const std::string& key);
     hpsettings::SettingsStore settingsStore_;
     bool settingsUnsaved_ = false;
+    void endSaveHold();
+    int saveHolds_ = 0;
+    bool savePending_ = false;
 
 public:
     // ==== end settings ====
+
+    // ==== player profiles (HogpileProfiles.cpp; the rules and the dialog in players/) ====
+    // Offline, any number of local players share the device, each with its
+    // own keys: the escaped name plus a suffix (playerSettingsKey). What
+    // belongs to a player moves with it on a rename.
+    static const std::vector<std::string>& playerKeySuffixes();
+    // The player-list dialog's handler (players/playerGetterCallbackHandler.h),
+    // answered by the operations below.
+    playerGetterCallbackHandler& playerHandler();
+    std::string getPreviousPlayer();
+    std::vector<std::string> getPlayerList() { return getPlayerListReal(true); }
+    // The saved list unescaped (duplicates and empty names repaired, with a
+    // log line); without a saved list, "Farmer" alone or nothing.
+    std::vector<std::string> getPlayerListReal(bool withDefault);
+    static void fixPlayerList(std::vector<std::string>& names, bool toStore);
+    void setPlayerList(const std::vector<std::string>& names);
+    // Renames a player; everything kept under its keys moves with it, in
+    // one flush. A pending prompt ends with the new name as the player.
+    void renamePlayer(const std::string& oldName, const std::string& newName);
+    void renameCancelled();
+    // Drops a player's farm, best score and runaway count.
+    void removePlayerStats(const std::string& name);
+    // Switches to the chosen player (none: the dialog closed without one).
+    void playerNameSelected(const std::optional<std::string>& name);
+    // Offline, while no name was ever chosen, kept or confirmed.
+    bool isUsingDefaultName();
+    // Opens the dialog for the first name (mode 2) or a rename (mode 1);
+    // `done` runs once when the box ends, by a name or a cancel.
+    void showChangeFarmerName(std::function<void()> done);
+    void askPlayerRename(std::function<void()> done);
+    // Offers an offline game to the local top 50; true when it entered.
+    bool checkHighScore(long long score, bool keptPig, int weight);
+    // The stored leaderboard (in order and within the limit), or an empty list.
+    rt::Value getHighScores();
+    // The game server's farm update and game end, in their offline forms:
+    // the farm stored for the player; the best score raised, the game
+    // offered to the top 50 and the offline state stored.
+    void sendSetFarm(const std::string& farmText);
+    void sendGameOverMessage(long long score, bool keptPig, int weight);
+    // A game's end holds its saves from gameOver to sendGameOverMessage (or
+    // to the end of that frame), so the cleared records, the farm, the
+    // scores and the leaderboard reach the store together.
+    void holdGameEndSaves();
+    void releaseGameEndSaves();
+    // The open dialog and the pending prompt's callback.
+    std::shared_ptr<playerGetter> playerLister;
+    std::function<void()> playerRenameCallback;
+    // Opens the dialog in a mode; the keyboard rule and offsets as the shell
+    // gives them. Answers whether one opened.
+    bool openPlayerGetter(int mode, std::function<void()> done, int renameOffset = 0);
+    // Repairs a farm whose fair code is no letter (a log line): the code
+    // becomes the first fair's, every pig record stays. True when repaired.
+    bool repairFarmCode();
+
+    // The in-game menu under a switch of player goes, and the screens are
+    // torn down for the player screen (the player screen rebuilds itself).
+    void showScreensForNewPlayer();
+
+private:
+    void endPendingPrompt();
+    void movePlayerKeys(const std::string& oldName, const std::string& newName);
+    void keepNameAsChosen(const std::string& name);
+    std::shared_ptr<playerGetterCallbackHandler> playerHandler_;
+    bool currentPlayerRemoved_ = false;
+    std::optional<SaveHold> gameEndHold_;
+    std::unique_ptr<mTimer> gameEndFlush_;
+
+public:
+    // ==== end player profiles ====
 
     // ==== language (HogpileLanguage.cpp; the rules in language/) ====
     // The start-up language choice of an installed application: the
@@ -545,14 +639,10 @@ public:
     virtual void fpGoBackground();
     virtual void fpOnKey(const std::string& ch);
     virtual void fpCancelControllers(fpClientBase& engine);
-    // -- the end of a game (HogpilePlay.cpp; the name entry in HogpileLater.cpp) --
+    // -- the end of a game (HogpilePlay.cpp; the name entry with the player profiles) --
     // The kept pig of the live engine appended to the farm string, the
     // farm's count and weight raised, and the farm saved offline.
     void updateFarm();
-    // The player never chose a name, and the first-name entry (done
-    // follows its end); plain until player profiles fill them.
-    virtual bool isUsingDefaultName();
-    virtual void showChangeFarmerName(std::function<void()> done);
     // The player-list dialog.
     virtual bool playerListerOpen();
     virtual void playerListerOnKey(const std::string& ch, unsigned charCode, unsigned keyCode,

@@ -25,11 +25,6 @@ void Hogpile::continueToGame() {
 void Hogpile::aboutToExit() {
     if (auto* live = liveEngine()) live->completeDeferredGameEnd();
 }
-bool Hogpile::isUsingDefaultName() { return false; }
-void Hogpile::showChangeFarmerName(std::function<void()> done) {
-    mTrace(kTraceInfo, "showChangeFarmerName: no name entry yet");
-    if (done) done();
-}
 void Hogpile::onBarkerTimer(double) { mTrace(kTraceInfo, "onBarkerTimer: no barker yet"); }
 void Hogpile::createChatHandler() { mTrace(kTraceInfo, "createChatHandler: no chat pane yet"); }
 void Hogpile::createCrossPromo() { mTrace(kTraceInfo, "createCrossPromo: no cross promotion yet"); }
@@ -57,8 +52,6 @@ bool Hogpile::wrapperSavePrefs(const std::string&) {
 
 // ---- what lifecycle, input and ads call ----
 void Hogpile::goMenu(mButton*) { mTrace(kTraceInfo, "goMenu: no in-game menu yet"); }
-bool Hogpile::playerListerOpen() { return false; }
-void Hogpile::playerListerOnKey(const std::string&, unsigned, unsigned, rt::KeyboardEvent&) {}
 void Hogpile::cleanupLangMenu() { langMenu = nullptr; }
 bool Hogpile::hasBirdsEyeView() { return false; }
 bool Hogpile::birdsEyeLButtonDown(int, int) { return false; }

@@ -68,6 +68,9 @@ void Hogpile::createStatsPanels() {
 // ---------------------------------------------------------------- game over
 
 void Hogpile::gameOver(int score, int seconds) {
+    // The game's end is one save: the cleared records here, the farm and
+    // the scores with sendGameOverMessage.
+    holdGameEndSaves();
     // A finished game can be resumed neither from its snapshot nor from its
     // last progress point.
     forgetProgressPoint();

@@ -117,8 +117,8 @@ public:
     int farmPigCount() override { return h.pigCount; }
     void gameOver(long long score, int seconds) override { h.gameOver(static_cast<int>(score), seconds); }
     // ---- the end of a round and of a game; plain where the shell's part is still to come
-    void sendGameOverMessage(long long, bool, int) override {
-        if (h.conn) h.mTrace(mApp::kTraceInfo, "sendGameOverMessage: the server session is to send MSG_HOGPILE_GAMEOVER");
+    void sendGameOverMessage(long long score, bool keeper, int weight) override {
+        h.sendGameOverMessage(score, keeper, weight);
     }
     void submitScore() override { h.submitScore(); }
     void updateFarm() override { h.updateFarm(); }

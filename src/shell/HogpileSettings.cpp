@@ -65,6 +65,11 @@ rt::Value& Hogpile::getSettingsData() {
 }
 
 bool Hogpile::saveSettingsData(const rt::Value& settings) {
+    if (saveHolds_ > 0) {
+        // Held: the last hold to end writes the document once.
+        savePending_ = true;
+        return true;
+    }
     const std::string text = hpsettings::settingsAsXML(settings);
     bool saved = false;
     if (settingsInPageWrapper()) {
@@ -80,6 +85,12 @@ bool Hogpile::saveSettingsData(const rt::Value& settings) {
     settingsUnsaved_ = !saved;
     if (saved) mTrace(kTraceInfo, "settings saved,", static_cast<int>(text.size()), "bytes");
     return saved;
+}
+
+void Hogpile::endSaveHold() {
+    if (--saveHolds_ > 0 || !savePending_) return;
+    savePending_ = false;
+    saveSettingsData(getSettingsData());
 }
 
 std::string Hogpile::settingsAsXML(const rt::Value& settings) { return hpsettings::settingsAsXML(settings); }
