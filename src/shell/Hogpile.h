@@ -340,6 +340,9 @@ public:
     // becomes the first fair's, every pig record stays. True when repaired.
     bool repairFarmCode();
 
+    // Whether the player chosen last has a round or a progress point to
+    // resume (the player screen shown for it offers Resume).
+    bool newPlayerCanResume = false;
     // The in-game menu under a switch of player goes, and the screens are
     // torn down for the player screen (the player screen rebuilds itself).
     void showScreensForNewPlayer();

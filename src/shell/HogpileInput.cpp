@@ -112,6 +112,8 @@ bool Hogpile::onLButtonUp(int, int) { return skipSplashOnRelease(); }
 // ---------------------------------------------------------------- teardown
 
 void Hogpile::dispose() {
+    // A game's end still held goes to the store before the run ends.
+    releaseGameEndSaves();
     mApp::dispose();
     finishRoundTimer = nullptr;
     killBarkerTimer();

@@ -294,6 +294,7 @@ void Hogpile::playerNameSelected(const std::optional<std::string>& chosen) {
         // from the new farm, not from them.
         getOfflineSettings(true);
         gamesAtCurrentLocation = getGamesAtLocation();
+        newPlayerCanResume = hasRecoveryString() || hasRoundRecovery();
         if (bestScore == 0) saveOfflineSettings();
         if (repairFarmCode()) {
             PigCountWeight record;

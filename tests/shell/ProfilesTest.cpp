@@ -284,6 +284,11 @@ TEST_F(Profiles, AGameEndAndARenameEachReachTheStoreInOneFlush) {
     EXPECT_EQ(commits, 0);
     runtime->stepFrames(1);
     EXPECT_EQ(commits, 1);
+    commits = 0;
+    // Nor is one lost when the run ends first.
+    a->gameOver(6, 1);
+    a->dispose();
+    EXPECT_EQ(commits, 1);
 }
 
 // A kill at the one commit of a game's end (in a forked child) leaves the
