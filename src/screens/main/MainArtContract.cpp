@@ -47,6 +47,7 @@ const ContractTable& mainArtTables() {
             &welcomeTable(),
             &winnerTable(),
             &pigTable(),
+            &profilesTable(),
         };
         for (const ContractTable* part : parts) t.insert(t.end(), part->begin(), part->end());
         return t;

@@ -61,6 +61,10 @@ const ContractTable& winnerTable();
 // The pig figure: its root and the layers of every size and spot set.
 const ContractTable& pigTable();
 
+// The player profile dialogs: list, rows, name boxes, delete question,
+// first-name dialog and keyboard.
+const ContractTable& profilesTable();
+
 // Every table of the main art, joined.
 const ContractTable& mainArtTables();
 
