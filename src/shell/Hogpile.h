@@ -349,6 +349,9 @@ public:
 
 private:
     void endPendingPrompt();
+    void forgetPlayerLister();
+    std::shared_ptr<playerGetter> retiredLister_;
+    std::unique_ptr<mTimer> listerRelease_;
     void movePlayerKeys(const std::string& oldName, const std::string& newName);
     void keepNameAsChosen(const std::string& name);
     std::shared_ptr<playerGetterCallbackHandler> playerHandler_;

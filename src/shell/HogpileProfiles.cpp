@@ -205,10 +205,22 @@ void Hogpile::renameCancelled() {
     endPendingPrompt();
 }
 
+void Hogpile::forgetPlayerLister() {
+    if (!playerLister) return;
+    // The dialog may be running the click or key that closed it: it goes at
+    // the end of the frame.
+    retiredLister_ = std::move(playerLister);
+    playerLister = nullptr;
+    listerRelease_ = std::make_unique<mTimer>(0, false, [this](double) {
+        retiredLister_ = nullptr;
+        listerRelease_ = nullptr;
+    }, this);
+}
+
 void Hogpile::endPendingPrompt() {
     std::function<void()> done = std::move(playerRenameCallback);
     playerRenameCallback = nullptr;
-    playerLister = nullptr;
+    forgetPlayerLister();
     if (done) done();
 }
 
@@ -230,7 +242,7 @@ bool Hogpile::openPlayerGetter(int mode, std::function<void()> done, int renameO
     if (!playerLister->isOpen()) {
         // No art for the dialog: the prompt ends at once, as a cancel.
         rt::Log::line("players: the player-list art is missing; the dialog cannot open");
-        playerLister = nullptr;
+        forgetPlayerLister();
         if (playerRenameCallback) renameCancelled();
         return false;
     }
@@ -270,7 +282,7 @@ void Hogpile::playerNameSelected(const std::optional<std::string>& chosen) {
     std::string name;
     if (!chosen) {
         if (!getPlayerListReal(false).empty()) {
-            playerLister = nullptr;
+            forgetPlayerLister();
             return;
         }
         name = defaultPlayerName;
@@ -278,7 +290,7 @@ void Hogpile::playerNameSelected(const std::optional<std::string>& chosen) {
         name = *chosen;
     }
     if (name == m_userName && !currentPlayerRemoved_) {
-        playerLister = nullptr;
+        forgetPlayerLister();
         return;
     }
     {
@@ -304,7 +316,7 @@ void Hogpile::playerNameSelected(const std::optional<std::string>& chosen) {
             saveOfflineSettings();
         }
     }
-    playerLister = nullptr;
+    forgetPlayerLister();
     showScreensForNewPlayer();
 }
 

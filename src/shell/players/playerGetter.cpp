@@ -117,6 +117,12 @@ std::shared_ptr<mButton> playerGetter::makeButton(rt::DisplayObject* in, const s
         rt::Log::line("players: the dialog art has no button \"" + child + "\"");
         return nullptr;
     }
+    return makeButtonOn(clip, std::move(run), captionKey, push);
+}
+
+std::shared_ptr<mButton> playerGetter::makeButtonOn(const std::shared_ptr<rt::MovieClip>& clip, std::function<void()> run,
+                                                    const std::string& captionKey, bool push) {
+    if (!clip) return nullptr;
     auto b = mButton::create(0, clip, app, [run = std::move(run)](mButton*) { run(); }, push);
     if (!captionKey.empty()) handler_->localizeButton(b.get(), captionKey);
     return b;
@@ -155,9 +161,15 @@ void playerGetter::setListButtonsVisible(bool on) {
         if (auto* b = button(name)) b->setVisible(arrows);
 }
 
+void playerGetter::retire(std::shared_ptr<mButton>& button) {
+    if (!button) return;
+    button->dispose();
+    retired_.push_back(std::move(button));
+    button = nullptr;
+}
+
 void playerGetter::removeRows() {
-    for (auto& b : nameButtons_)
-        if (b) b->dispose();
+    for (auto& b : nameButtons_) retire(b);
     nameButtons_.clear();
     for (auto& clip : rowClips_) removeFromParent(clip);
     rowClips_.clear();
@@ -177,8 +189,7 @@ void playerGetter::showList(std::optional<int> selected, bool scrollTo) {
         rows->addChild(clip);
         y += clip->height();
         rowClips_.push_back(clip);
-        auto b = makeButton(rows, clip->name(), std::move(run), "", push);
-        return b;
+        return makeButtonOn(std::dynamic_pointer_cast<rt::MovieClip>(clip), std::move(run), "", push);
     };
     for (int row = 0; row < state_.rowCount(); ++row) {
         if (auto b = addRow("namemBtn", [this, row] { onName(row); }, true)) nameButtons_.push_back(b);
@@ -316,8 +327,7 @@ void playerGetter::openBox(const char* symbol, bool rename) {
 void playerGetter::closeBox() {
     inputChange_ = {};
     removeKeyboard();
-    for (auto* b : {&boxOK_, &boxCancel_})
-        if (*b) (*b)->dispose(), b->reset();
+    for (auto* b : {&boxOK_, &boxCancel_}) retire(*b);
     if (box_ && box_ != dlg_) removeFromParent(box_);
     box_ = nullptr;
     if (state_.open == Part::NameBox || state_.open == Part::RenameBox) state_.open = Part::None;
@@ -427,8 +437,7 @@ void playerGetter::onJustReNameEnterCancel() {
 
 void playerGetter::removeOpenParts() {
     closeBox();
-    for (auto* b : {&confirmOK_, &confirmCancel_})
-        if (*b) (*b)->dispose(), b->reset();
+    for (auto* b : {&confirmOK_, &confirmCancel_}) retire(*b);
     removeFromParent(confirm_);
     confirm_ = nullptr;
     state_.open = Part::None;
@@ -454,8 +463,7 @@ void playerGetter::showKeyboard() {
 }
 
 void playerGetter::removeKeyboard() {
-    for (auto& [key, b] : kbdKeyLookup)
-        if (b) b->dispose();
+    for (auto& [key, b] : kbdKeyLookup) retire(b);
     kbdKeyLookup.clear();
     removeFromParent(kb_);
     kb_ = nullptr;
@@ -535,8 +543,7 @@ bool playerGetter::onKeyRelease(const std::string&, unsigned, unsigned keyCode, 
 void playerGetter::cleanup() {
     removeOpenParts();
     removeRows();
-    for (auto& [name, b] : listButtons_)
-        if (b) b->dispose();
+    for (auto& [name, b] : listButtons_) retire(b);
     listButtons_.clear();
     sidePanels_.clear();
     removeFromParent(dlg_);

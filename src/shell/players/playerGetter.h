@@ -44,6 +44,8 @@ public:
     bool onKeyPress(const std::string& ch, unsigned charCode, unsigned keyCode, rt::KeyboardEvent& event) override;
     bool onKeyRelease(const std::string& ch, unsigned charCode, unsigned keyCode, rt::KeyboardEvent& event) override;
     // Closes the dialog: the keyboard, the open parts, every button, the clip.
+    // The shell keeps the closed dialog until the end of the frame, so a
+    // click or key that closed it returns into live objects.
     void cleanup();
 
     // ---- for the dialog's tests and the shell
@@ -90,6 +92,11 @@ private:
     void setListButtonsVisible(bool on);
     std::shared_ptr<mButton> makeButton(rt::DisplayObject* in, const std::string& child, std::function<void()> run,
                                         const std::string& captionKey = "", bool push = false);
+    std::shared_ptr<mButton> makeButtonOn(const std::shared_ptr<rt::MovieClip>& clip, std::function<void()> run,
+                                          const std::string& captionKey, bool push);
+    // A button leaves the dialog disposed but alive until the dialog goes:
+    // it may be the one whose click is running.
+    void retire(std::shared_ptr<mButton>& button);
     void setHeader(const std::string& key, const std::string& english);
     void placeDialog(rt::DisplayObject& clip);
     std::optional<size_t> caretByte() const;
@@ -118,5 +125,6 @@ private:
     std::shared_ptr<mButton> boxOK_, boxCancel_, confirmOK_, confirmCancel_;
     std::map<std::string, std::shared_ptr<mButton>> kbdKeyLookup;
     std::vector<Clip> sidePanels_;
+    std::vector<std::shared_ptr<mButton>> retired_;
     rt::Subscription inputChange_;
 };
