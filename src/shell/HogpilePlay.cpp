@@ -124,10 +124,8 @@ public:
     void updateFarm() override { h.updateFarm(); }
     int& wins() override { return h.wins; }
     int& losses() override { return h.losses; }
-    // The plain pig has no run-away animation: it is gone at once.
-    void pigRunAway(std::function<void()> done) override {
-        if (done) done();
-    }
+    // The pig trots off through its cloud; without a pig the engine goes on at once.
+    void pigRunAway(std::function<void()> done) override { h.pigRunAway(std::move(done)); }
     bool isUsingDefaultName() override { return h.isUsingDefaultName(); }
     void showChangeFarmerName(std::function<void()> done) override { h.showChangeFarmerName(std::move(done)); }
     bool needsAd() override { return h.needsAd(); }
@@ -143,7 +141,7 @@ public:
     void showMap(std::function<void()>) override { h.mTrace(mApp::kTraceInfo, "showMap: no fair map yet"); }
     void onLeaders() override { h.mTrace(mApp::kTraceInfo, "onLeaders: no leaderboard yet"); }
     void goMenu() override { h.goMenu(nullptr); }
-    void attachPigFace(const Clip&) override {}
+    void attachPigFace(const Clip& dialog) override { h.attachPigFace(dialog); }
     bool hasUserName() override { return !h.m_userNameLc.empty(); }
     bool& flattenRoundDlg() override { return h.flattenRoundDlg; }
     int& snacksInBag() override { return h.snacksInBag; }

@@ -84,5 +84,19 @@ TEST_F(PigPresence, ARelaunchsCleanupAmidAThrowLeavesNothingRunning) {
     EXPECT_FALSE(a->tutorDisabled);
 }
 
+TEST_F(PigPresence, TheEnginesRunAwayWaitsForThePigToTrotOff) {
+    auto a = playing();
+    auto& shell = a->roundShell();
+    shell.ensurePigEnter();
+    ASSERT_TRUE(pumpUntil([&] { return !shell.pigIsEntering(); }));
+    int done = 0;
+    shell.pigRunAway([&] { ++done; });
+    EXPECT_EQ(done, 0) << "not at once";
+    ASSERT_TRUE(a->piggie->enterCloud) << "the main art's cloudEx behind the pig";
+    ASSERT_TRUE(pumpUntil([&] { return done > 0; }));
+    EXPECT_FALSE(a->piggie->root()->visible());
+    EXPECT_FALSE(a->piggie->enterCloud);
+}
+
 }  // namespace
 }  // namespace shelltest
