@@ -12,6 +12,8 @@
 #include "platform/pixels/PixelBuffer.h"
 #include "platform/render/Renderer.h"
 #include "farm/piggy.h"
+#include "shell/players/playerGetter.h"
+#include "platform/text/TextField.h"
 
 namespace shelltest {
 namespace {
@@ -43,8 +45,14 @@ protected:
             run(a, 800);
             return engine->roundChild && engine->roundChild->stage();
         };
+        // The deal, once the pig has trotted in and the vendor has dealt.
+        auto untilDealt = [&](int maxMs) {
+            for (int t = 0; t < maxMs && engine->cardsLeft >= 48; t += 100) run(a, 100);
+            run(a, 800);
+            return engine->cardsLeft < 48;
+        };
         engine->interMouseDown();
-        run(a, 2460);
+        ASSERT_TRUE(untilDealt(10000)) << "the first deal";
         shot("deal");
         const char* keys[] = {"1", "2", "3", "4"};
         for (int i = 0; i < 14; ++i) {
@@ -69,13 +77,31 @@ protected:
         engine->roundDlgDone();
         ASSERT_TRUE(engine->interStitial);
         engine->interMouseDown();
-        run(a, 2460);
+        ASSERT_TRUE(untilDealt(10000)) << "the second deal";
         // A later round, missed: from round index 4 on the pig is kept.
         engine->roundNumber = 4;
         engine->pigWeight = 152;
         engine->stopRoundEarly();
         run(a, 600);
         engine->doPlayDealer();
+        // The game's first end asks a player still called Farmer for a name
+        // before the keeper dialog.
+        for (int t = 0; t < 20000 && !a->playerLister; t += 100) run(a, 100);
+        ASSERT_TRUE(a->playerLister) << "the first-name prompt at the game's end";
+        shot("name-entry");
+        {
+            // Typed into the desktop's text field, confirmed by a released Enter.
+            auto* input = a->playerLister->inputField();
+            ASSERT_TRUE(input);
+            input->setText("Ted");
+            rt::Event change(rt::ev::CHANGE);
+            input->dispatchEvent(change);
+            rt::KeyboardEvent up(rt::ev::KEY_UP);
+            a->playerLister->onKeyRelease("", 0, mApp::VK_ENTER, up);
+        }
+        run(a, 200);
+        ASSERT_FALSE(a->playerLister) << "the prompt closes on Enter";
+        EXPECT_EQ(a->m_userName, "Ted");
         ASSERT_TRUE(untilDialogShows(20000)) << "the keeper dialog";
         shot("keeper");
         engine->secondEndOfRoundDialog();
