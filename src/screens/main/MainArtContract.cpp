@@ -48,6 +48,7 @@ const ContractTable& mainArtTables() {
             &winnerTable(),
             &pigTable(),
             &profilesTable(),
+            &statsTable(),
         };
         for (const ContractTable* part : parts) t.insert(t.end(), part->begin(), part->end());
         return t;

@@ -65,6 +65,10 @@ const ContractTable& pigTable();
 // first-name dialog and keyboard.
 const ContractTable& profilesTable();
 
+// The stats dialog, the leaderboard and its rows, the fair map and its
+// roads.
+const ContractTable& statsTable();
+
 // Every table of the main art, joined.
 const ContractTable& mainArtTables();
 
