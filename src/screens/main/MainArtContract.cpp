@@ -49,6 +49,7 @@ const ContractTable& mainArtTables() {
             &pigTable(),
             &profilesTable(),
             &statsTable(),
+            &vendorTable(),
         };
         for (const ContractTable* part : parts) t.insert(t.end(), part->begin(), part->end());
         return t;

@@ -69,6 +69,9 @@ const ContractTable& profilesTable();
 // roads.
 const ContractTable& statsTable();
 
+// The snack vendor's parts, heads, hats and card flights.
+const ContractTable& vendorTable();
+
 // Every table of the main art, joined.
 const ContractTable& mainArtTables();
 
