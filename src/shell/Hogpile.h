@@ -62,12 +62,12 @@ class fpClientBase;
 class fpClient;
 class RoundShell;
 class piggyHost;
-class plainVendor;
 class playerGetter;
 class playerGetterCallbackHandler;
 class movieController;
 class mCompLayer;
 class vendorGuy;
+class vendorHost;
 class piggy;
 namespace mainart {
 class MainArtFactory;
@@ -762,8 +762,11 @@ public:
     // The banner's timer exists from the second showing on (the first only
     // arms it), so the attention animation needs a later move or deal.
     bool finishRoundArmed = false;
-    // The vendor until the farm code brings its own behind the same calls.
-    std::shared_ptr<plainVendor> plainVendorStandIn;
+    // ==== the vendor (HogpileVendor.cpp) ====
+    // A new vendor on the root layer at "vStrt", the previous one cancelled.
+    void makeVendor();
+    std::shared_ptr<vendorHost> vendorHost_;
+    // ==== end the vendor ====
     // The live board while the tutorial's board is up.
     struct SavedBoard {
         std::shared_ptr<fpClientBase> engine;

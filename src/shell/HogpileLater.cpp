@@ -64,7 +64,6 @@ void Hogpile::adWrapperShowAd(std::function<void()> next) {
     mTrace(kTraceInfo, "adWrapperShowAd: no ad wrapper yet");
     if (next) next();
 }
-void Hogpile::cancelVendor() {}
 void Hogpile::cancelPlayScreenControllers() {}
 void Hogpile::cleanupWalkers() {}
 void Hogpile::exitBirdsEyeAndPool() {}

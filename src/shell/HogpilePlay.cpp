@@ -6,13 +6,13 @@
 
 #include "farm/movieController.h"
 #include "farm/piggy.h"
+#include "farm/vendorGuy.h"
 #include "mKit/mButton.h"
 #include "mKit/mCompLayer.h"
 #include "platform/core/MovieClip.h"
 #include "platform/text/TextField.h"
 #include "rounds/RoundShell.h"
 #include "rounds/fpClient.h"
-#include "rounds/standins/plainVendor.h"
 #include "shell/Hogpile.h"
 #include "shell/sound/hpAudio.h"
 
@@ -99,12 +99,12 @@ public:
     void gameIdleAnim() override {
         if (auto* p = pig()) p->gameIdleAnim();
     }
-    bool hasVendor() override { return static_cast<bool>(h.plainVendorStandIn); }
+    bool hasVendor() override { return static_cast<bool>(h.guy); }
     void vendorDealCard(const Clip& card, DealArrival arrival) override {
-        if (h.plainVendorStandIn) h.plainVendorStandIn->dealCard(card, std::move(arrival));
+        if (h.guy) h.guy->dealCard(card, std::move(arrival));
     }
     void vendorCanBlink(bool on) override {
-        if (h.plainVendorStandIn) h.plainVendorStandIn->canBlink(on);
+        if (h.guy) h.guy->canBlink(on);
     }
     int playCue(const std::string& cue) override { return h.sound ? h.sound->play(cue) : -1; }
     void stopCue(int id) override {
@@ -216,8 +216,8 @@ void Hogpile::startPlay(bool withArguments, long long score, int weight, int rou
     // 3. The fair's background.
     bg = newClip(getBgName(currentLocation + 1));
     if (bg && display) display->addChild(bg);
-    // 4. The vendor: the plain stand-in deals from above the deal place.
-    plainVendorStandIn = std::make_shared<plainVendor>(*this, rt::Point{DWIDTH / 2.0, 50});
+    // 4. The vendor, behind the HUD's felt.
+    makeVendor();
     // 5, 6. The HUD, its buttons and texts.
     info = newClip(hudSymbol());
     if (info) {
@@ -401,6 +401,7 @@ void Hogpile::fixSnackType(const Clip& sign, bool) {
 }
 
 void Hogpile::resetBackground(int round) {
+    if (guy) guy->customize(round);
     auto strip = childOf(bg, "bkgnd_wide_mc");
     if (!strip) return;
     double dx = display ? display->x() : 0;

@@ -1,9 +1,10 @@
 // The play screen on a launched Hogpile over the built main art: the board
 // and its order, the engine made on it, a second realInit reusing it, the
-// HUD lock and the guest rule, the banner's timer, the background's scroll
-// and the tutorial's board swap.
+// HUD lock and the guest rule, the banner's timer, the background's scroll,
+// the vendor's place and deal, and the tutorial's board swap.
 #include "ShellFixture.h"
 #include "SystemLanguages.h"
+#include "farm/vendorGuy.h"
 #include "mKit/mButton.h"
 #include "mKit/mCompLayer.h"
 #include "platform/core/MovieClip.h"
@@ -233,6 +234,30 @@ TEST_F(PlayScreen, KeysReachTheEngineAndAWholeDealRunsOnTheBoard) {
     EXPECT_TRUE(engine->timeRunning);
     a->fullCleanup();
     EXPECT_TRUE(engine->newGameRequired) << "a lost connection forces a new game";
+}
+
+TEST_F(PlayScreen, TheVendorStandsBehindTheHudDressedForTheRoundAndDealsTheUpCard) {
+    auto a = playing();
+    ASSERT_TRUE(a->guy);
+    int vendor = indexOn(*a, a->guy->root());
+    EXPECT_GE(vendor, 0);
+    EXPECT_LT(vendor, indexOn(*a, a->info)) << "the felt covers him below the rail";
+    if (a->bg) {
+        EXPECT_LT(indexOn(*a, a->bg), vendor);
+    }
+    auto* engine = a->liveEngine();
+    engine->interMouseDown();
+    run(a, 3000);
+    ASSERT_EQ(engine->currDealerCard, 4) << "the up card came through the vendor's deal";
+    EXPECT_EQ(a->guy->look(), engine->getRoundSnackNumber(0) + 1);
+    EXPECT_TRUE(a->guy->headDrawing() && a->guy->hatDrawing());
+    EXPECT_FALSE(a->guy->dealing());
+    EXPECT_FALSE(a->guy->flight()) << "the flight left once the card arrived";
+    EXPECT_TRUE(a->guy->blinking()) << "the arrival lets him blink until the clock starts";
+    a->fpOnKey("1");
+    EXPECT_FALSE(a->guy->blinking());
+    a->cancelVendor();
+    EXPECT_EQ(a->guy->root()->parent(), nullptr);
 }
 
 // Pictures of a real round on the built main art, to look at: the deal,
