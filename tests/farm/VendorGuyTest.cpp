@@ -201,6 +201,15 @@ TEST_F(VendorGuyTest, AThrowWindsUpToTheHandThenFollowsThroughToTheEnd) {
         << "the throw is in progress until its end callback returns";
     EXPECT_FALSE(guy->throwInProgress());
     for (int i = 0; i < farm::kVendorParts; ++i) EXPECT_EQ(frameOf(i), labelFrame(i, "vStrt")) << i;
+    // The snack flights start where the hand lets go: the pig art's
+    // throwFrom point, (586, 205) on the standard stage.
+    guy->part(4)->gotoAndStop(labelFrame(4, "vHand"));
+    ASSERT_EQ(guy->part(4)->numChildren(), 1);
+    // The hand's middle lies 84 down the arm from the shoulder, the
+    // drawing's origin.
+    rt::Point hand = guy->part(4)->getChildAt(0)->localToGlobal({0, 84});
+    EXPECT_NEAR(hand.x, 586, 3);
+    EXPECT_NEAR(hand.y, 205, 3);
 }
 
 TEST_F(VendorGuyTest, AThrowWaitsOutABlinkAndStartsWithTheFaceAtRest) {
