@@ -5,6 +5,7 @@
 // winner dialog.
 #include "farm/piggy.h"
 #include "farm/piggyHost.h"
+#include "farm/vendorGuy.h"
 #include "mKit/mButton.h"
 #include "mKit/mCompLayer.h"
 #include "mKit/mRandom.h"
@@ -35,12 +36,26 @@ public:
     int getQuotaCount() override { return h.fp ? h.fp->getQuotaCount() : 12; }
     int getSnackCount() override { return h.fp ? h.fp->getSnackCount() : 0; }
     std::shared_ptr<rt::DisplayObject> getSnackAnim() override { return h.fp ? h.fp->getSnackAnim() : nullptr; }
-    // The plain vendor stand-in has no wind-up: his hand is up at once.
+    // The vendor's throw: the snack leaves at his "vHand"; once he has
+    // followed through he goes back to "vStrt". Without a vendor the hand
+    // is up at once.
     void vendorStartThrow(std::function<void()> handUp) override {
-        if (handUp) handUp();
+        if (h.guy) {
+            h.guy->startThrow(std::move(handUp));
+        } else if (handUp) {
+            handUp();
+        }
     }
-    void vendorFinishThrow() override {}
-    void vendorLookAtPig() override {}
+    void vendorFinishThrow() override {
+        if (!h.guy) return;
+        std::weak_ptr<vendorGuy> thrower = h.guy;
+        h.guy->finishThrow([thrower] {
+            if (auto v = thrower.lock()) v->goTo("vStrt");
+        });
+    }
+    void vendorLookAtPig() override {
+        if (h.guy) h.guy->lookAtPig();
+    }
     void lockHud() override { h.lockHudForPig(); }
     void unlockHud() override { h.unlockHudForPig(); }
     void playCue(const std::string& cue) override {
