@@ -1,6 +1,7 @@
 // An offline start of the game in the headless host, from a fresh storage
-// and cache folder each time, until the first screen that takes input is up
-// (the placeholder first screen now, the player screen once it exists).
+// and cache folder each time, until the player screen is up: the splash
+// pictures are skipped as soon as each shows, as a player clicking through
+// would, so the figure is the loading and not the pictures' own time.
 // Reports the process's peak resident memory after the starts.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -48,8 +49,11 @@ void BM_OfflineStartToFirstScreen(benchmark::State& state) {
             Hogpile::installServices();
             auto app = mApp::launch<Hogpile>(runtime.stage());
             int turns = 0;
-            while (!(app->handedOver() && app->welcomePlaceholder) && turns++ < 100000) runtime.advance(1);
-            if (!app->welcomePlaceholder) state.SkipWithError("the first screen did not come up");
+            while (!app->welc && turns++ < 100000) {
+                if (app->m_showingSplash) app->forceNextSplash();
+                runtime.advance(1);
+            }
+            if (!app->welc) state.SkipWithError("the player screen did not come up");
             host.render();  // the first screen drawn once
             app->dispose();
         }

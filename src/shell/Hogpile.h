@@ -43,6 +43,7 @@ class TextField;
 }  // namespace rt
 
 class ReelLoader;
+class AppImageLoader;
 class Localizer;
 class mButton;
 class mSprite;
@@ -179,10 +180,6 @@ public:
     void handOverOffline();
     // The message shown instead of a blank window when the main art failed.
     std::shared_ptr<txtSpr> artFailureMessage;
-    // The placeholder first screen (until the player screens exist): loads
-    // the offline settings and greets the player ("f1hdr_txt").
-    void showFirstScreenPlaceholder();
-    std::shared_ptr<txtSpr> welcomePlaceholder;
     // The start-up steps in the order they ran ("doInit", "artIsLoaded",
     // "onLocalizerLoaded", "doInit2", "doInit3", "handOver", "loadFarmArt",
     // "farmIsLoaded"),
@@ -597,11 +594,8 @@ public:
     // ==== declared for later issues (HogpileLater.cpp, listed in docs/shell.md) ====
     void startWelcomeScreen();
     void connectToServer();
-    void loadNextSplash();
-    void continueToGame();
     void findCurrentLocation();
     void aboutToExit();
-    void onBarkerTimer(double time);
     void createChatHandler();
     void createCrossPromo();
     void createAdWrapper();
@@ -632,9 +626,9 @@ public:
     // Re-pads the head of pigsString and takes out a round-recovery block inside it.
     void fixupPigsString();
     // -- what lifecycle, input and ads call (virtual: tests stand in for them) --
-    // The HUD's main-menu button, and the in-game menu (goMenu).
+    // The HUD's main-menu button (the in-game menu, goMenu, is with the
+    // player screens).
     std::shared_ptr<mButton> mmBtn;
-    virtual void goMenu(mButton* button);
     // Round recovery: the snapshot (with the progress point when asked),
     // and forgetting the remembered progress point.
     virtual void saveRoundInProgress(bool withLast);
@@ -653,16 +647,14 @@ public:
     virtual bool playerListerOpen();
     virtual void playerListerOnKey(const std::string& ch, unsigned charCode, unsigned keyCode,
                                    rt::KeyboardEvent& event);
-    // The language menu of the player screens.
-    Clip langMenu;
-    virtual void cleanupLangMenu();
     // The bird's-eye view.
     virtual bool hasBirdsEyeView();
     virtual bool birdsEyeLButtonDown(int stageX, int stageY);
-    // The splash sequence and the barker.
-    bool m_showingSplash = false;
-    virtual void forceNextSplash();
-    virtual void killBarkerTimer();
+    // The farm, stats and leaderboard screens the player screens open.
+    // Until they are built: a trace.
+    virtual void onShowFarm(mButton* button);
+    virtual void onStats(mButton* button);
+    virtual void onLeaders(mButton* button);
     // The play screen's finish-round banner timer.
     std::unique_ptr<mTimer> finishRoundTimer;
     // The page wrapper and the ad wrapper.
@@ -720,6 +712,97 @@ public:
     void listenForWindowClose();
     rt::Subscription windowCloseSave_;
     // ==== end round recovery ====
+    // ==== player screens and the in-game menu (HogpileScreens.cpp, HogpileLangMenu.cpp) ====
+    // The player screen: the first-visit form exactly when nothing is to
+    // resume and the best score is below 1, else the returning-player form.
+    // A phone takes the "PH" forms in every language.
+    void showChoosePlayer(bool hasRoundToResume = false);
+    // Whether the current player has a round in progress or a progress point.
+    bool hasSomethingToResume();
+    std::string playerScreenSymbol(bool firstVisit) const;
+    // Shared by the welcome-like screens: Play / Back / New pig, How to
+    // play, and closing the screen (its buttons disposed).
+    void onPlayNow(mButton* button = nullptr);
+    void onTutorMe(mButton* button = nullptr);
+    void endWelcomeScreen();
+    void nullMenuButtonVars();
+    void closeMenu();
+    // The in-game menu: from the HUD's main-menu button mid-round it saves
+    // the round and tears the game down to the player screen; otherwise it
+    // opens over the game with Back (and New pig from the HUD).
+    virtual void goMenu(mButton* button);
+    void goMenu2();
+    void onGoMenuNewPig(mButton* button = nullptr);
+    void onChangePlayer(mButton* button = nullptr);
+    // The player-list dialog in a mode (0 the list), through openPlayerGetter.
+    virtual void openPlayerLister(int mode);
+    void onQuit(mButton* button = nullptr);
+    void toggleFullScreen(mButton* button = nullptr);
+    void onTutor(mButton* button = nullptr);
+    // The farm button: nothing (the screen stays) until the farm art is in.
+    void onMyFarm(mButton* button);
+    // The player's name as the greetings show it.
+    std::string playerName() const;
+    // Language button and menu. A pick loads its string file into locT;
+    // only the latest pick's table is applied, and a failed load gives back
+    // the language, flag and stored "language" of the table in use.
+    Clip langButtonClip;
+    std::string langButtonFlag;  // the flag's symbol ("enMbtn" ...)
+    std::shared_ptr<mButton> langButton;
+    Clip langMenu;
+    void createLanguageButton();
+    void onChangeLanguage(mButton* button = nullptr);
+    virtual void cleanupLangMenu();
+    void onLangEn(mButton* = nullptr) { pickLanguage("en"); }
+    void onLangDe(mButton* = nullptr) { pickLanguage("de"); }
+    void onLangEs(mButton* = nullptr) { pickLanguage("es"); }
+    void onLangFr(mButton* = nullptr) { pickLanguage("fr"); }
+    void onLangNe(mButton* = nullptr) { pickLanguage("ne"); }
+    void pickLanguage(const std::string& code);
+    void resetLanguage();
+    void reloadWelcomeLang(const std::shared_ptr<Localizer>& table, bool ok);
+    static std::string languageStringFile(const std::string& code, bool touchDevice);
+    // The language of the table in `loc` (what a failed pick goes back to).
+    std::string loadedLanguage;
+    bool welcomeHasResume = false;
+    // ==== end player screens ====
+
+    // ==== splash sequence and barker (HogpileSplash.cpp) ====
+    // Offline on a computer: branding/splash1.jpg, .png, .reel, then
+    // splash2 ... until a number has none; a picture stays 3000 ms while the
+    // next loads, a movie ("SplashMc") plays to its end; a key or mouse
+    // release skips to the next, which gets its full time. The hand-over
+    // (continueToGame) runs once; loads still under way then are dropped.
+    static constexpr const char* kSplash = "branding/splash";
+    static constexpr const char* kSplashMc = "SplashMc";
+    static const std::vector<std::string> kFileType;
+    int m_splashIndex = 1;
+    int m_typeIndex = 0;
+    int m_splashInterval = 3;
+    bool m_showingSplash = false;
+    std::shared_ptr<mSprite> m_clip, m_nextClip;
+    std::unique_ptr<mTimer> m_timer;
+    std::shared_ptr<AppImageLoader> m_imageLoader;
+    std::shared_ptr<ReelLoader> m_reelLoader;
+    // Movies of splashes shown or waiting, kept while their clips live.
+    std::vector<std::shared_ptr<ReelLoader>> splashMovies_;
+    bool continuedToGame = false;
+    void loadNextSplash(bool advance = true);
+    void onImageLoaded(const std::shared_ptr<mBitmap>& picture);
+    void onReelLoadedX(const std::shared_ptr<ReelLoader>& loader, const Clip& root);
+    void setClip(const std::shared_ptr<mSprite>& clip);
+    void onTimer(double time);
+    void onMovieEnd(int frame);
+    virtual void forceNextSplash();
+    void releaseClip();
+    void endSplash();
+    void continueToGame();
+    // The barker: 2000 ms after a screen opens, then every 6 to 12 s; the
+    // calls are English only.
+    int whichBarkerSound = 2;
+    void onBarkerTimer(double time);
+    virtual void killBarkerTimer();
+    // ==== end splash sequence and barker ====
 
     // ==== play screen (HogpilePlay.cpp) ====
     // The board every round is played on, back to front on the root layer:

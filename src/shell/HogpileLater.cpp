@@ -8,24 +8,11 @@
 void Hogpile::startWelcomeScreen() { mTrace(kTraceInfo, "startWelcomeScreen: no welcome screen yet"); }
 void Hogpile::connectToServer() { mTrace(kTraceInfo, "connectToServer: no server connection yet"); }
 
-// No splash sequence yet: it ends at once, as it ends after its last file.
-void Hogpile::loadNextSplash() {
-    mTrace(kTraceInfo, "loadNextSplash: no splash sequence yet");
-    continueToGame();
-}
-
-// No player screens yet: the placeholder greets the player.
-void Hogpile::continueToGame() {
-    mTrace(kTraceInfo, "continueToGame: the placeholder first screen");
-    showFirstScreenPlaceholder();
-}
-
 
 // A game end that waits for the name entry is done before the program goes.
 void Hogpile::aboutToExit() {
     if (auto* live = liveEngine()) live->completeDeferredGameEnd();
 }
-void Hogpile::onBarkerTimer(double) { mTrace(kTraceInfo, "onBarkerTimer: no barker yet"); }
 void Hogpile::createChatHandler() { mTrace(kTraceInfo, "createChatHandler: no chat pane yet"); }
 void Hogpile::createCrossPromo() { mTrace(kTraceInfo, "createCrossPromo: no cross promotion yet"); }
 void Hogpile::createAdWrapper() { mTrace(kTraceInfo, "createAdWrapper: no ad wrapper yet"); }
@@ -51,12 +38,11 @@ bool Hogpile::wrapperSavePrefs(const std::string&) {
 }
 
 // ---- what lifecycle, input and ads call ----
-void Hogpile::goMenu(mButton*) { mTrace(kTraceInfo, "goMenu: no in-game menu yet"); }
-void Hogpile::cleanupLangMenu() { langMenu = nullptr; }
+void Hogpile::onShowFarm(mButton*) { mTrace(kTraceInfo, "onShowFarm: no farm screen yet"); }
+void Hogpile::onStats(mButton*) { mTrace(kTraceInfo, "onStats: no stats dialog yet"); }
+void Hogpile::onLeaders(mButton*) { mTrace(kTraceInfo, "onLeaders: no leaderboard yet"); }
 bool Hogpile::hasBirdsEyeView() { return false; }
 bool Hogpile::birdsEyeLButtonDown(int, int) { return false; }
-void Hogpile::forceNextSplash() { m_showingSplash = false; }
-void Hogpile::killBarkerTimer() { barkerTimer = nullptr; }
 void Hogpile::wrapperSetHQFullScreen(bool) { mTrace(kTraceInfo, "wrapperSetHQFullScreen: no page wrapper yet"); }
 bool Hogpile::adWrapperNeedsAd() { return false; }
 // With nothing to show, the wrapper goes on at once.

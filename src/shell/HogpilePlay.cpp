@@ -468,7 +468,10 @@ void Hogpile::endTutor() {
         cardArea->setVisible(true);
     } else {
         mTrace(kTraceInfo, "endTutor: no game was running; the first screen comes back");
-        continueToGame();
+        if (offlineMode)
+            showChoosePlayer(hasSomethingToResume());
+        else
+            startWelcomeScreen();
     }
     showGameElements(true, true);
 }

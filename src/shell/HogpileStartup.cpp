@@ -368,19 +368,3 @@ void Hogpile::createVolumeControl() {
     myAddChild(clip);
     clip->setVisible(false);
 }
-
-void Hogpile::showFirstScreenPlaceholder() {
-    getOfflineSettings(false);
-    if (!mainArtLoaded_) return;  // the art failure message stays the only screen
-    const std::string name = m_userName.empty() ? defaultPlayerName : m_userName;
-    const std::string text = localizeString("f1hdr_txt", {name}).value_or("Welcome, " + name + "!");
-    if (splashBm) {  // the first screen takes the built-in splash away
-        if (splashBm->parent()) splashBm->parent()->removeChild(splashBm.get());
-        splashBm.reset();
-    }
-    welcomePlaceholder = makeTextBox(text);
-    if (!welcomePlaceholder) return;
-    welcomePlaceholder->setPositionXY((DWIDTH - welcomePlaceholder->tswidth) / 2,
-                                      (DHEIGHT - welcomePlaceholder->tsheight) / 2);
-    myAddChild(welcomePlaceholder);
-}

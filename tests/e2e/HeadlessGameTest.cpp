@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -96,8 +97,8 @@ int differing(const rt::PixelBuffer& a, const rt::PixelBuffer& b, rt::IRect r) {
 
 }  // namespace
 
-// Where the greeting box of the placeholder first screen stands: its
-// amber fill around the middle of the design area.
+// Where a text box of the game's own stands (the art failure message): its
+// amber fill.
 bool amberNear(const rt::PixelBuffer& p, int cx, int cy) {
     int n = 0;
     for (int y = cy - 20; y < cy + 20; ++y)
@@ -107,16 +108,37 @@ bool amberNear(const rt::PixelBuffer& p, int cx, int cy) {
     return n > 400;
 }
 
-// The width of the amber box on the row through (cx, cy).
-int amberWidth(const rt::PixelBuffer& p, int cx, int cy) {
-    int left = cx, right = cx;
-    while (left > 0 && (p.getPixel32(left - 1, cy) & 0xFFFFFF) == 0xFFC800) --left;
-    while (right < p.width() - 1 && (p.getPixel32(right + 1, cy) & 0xFFFFFF) == 0xFFC800) ++right;
-    return right - left + 1;
+// Where the player screen stands: its cream board around a point.
+bool panelNear(const rt::PixelBuffer& p, int cx, int cy) {
+    int n = 0;
+    for (int y = cy - 20; y < cy + 20; ++y)
+        for (int x = cx - 90; x < cx + 90; ++x)
+            if (x >= 0 && y >= 0 && x < p.width() && y < p.height() && (p.getPixel32(x, y) & 0xFFFFFF) == 0xFFF6DF)
+                ++n;
+    return n > 400;
 }
 
+// How wide the dark ink of a line of type is inside a band.
+int inkWidth(const rt::PixelBuffer& p, rt::IRect band) {
+    int left = band.x + band.width, right = band.x - 1;
+    for (int y = band.y; y < band.y + band.height; ++y)
+        for (int x = band.x; x < band.x + band.width; ++x) {
+            const uint32_t c = p.getPixel32(x, y);
+            if (((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 200) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    return right >= left ? right - left + 1 : 0;
+}
+
+// The heading of the 760-wide player screen ("Welcome, Farmer!").
+constexpr rt::IRect kHeadingBand{100, 50, 560, 24};
+// Runs long enough for the splash pictures to give way to the player screen.
+constexpr const char* kPastTheSplash = "--frames 400";
+
 TEST_F(HeadlessGame, StartsOfflineFromAFreshStorageFolderAndGreetsThePlayer) {
-    RunResult r = run("--headless --frames 60 --screenshot en.png");
+    RunResult r = run(std::string("--headless ") + kPastTheSplash + " --screenshot en.png");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err.find("could not be loaded"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("main art hogpile.reel"), std::string::npos) << r.err;
@@ -124,34 +146,34 @@ TEST_F(HeadlessGame, StartsOfflineFromAFreshStorageFolderAndGreetsThePlayer) {
     ASSERT_TRUE(en);
     EXPECT_EQ(en->width(), 760);
     EXPECT_EQ(en->height(), 540);
-    EXPECT_TRUE(amberNear(*en, 380, 270));
+    EXPECT_TRUE(panelNear(*en, 380, 300));
+    EXPECT_GT(inkWidth(*en, kHeadingBand), 100) << "the greeting";
 }
 
 TEST_F(HeadlessGame, AGermanSystemGetsTheGermanGreeting) {
-    RunResult en = run("--headless --frames 60 --screenshot en.png", "en");
-    RunResult de = run("--headless --frames 60 --screenshot de.png", "de");
+    RunResult en = run(std::string("--headless ") + kPastTheSplash + " --screenshot en.png", "en");
+    RunResult de = run(std::string("--headless ") + kPastTheSplash + " --screenshot de.png", "de");
     ASSERT_EQ(en.code, 0) << en.err;
     ASSERT_EQ(de.code, 0) << de.err;
     EXPECT_NE(en.err.find("loading the strings hp.en.txt"), std::string::npos) << en.err;
     EXPECT_NE(de.err.find("loading the strings hp.de.txt"), std::string::npos) << de.err;
     auto enShot = picture("en.png"), deShot = picture("de.png");
     ASSERT_TRUE(enShot && deShot);
-    // "Willkommen, Farmer!" is wider than "Welcome, Farmer!" (measured in the
-    // box's top margin, above the text).
-    EXPECT_GT(amberWidth(*deShot, 380, 254), amberWidth(*enShot, 380, 254) + 10);
-    EXPECT_GT(amberWidth(*enShot, 380, 254), 100);
+    // "Willkommen, Farmer!" is wider than "Welcome, Farmer!".
+    EXPECT_GT(inkWidth(*deShot, kHeadingBand), inkWidth(*enShot, kHeadingBand) + 10);
+    EXPECT_GT(inkWidth(*enShot, kHeadingBand), 100);
 }
 
 TEST_F(HeadlessGame, ALanguagePickedInOneRunIsTheLanguageOfTheNext) {
     RunResult pick = runBinary(kLanguagePick, "es");
     ASSERT_EQ(pick.code, 0) << pick.err;
     // The next run, on an English system, speaks Spanish.
-    RunResult next = run("--headless --frames 60 --screenshot es.png", "en");
+    RunResult next = run(std::string("--headless ") + kPastTheSplash + " --screenshot es.png", "en");
     ASSERT_EQ(next.code, 0) << next.err;
     EXPECT_NE(next.err.find("loading the strings hp.es.txt"), std::string::npos) << next.err;
     auto es = picture("es.png");
     ASSERT_TRUE(es);
-    EXPECT_TRUE(amberNear(*es, 380, 270));
+    EXPECT_TRUE(panelNear(*es, 380, 300));
 }
 
 TEST_F(HeadlessGame, ScriptedRunsAndSeedsKeepWorking) {
@@ -166,13 +188,19 @@ TEST_F(HeadlessGame, ScriptedRunsAndSeedsKeepWorking) {
     ASSERT_EQ(r.code, 0) << r.err;
     auto a = picture("a.png"), b = picture("b.png");
     ASSERT_TRUE(a && b);
-    EXPECT_TRUE(amberNear(*a, 380, 270));
-    // The same seed gives the same screen.
-    r = run("--headless --seed 7 --frames 35 --screenshot c.png");
+    // The first splash picture stands as drawn; the click skipped it.
+    std::string bytes = slurp(fs::path(kGame).parent_path() / "branding" / "splash1.png");
+    auto splash = rt::decodePicture(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_TRUE(splash);
+    EXPECT_EQ(differing(*a, *splash, {0, 0, 760, 540}), 0);
+    EXPECT_GT(differing(*b, *splash, {0, 0, 760, 540}), 1000);
+    // The same seed and input give the same screen.
+    fs::rename(dir / "b.png", dir / "b1.png");
+    r = run("--headless --seed 7 --script script.txt");
     ASSERT_EQ(r.code, 0) << r.err;
-    auto c = picture("c.png");
-    ASSERT_TRUE(c);
-    EXPECT_EQ(differing(*b, *c, {0, 0, 760, 540}), 0);
+    auto b1 = picture("b1.png"), c = picture("b.png");
+    ASSERT_TRUE(b1 && c);
+    EXPECT_EQ(differing(*b1, *c, {0, 0, 760, 540}), 0);
 }
 
 TEST_F(HeadlessGame, FramesAndScreenshotWithoutAScriptAtAnySize) {
@@ -199,14 +227,14 @@ TEST_F(HeadlessGame, AnInstallFolderWithoutTheMainArtShowsTheMessage) {
     EXPECT_NE(r.err.find("hogpile.reel could not be loaded: no such file"), std::string::npos) << r.err;
     auto without = picture("without.png");
     ASSERT_TRUE(without);
-    // The message box at the top left, no greeting.
+    // The message box at the top left, no player screen.
     EXPECT_TRUE(amberNear(*without, 110, 40));
-    EXPECT_FALSE(amberNear(*without, 380, 270));
+    EXPECT_FALSE(panelNear(*without, 380, 300));
 }
 
 TEST_F(HeadlessGame, DeviceProfilesRunAndTheDualScreenLoadsItsEdition) {
     for (const char* profile : {"android-phone", "android-tablet", "iphone", "ipad", "dual-screen", "desktop"}) {
-        RunResult r = run(std::string("--headless --frames 30 --profile ") + profile + " --screenshot p.png");
+        RunResult r = run(std::string("--headless ") + kPastTheSplash + " --profile " + profile + " --screenshot p.png");
         EXPECT_EQ(r.code, 0) << profile << ": " << r.err;
         EXPECT_TRUE(fs::exists(dir / "p.png")) << profile;
         if (std::string(profile) == "dual-screen") {
@@ -215,8 +243,9 @@ TEST_F(HeadlessGame, DeviceProfilesRunAndTheDualScreenLoadsItsEdition) {
             ASSERT_TRUE(p);
             EXPECT_EQ(p->width(), 1024);
             EXPECT_EQ(p->height(), 912);
-            // The design area sits at (93, 7): the greeting is centred in it.
-            EXPECT_TRUE(amberNear(*p, 93 + 512, 7 + 456));
+            // The design area sits at (93, 7), the art at 838 / 760: the
+            // player screen's board is in it.
+            EXPECT_TRUE(panelNear(*p, 93 + 419, 7 + 331));
         }
         fs::remove(dir / "p.png");
     }
@@ -253,4 +282,82 @@ TEST_F(HeadlessGame, HelpListsTheOptions) {
     EXPECT_EQ(r.code, 0);
     for (const char* word : {"--headless", "--script", "--screenshot", "--frames", "--profile", "--size", "--seed"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
+}
+
+// How many pixels of a rectangle are green felt (green well above red and blue).
+int feltPixels(const rt::PixelBuffer& p, rt::IRect r) {
+    int n = 0;
+    for (int y = r.y; y < r.y + r.height; ++y)
+        for (int x = r.x; x < r.x + r.width; ++x) {
+            const uint32_t c = p.getPixel32(x, y);
+            const int red = (c >> 16) & 0xFF, green = (c >> 8) & 0xFF, blue = c & 0xFF;
+            n += green > red + 20 && green > blue + 20;
+        }
+    return n;
+}
+
+// A first run from an empty store, as a player sees it: the two splash
+// pictures, the first-visit screen, Play, the between-rounds screen, the
+// deal, cards placed mid-round, the play-the-dealer dialog when the clock
+// runs out, the in-game menu over it and Back to the same board.
+TEST_F(HeadlessGame, AFirstRunGoesFromTheSplashThroughTheWelcomeIntoARoundAndItsDealer) {
+    std::string text =
+        "frames 2\n"
+        "screenshot splash1.png\n"
+        "wait 3300\n"
+        "screenshot splash2.png\n"
+        "wait 3000\n"
+        "screenshot welcome.png\n"
+        "click 380 346\n"  // Play
+        "wait 300\n"
+        "screenshot inter.png\n"
+        "click 380 270\n"  // the between-rounds screen's press
+        "wait 2500\n"
+        "screenshot deal.png\n";
+    for (const char* pile : {"1", "2", "3", "4", "1", "2"}) text += std::string("key ") + pile + "\nwait 400\n";
+    text +=
+        "wait 200\n"
+        "screenshot mid.png\n"
+        "wait 72000\n"  // past the round's 70 seconds
+        "screenshot dealer.png\n"
+        "click 669 27\n"  // the HUD's main-menu button
+        "wait 500\n"
+        "screenshot menu.png\n"
+        "click 199 203\n"  // Back
+        "wait 300\n"
+        "screenshot back.png\n";
+    script(text);
+    RunResult r = run("--headless --seed 5 --script script.txt");
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto splash1 = picture("splash1.png"), splash2 = picture("splash2.png"), welcome = picture("welcome.png"),
+         inter = picture("inter.png"), deal = picture("deal.png"), mid = picture("mid.png"),
+         dealer = picture("dealer.png"), menu = picture("menu.png"), back = picture("back.png");
+    ASSERT_TRUE(splash1 && splash2 && welcome && inter && deal && mid && dealer && menu && back);
+    const rt::IRect whole{0, 0, 760, 540}, table{0, 300, 760, 240};
+
+    // The title card as drawn, then the barker's movie.
+    std::string bytes = slurp(fs::path(kGame).parent_path() / "branding" / "splash1.png");
+    auto drawn = rt::decodePicture(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(differing(*splash1, *drawn, whole), 0);
+    EXPECT_GT(differing(*splash2, *drawn, whole), 5000);
+    EXPECT_FALSE(panelNear(*splash2, 380, 300));
+    // "Welcome, Farmer!" on the first-visit screen.
+    EXPECT_TRUE(panelNear(*welcome, 380, 300));
+    EXPECT_GT(inkWidth(*welcome, kHeadingBand), 100);
+    // Play: the player screen is gone; the between-rounds screen, then the table.
+    EXPECT_EQ(inkWidth(*inter, kHeadingBand), 0) << "no greeting over the curtain";
+    EXPECT_GT(differing(*inter, *welcome, whole), 100000);
+    EXPECT_GT(feltPixels(*deal, table), 760 * 240 / 2) << "the card table";
+    // Cards placed between the deal and mid-round.
+    EXPECT_GT(differing(*mid, *deal, table), 5000);
+    // The dealer's dialog over the board; the cards stay as they were.
+    EXPECT_TRUE(panelNear(*dealer, 380, 200));
+    EXPECT_FALSE(panelNear(*mid, 380, 200));
+    EXPECT_EQ(differing(*dealer, *mid, {0, 400, 760, 140}), 0);
+    // The menu over the game, and Back to the same board.
+    EXPECT_TRUE(panelNear(*menu, 380, 300));
+    EXPECT_EQ(differing(*back, *dealer, table), 0);
+    // The run's store holds its settings.
+    EXPECT_TRUE(fs::exists(dir / "storage"));
 }

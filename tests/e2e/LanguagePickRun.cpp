@@ -1,7 +1,7 @@
-// A run of the game that picks a language as the language menu does (the
-// menu itself is not built yet): it starts Hogpile headless from the
-// storage folder of its environment, waits for the first screen, sets the
-// language given on its command line and saves it. The end-to-end test
+// A run of the game that stores a language as the language menu's pick
+// does: it starts Hogpile headless from the storage folder of its
+// environment, waits for the hand-over, sets the language given on its
+// command line and saves it. The end-to-end test
 // then starts the game binary over the same folder.
 #include <cstdio>
 #include <memory>

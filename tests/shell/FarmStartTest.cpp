@@ -186,8 +186,10 @@ TEST_F(FarmStart, TheBarkerTimerIsArmedOnce) {
     runtime->advance(1000);
     a->startBarkerTimer();
     EXPECT_EQ(a->barkerTimer.get(), first);
+    const int calls = a->whichBarkerSound;
     runtime->advance(1001);
-    EXPECT_FALSE(a->barkerTimer) << "the one-shot timer has run";
+    EXPECT_NE(a->whichBarkerSound, calls) << "the one-shot timer has run";
+    a->killBarkerTimer();
     a->startBarkerTimer();
     EXPECT_TRUE(a->barkerTimer);
 }

@@ -312,7 +312,7 @@ protected:
     ~HogpileSettingsInAWrapper() override { WrappedHogpile::prefs = nullptr; }
     std::shared_ptr<Hogpile> startWrapped() {
         auto a = launch<WrappedHogpile>();
-        EXPECT_TRUE(pumpUntil([&] { return a->handedOver(); }));
+        EXPECT_TRUE(reachFirstScreen(*a));
         return a;
     }
     WrapperPrefs wrapper;

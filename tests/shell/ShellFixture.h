@@ -141,11 +141,19 @@ protected:
         })) << "the start-up chain did not reach " << step;
         return a;
     }
-    // Launches and runs until the chain has handed over to the first screen.
+    // Launches and runs until the chain has handed over to the first screen:
+    // offline that is the player screen, past the splash pictures (each
+    // skipped as it shows, as a player clicking through would).
     std::shared_ptr<Hogpile> launchAndStart() {
         auto a = launch();
-        EXPECT_TRUE(pumpUntil([&] { return a->handedOver(); })) << "the start-up chain did not hand over";
+        EXPECT_TRUE(reachFirstScreen(*a)) << "the start-up chain did not hand over";
         return a;
+    }
+    bool reachFirstScreen(Hogpile& a) {
+        return pumpUntil([&] {
+            if (a.m_showingSplash) a.Hogpile::forceNextSplash();
+            return a.handedOver() && (!a.offlineMode || a.continuedToGame);
+        });
     }
 
     // The game chooses its language from the system's on every installed

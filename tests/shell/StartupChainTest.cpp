@@ -102,8 +102,10 @@ TEST_F(StartupChain, StringsThatFailLeaveEveryTextInBuiltInEnglish) {
     EXPECT_FALSE(a->locLoaded);
     EXPECT_EQ(countOf(a->startupSteps, "onLocalizerLoaded"), 1);
     EXPECT_FALSE(a->localizeString("f1hdr_txt", {"Farmer"}));
-    ASSERT_TRUE(a->welcomePlaceholder);
-    EXPECT_NE(a->welcomePlaceholder->textField()->text().find("Welcome, Farmer!"), std::string::npos);
+    ASSERT_TRUE(a->welc) << "the player screen";
+    auto* heading = dynamic_cast<rt::TextField*>(dynamic_cast<rt::Container*>(a->welc.get())->getChildByName("hdr_txt").get());
+    ASSERT_TRUE(heading);
+    EXPECT_NE(heading->text().find("Welcome, Farmer!"), std::string::npos);
 }
 
 TEST_F(StartupChain, AFarmArtThatFailsLeavesTheFarmOutAndTheFarmButtonDisabled) {

@@ -246,7 +246,7 @@ TEST_P(Mode, TheModeTable) {
         EXPECT_EQ(a->m_proxyRange, 10);
     }
     // Online hands over to the server, offline to the first offline screen.
-    EXPECT_EQ(static_cast<bool>(a->welcomePlaceholder), c.offline);
+    EXPECT_EQ(static_cast<bool>(a->welc), c.offline);
 }
 
 INSTANTIATE_TEST_SUITE_P(
