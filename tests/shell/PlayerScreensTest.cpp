@@ -159,9 +159,10 @@ TEST_F(PlayerScreens, ResumeAndChangePlayerGoWhereTheyBelong) {
     a->snapshot = true;
     ASSERT_TRUE(pumpUntil([&] { return a->welc != nullptr; }));
     ASSERT_TRUE(a->resumeBtn);
-    click(a->resumeBtn);
     click(a->changePlayer);
-    EXPECT_EQ(a->calls, (std::vector<std::string>{"doRecovery", "openPlayerLister 0"}));
+    click(a->resumeBtn);
+    EXPECT_EQ(a->calls, (std::vector<std::string>{"openPlayerLister 0", "doRecovery"}));
+    EXPECT_FALSE(a->welc) << "the resumed round takes the screen's place";
 }
 
 TEST_F(PlayerScreens, TheMainMenuButtonMidRoundSavesTheRoundAndTearsTheGameDown) {
