@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/core/Container.h"
 #include "platform/text/TextField.h"
@@ -37,6 +38,20 @@ inline std::string textOf(const Strings& lang, const Strings& english, const std
     std::string s = it != lang.end() ? it->second : en != english.end() ? en->second : std::string();
     if (auto at = s.find("{0}"); at != std::string::npos) s.replace(at, 3, arg);
     return s;
+}
+
+// The text of a key with "{0}", "{1}" ... filled in; a missing key fails the
+// test and gives an empty text.
+inline std::string filledText(const Strings& s, const std::string& key, const std::vector<std::string>& args = {}) {
+    auto it = s.find(key);
+    EXPECT_NE(it, s.end()) << "no " << key;
+    std::string text = it == s.end() ? std::string() : it->second;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string slot = "{" + std::to_string(i) + "}";
+        for (size_t at = text.find(slot); at != std::string::npos; at = text.find(slot))
+            text.replace(at, slot.size(), args[i]);
+    }
+    return text;
 }
 
 // The child at a dotted path of instance names, or null.

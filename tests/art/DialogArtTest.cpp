@@ -53,18 +53,7 @@ const char* const kRowsTopDown[] = {"row_mc6", "row_mc1", "row_mc2", "row_mc3", 
 
 using arttest::readStrings;
 using arttest::Strings;
-
-std::string lookup(const Strings& s, const std::string& key, const std::vector<std::string>& args = {}) {
-    auto it = s.find(key);
-    EXPECT_NE(it, s.end()) << "no " << key;
-    std::string text = it == s.end() ? std::string() : it->second;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string slot = "{" + std::to_string(i) + "}";
-        for (size_t at = text.find(slot); at != std::string::npos; at = text.find(slot))
-            text.replace(at, slot.size(), args[i]);
-    }
-    return text;
-}
+using arttest::filledText;
 
 rt::TextField* fieldAt(const rt::DisplayObjectPtr& from, const std::string& path) {
     auto* field = dynamic_cast<rt::TextField*>(arttest::childAt(from, path).get());
@@ -95,33 +84,33 @@ void fill(const rt::DisplayObjectPtr& dialog, const Family& family, const String
     const std::string f = family.keyLetter;
     auto html = [&](const std::string& path, const std::string& text) { mApp::setTextField2(fieldAt(dialog, path), text); };
     auto plain = [&](const std::string& path, const std::string& text) { mApp::setTextField(fieldAt(dialog, path), text); };
-    html("hdr_txt", lookup(s, "eor" + f + "hdr_txt"));
+    html("hdr_txt", filledText(s, "eor" + f + "hdr_txt"));
     if (f == "W") {
-        html("needed_txt", lookup(s, "eorWneeded_txt"));
+        html("needed_txt", filledText(s, "eorWneeded_txt"));
         plain("neededNum_txt", "28");
-        html("doggieBag_txt", lookup(s, "eorWdoggieBag_txt"));
+        html("doggieBag_txt", filledText(s, "eorWdoggieBag_txt"));
         plain("doggieBagNum_txt", "12");
     } else {
-        html("sub_txt", lookup(s, "eor" + f + "sub_txt", {"28", "27"}));
+        html("sub_txt", filledText(s, "eor" + f + "sub_txt", {"28", "27"}));
     }
-    html("snacks_txt", lookup(s, "eorsnacks_txt"));
-    html("points_txt", lookup(s, "eorpoints_txt"));
-    html("pigWeight_txt", lookup(s, "eorpigWeight_txt"));
-    html("gameScore_txt", lookup(s, "eorgameScore_txt"));
+    html("snacks_txt", filledText(s, "eorsnacks_txt"));
+    html("points_txt", filledText(s, "eorpoints_txt"));
+    html("pigWeight_txt", filledText(s, "eorpigWeight_txt"));
+    html("gameScore_txt", filledText(s, "eorgameScore_txt"));
     plain("pigWeightNum_txt", "1,234");
     plain("gameScoreNum_txt", "-1,234,567");
     const std::pair<const char*, std::string> rows[] = {
-        {"row_mc6", lookup(s, "eorPiB")},           {"row_mc1", lookup(s, "eor21s")},
-        {"row_mc2", lookup(s, "eor5cc")},           {"row_mc3", lookup(s, "eorStrt")},
-        {"row_mc4", lookup(s, "eorPtd")},           {"row_mc5", lookup(s, "eorCMPN", {"12"})},
-        {"rowTotal_mc.rowTotal_mc", lookup(s, "eorTotal")},
+        {"row_mc6", filledText(s, "eorPiB")},           {"row_mc1", filledText(s, "eor21s")},
+        {"row_mc2", filledText(s, "eor5cc")},           {"row_mc3", filledText(s, "eorStrt")},
+        {"row_mc4", filledText(s, "eorPtd")},           {"row_mc5", filledText(s, "eorCMPN", {"12"})},
+        {"rowTotal_mc.rowTotal_mc", filledText(s, "eorTotal")},
     };
     for (const auto& [row, label] : rows) {
         html(std::string(row) + ".row_txt", label);
         plain(std::string(row) + ".snackNum_txt", "99");
         plain(std::string(row) + ".pointsNum_txt", "-12,500");
     }
-    html("rowTime_mc.rowTime_mc.row_txt", lookup(s, "eorTimeBonus"));
+    html("rowTime_mc.rowTime_mc.row_txt", filledText(s, "eorTimeBonus"));
     plain("rowTime_mc.rowTime_mc.pointsNum_txt", "12,500");
     auto caption = [&](const char* button, const std::string& text) {
         auto* box = dynamic_cast<rt::Container*>(dialog.get());
@@ -136,8 +125,8 @@ void fill(const rt::DisplayObjectPtr& dialog, const Family& family, const String
         });
         EXPECT_EQ(found, 8) << button << ": a caption in each of the eight states";
     };
-    caption("ok_mBtn", lookup(s, "eor" + f + "ok_mBtn"));
-    if (f == "L") caption("farm_mBtn", lookup(s, "eorLfarm_mBtn"));
+    caption("ok_mBtn", filledText(s, "eor" + f + "ok_mBtn"));
+    if (f == "L") caption("farm_mBtn", filledText(s, "eorLfarm_mBtn"));
 }
 
 // The checker's rule: the text stays inside the box less its 2 px gutters.

@@ -32,6 +32,7 @@
 namespace {
 
 using arttest::Strings;
+using arttest::filledText;
 
 const char* const kStringFiles[] = {"hp.en.txt", "hp.mobile.txt", "hp.de.txt", "hp.es.txt", "hp.fr.txt", "hp.ne.txt"};
 const char* const kForms[] = {"", "PH"};
@@ -41,18 +42,6 @@ Strings stringsOf(const std::string& file) {
     Strings s = arttest::readStrings("hp.en.txt");
     for (const auto& [k, v] : arttest::readStrings(file)) s[k] = v;
     return s;
-}
-
-std::string fill(const Strings& s, const std::string& key, const std::vector<std::string>& args = {}) {
-    auto it = s.find(key);
-    EXPECT_NE(it, s.end()) << "no " << key;
-    std::string text = it == s.end() ? std::string() : it->second;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string slot = "{" + std::to_string(i) + "}";
-        for (size_t at = text.find(slot); at != std::string::npos; at = text.find(slot))
-            text.replace(at, slot.size(), args[i]);
-    }
-    return text;
 }
 
 std::string capitals(std::string s) {
@@ -68,30 +57,30 @@ const std::string kName = "Alexandra";
 const std::vector<std::string> kNumbers = {"9,999,999", "-1,234,567"};
 
 Writes statsWrites(const Strings& s) {
-    Writes w = {{"statsHdr_txt", {fill(s, "sdstatsHdr_txt")}},
-                {"sub_txt", {fill(s, "sdsub_txt", {kName})}},
-                {"listleft1_txt", {fill(s, "sdkeepers")}},
-                {"listleft2_txt", {fill(s, "sdtotweight")}},
-                {"listleft4_txt", {fill(s, "sdrunaways")}},
-                {"listleft6_txt", {fill(s, "sdbestscore")}},
-                {"back_mbtn.nor.caption_mc.text_mc.button_txt", {fill(s, "sdback_mbtn")}}};
+    Writes w = {{"statsHdr_txt", {filledText(s, "sdstatsHdr_txt")}},
+                {"sub_txt", {filledText(s, "sdsub_txt", {kName})}},
+                {"listleft1_txt", {filledText(s, "sdkeepers")}},
+                {"listleft2_txt", {filledText(s, "sdtotweight")}},
+                {"listleft4_txt", {filledText(s, "sdrunaways")}},
+                {"listleft6_txt", {filledText(s, "sdbestscore")}},
+                {"back_mbtn.nor.caption_mc.text_mc.button_txt", {filledText(s, "sdback_mbtn")}}};
     for (const char* row : {"1", "2", "4", "6"}) w.push_back({std::string("listright") + row + "_txt", kNumbers});
     return w;
 }
 
 Writes leaderboardWrites(const Strings& s) {
-    Writes w = {{"leaderHdr_txt", {fill(s, "ldleaderHdr_txt")}},
-                {"player_hdr", {fill(s, "ldplayer_hdr")}},
-                {"pig_hdr", {fill(s, "ldpig_hdr")}},
-                {"weight_hdr", {fill(s, "ldweight_hdr")}},
-                {"score_hdr", {fill(s, "ldscore_hdr")}},
-                {"pigname_txt", {fill(s, "ldnoLeaders"), kName}},
+    Writes w = {{"leaderHdr_txt", {filledText(s, "ldleaderHdr_txt")}},
+                {"player_hdr", {filledText(s, "ldplayer_hdr")}},
+                {"pig_hdr", {filledText(s, "ldpig_hdr")}},
+                {"weight_hdr", {filledText(s, "ldweight_hdr")}},
+                {"score_hdr", {filledText(s, "ldscore_hdr")}},
+                {"pigname_txt", {filledText(s, "ldnoLeaders"), kName}},
                 {"player_txt", kNumbers},
-                {"back_mBtn.nor.caption_mc.text_mc.button_txt", {fill(s, "ldback_mBtn")}}};
+                {"back_mBtn.nor.caption_mc.text_mc.button_txt", {filledText(s, "ldback_mBtn")}}};
     for (const char* tab : {"alltime", "monthly", "weekly", "today"})
-        w.push_back({std::string(tab) + "_mBtn.nor.caption_mc.button_txt", {fill(s, std::string("ld") + tab + "_mBtn")}});
+        w.push_back({std::string(tab) + "_mBtn.nor.caption_mc.button_txt", {filledText(s, std::string("ld") + tab + "_mBtn")}});
     std::vector<std::string> ribbons;
-    for (int c = 1; c <= 6; ++c) ribbons.push_back(capitals(fill(s, "justClr" + std::to_string(c))));
+    for (int c = 1; c <= 6; ++c) ribbons.push_back(capitals(filledText(s, "justClr" + std::to_string(c))));
     for (int row = 1; row <= 10; ++row) {
         const std::string r = "row" + std::to_string(row) + "_mc.";
         w.push_back({r + "rank_txt", {"10"}});
@@ -105,12 +94,12 @@ Writes leaderboardWrites(const Strings& s) {
 
 Writes mapWrites(const Strings& s) {
     std::vector<std::string> fairs;
-    for (int f = 0; f < 4; ++f) fairs.push_back(fill(s, "fairName" + std::to_string(f)));
-    Writes w = {{"hdr_txt", {fill(s, "maphdr_txt"), fill(s, "maphdr_txt2")}},
+    for (int f = 0; f < 4; ++f) fairs.push_back(filledText(s, "fairName" + std::to_string(f)));
+    Writes w = {{"hdr_txt", {filledText(s, "maphdr_txt"), filledText(s, "maphdr_txt2")}},
                 {"body_txt",
-                 {fill(s, "mapbody_txt", {fairs[1]}), fill(s, "mapbody_txt", {fairs[2]}), fill(s, "mapbody_txt", {fairs[3]}),
-                  fill(s, "mapbody_txt2", {fairs[0], fairs[1]})}},
-                {"continue_mBtn.nor.caption_mc.button_txt", {fill(s, "mapcontinue_mBtn")}}};
+                 {filledText(s, "mapbody_txt", {fairs[1]}), filledText(s, "mapbody_txt", {fairs[2]}), filledText(s, "mapbody_txt", {fairs[3]}),
+                  filledText(s, "mapbody_txt2", {fairs[0], fairs[1]})}},
+                {"continue_mBtn.nor.caption_mc.button_txt", {filledText(s, "mapcontinue_mBtn")}}};
     for (int f = 0; f < 4; ++f)
         w.push_back({"county" + std::to_string(f + 1) + "mBtn.nor.caption_mc.button_txt", {fairs[f]}});
     return w;
