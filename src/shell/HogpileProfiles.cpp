@@ -320,14 +320,21 @@ void Hogpile::playerNameSelected(const std::optional<std::string>& chosen) {
     showScreensForNewPlayer();
 }
 
+// The player screen, or the in-game menu, is rebuilt for the player just
+// chosen, with that player's own resume offer.
 void Hogpile::showScreensForNewPlayer() {
-    if (welc) return;  // the player screen is rebuilt by its own code
+    if (welc) {
+        endWelcomeScreen();
+        showChoosePlayer(newPlayerCanResume);
+        return;
+    }
     if (!menuScreen) return;
     ignoringErrors("in-game menu", [&] { removeScreenForRelaunch(menuScreen, "in-game menu"); });
     if (sound) sound->deloop();
     killBarkerTimer();
     if (fp) fp->showingMenu(false);
     cleanupForRelaunch();
+    showChoosePlayer(newPlayerCanResume);
 }
 
 // ------------------------------------------------------------ high scores

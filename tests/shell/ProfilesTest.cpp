@@ -198,6 +198,19 @@ TEST_F(Profiles, ChoosingTheCurrentPlayerAgainChangesNothing) {
     EXPECT_EQ(a->snacksInBag, 3);
 }
 
+TEST_F(Profiles, ChoosingAnotherPlayerRebuildsThePlayerScreenForThem) {
+    auto a = start();
+    a->setPlayerList({"Farmer", "Al"});
+    ASSERT_TRUE(a->welc) << "the player screen is up after the start";
+    auto before = a->welc;
+    a->playerNameSelected(std::string("Farmer"));
+    EXPECT_EQ(a->welc, before) << "the current player again keeps the screen";
+    a->playerNameSelected(std::string("Al"));
+    ASSERT_TRUE(a->welc) << "a player screen stands for the new player";
+    EXPECT_NE(a->welc, before) << "the screen was rebuilt, not left as the last player's";
+    EXPECT_FALSE(before->parent()) << "the last player's screen is gone";
+}
+
 TEST_F(Profiles, AFarmWhoseFairCodeIsNoLetterIsRepairedKeepingThePigs) {
     auto a = start();
     a->setPlayerList({"Al"});
