@@ -17,18 +17,6 @@ namespace {
 
 constexpr const char* kWrapperSource = "the page wrapper's preferences";
 
-// A stored number: a number as it is, a text in decimal (as every number
-// reads after a restart); none for anything else.
-std::optional<double> storedNumber(const rt::Value& v) {
-    if (v.isNumber()) return std::isfinite(v.asNumber()) ? std::optional<double>(v.asNumber()) : std::nullopt;
-    if (!v.isString()) return std::nullopt;
-    const std::string_view text = hpsettings::withoutSurroundingSpace(v.asString());
-    double out = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(out)) return std::nullopt;
-    return out;
-}
-
 // A stored integer: its leading decimal digits (a number's whole part).
 std::optional<int> storedInteger(const rt::Value& v) {
     long long out = 0;
@@ -126,7 +114,7 @@ std::optional<std::string> Hogpile::savedSetting(const std::string& key) {
 void Hogpile::fixVolume() {
     const rt::Value* v = presentSetting("volume");
     if (!v) return;
-    const auto level = storedNumber(*v);
+    const auto level = hpsettings::storedNumber(*v);
     if (!level) return logUnreadable("volume", *v, "a volume");
     lastVolume = std::clamp(*level, 0.0, 1.0);
     setVolume(lastVolume, false);

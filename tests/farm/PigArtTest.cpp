@@ -216,7 +216,7 @@ TEST_F(PigArt, EveryLayerKeepsItsSizesScaleAndPlaceAtEveryLabel) {
     ASSERT_TRUE(movie);
     for (int s = 1; s <= 7; ++s) {
         const std::string n = std::to_string(s);
-        for (const std::string name : {"b" + n, "sb" + n + "_2", "h" + n, "sh" + n + "_1", "f" + n}) {
+        for (const std::string& name : {"b" + n, "sb" + n + "_2", "h" + n, "sh" + n + "_1", "f" + n}) {
             SCOPED_TRACE(name);
             auto info = movie->describe(name);
             ASSERT_TRUE(info);
@@ -262,7 +262,9 @@ TEST_F(PigArt, TheBiggestPigStandsOnTheTableClearOfTheCards) {
             EXPECT_GE(r.y, 0);
             auto pile = table->getChildByName("cPlace1_mc");
             ASSERT_TRUE(pile);
-            if (pile->x() < r.x + r.width) EXPECT_LE(r.y + r.height, pile->y() + 1) << "over the first pile";
+            if (pile->x() < r.x + r.width) {
+                EXPECT_LE(r.y + r.height, pile->y() + 1) << "over the first pile";
+            }
             auto up = table->getChildByName("cPlaceDeal5_mc");
             ASSERT_TRUE(up);
             EXPECT_LT(r.x + r.width, up->x()) << "over the up card";

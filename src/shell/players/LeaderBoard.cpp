@@ -1,8 +1,6 @@
 #include "shell/players/LeaderBoard.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -15,17 +13,9 @@ namespace {
 // text after a restart); "12.7" reads 12.
 std::optional<long long> numberOf(const rt::Value* v) {
     if (!v) return std::nullopt;
-    if (v->isNumber()) {
-        const double d = v->asNumber();
-        if (!std::isfinite(d)) return std::nullopt;
-        return static_cast<long long>(std::clamp(d, -9.0e15, 9.0e15));
-    }
-    if (!v->isString()) return std::nullopt;
-    const std::string_view text = hpsettings::withoutSurroundingSpace(v->asString());
-    double d = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(d)) return std::nullopt;
-    return static_cast<long long>(std::clamp(d, -9.0e15, 9.0e15));
+    const auto d = hpsettings::storedNumber(*v);
+    if (!d) return std::nullopt;
+    return static_cast<long long>(std::clamp(*d, -9.0e15, 9.0e15));
 }
 
 std::string shortly(const rt::Value& v) { return v.debugString().substr(0, 60); }

@@ -1,5 +1,8 @@
 #include "shell/settings/SettingsDocument.h"
 
+#include <charconv>
+#include <cmath>
+
 #include "platform/core/Log.h"
 #include "platform/services/Xml.h"
 #include "shell/settings/SettingsNames.h"
@@ -88,6 +91,16 @@ std::string_view withoutSurroundingSpace(std::string_view text) {
     const auto first = text.find_first_not_of(space);
     if (first == std::string_view::npos) return {};
     return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
+std::optional<double> storedNumber(const rt::Value& v) {
+    if (v.isNumber()) return std::isfinite(v.asNumber()) ? std::optional<double>(v.asNumber()) : std::nullopt;
+    if (!v.isString()) return std::nullopt;
+    const std::string_view text = withoutSurroundingSpace(v.asString());
+    double out = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(out)) return std::nullopt;
+    return out;
 }
 
 std::string settingsAsXML(const rt::Value& settings) {

@@ -57,4 +57,8 @@ rt::Value decodeArray(const pugi::xml_node& array);
 // A stored text as it is read: without the white space around it.
 std::string_view withoutSurroundingSpace(std::string_view text);
 
+// A stored number: a finite number as it is, a text in decimal (as every
+// number reads after a restart); none for anything else.
+std::optional<double> storedNumber(const rt::Value& v);
+
 }  // namespace hpsettings
