@@ -80,9 +80,8 @@ private:
 // and of the flights, bags and clouds it puts there: the art's stand point
 // for the edition (the throws fly from the vendor's hand to it).
 rt::Point Hogpile::pigPlace() {
-    if (auto stand = myGetClip("pigStand"))
-        if (auto at = std::dynamic_pointer_cast<rt::Container>(stand)->getChildByName("stand_mc"))
-            return {at->x(), at->y()};
+    if (auto stand = std::dynamic_pointer_cast<rt::Container>(myGetClip("pigStand")))
+        if (auto at = stand->getChildByName("stand_mc")) return {at->x(), at->y()};
     mTrace(kTraceWarning, "play screen: no pigStand.stand_mc; the pig stands at its 760 place");
     return {165, 320};
 }
