@@ -48,6 +48,37 @@ TEST(PlayerNames, CaseIsIgnoredForDuplicatesButTheRenamedPlayerMayKeepItsName) {
     EXPECT_TRUE(players::renameAllowed(names, "Dee", 2));
 }
 
+// The five languages' letters meet their other case; different letters,
+// and an accent against none, stay apart.
+TEST(PlayerNames, CaseIsIgnoredForAccentedAndGermanLettersToo) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"Renée", "RENÉE", true},           {"Zoë", "ZOË", true},          {"Jürgen", "JÜRGEN", true},
+        {"Strauß", "STRAUSS", true},        {"Strauß", "strauss", true},   {"Strauß", "STRAUẞ", true},
+        {"Muñoz", "MUÑOZ", true},           {"François", "FRANÇOIS", true}, {"Œdipe", "œdipe", true},
+        {"Ĳsbrand", "ĳsbrand", true},       {"Ÿves", "ÿves", true},        {"Ágata", "ágata", true},
+        {"Renée", "Rene\xcc\x81" "e", true},  // a composed accent meets a combining one
+        {"Renée", "Renee", false},          {"Muñoz", "Munoz", false},     {"Jürgen", "Jurgen", false},
+        {"Strauß", "Straub", false},        {"Al", "Alf", false},          {"", "", true},
+        {"Al\xff", "AL\xff", true},  // not UTF-8: its ASCII letters still fold
+        {"Al\xff", "Al\xfe", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(players::sameNameIgnoringCase(c.a, c.b), c.same) << c.a << " / " << c.b;
+        EXPECT_EQ(players::sameNameIgnoringCase(c.b, c.a), c.same) << c.b << " / " << c.a;
+    }
+    // Through the list rules: adding "JÜRGEN" picks Jürgen, and nobody may
+    // be renamed to another's name in other case.
+    const std::vector<std::string> names{"Renée", "Jürgen", "Strauß"};
+    EXPECT_EQ(players::findNameIgnoringCase(names, "JÜRGEN"), 1u);
+    EXPECT_EQ(players::findNameIgnoringCase(names, "STRAUSS"), 2u);
+    EXPECT_FALSE(players::renameAllowed(names, "RENÉE", 1));
+    EXPECT_TRUE(players::renameAllowed(names, "RENÉE", 0)) << "its own name in other case";
+}
+
 TEST(PlayerNames, AStoredListWithDuplicatesAndEmptyNamesIsRepairedWithALogLine) {
     testsupport::LogCapture log;
     EXPECT_EQ(players::cleanPlayerList({"Al", "", "Al", "al", "Farmer"}, "Farmer"),

@@ -1,5 +1,8 @@
 #include "shell/players/PlayerNames.h"
 
+#include <glib.h>
+
+#include <memory>
 #include <set>
 
 #include "platform/core/Log.h"
@@ -8,6 +11,29 @@ namespace players {
 namespace {
 
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+struct GFreeDeleter {
+    void operator()(gchar* p) const { g_free(p); }
+};
+using GlibText = std::unique_ptr<gchar, GFreeDeleter>;
+
+// A name in the form two names compare in when letter case is ignored: the
+// canonical decomposition of its full case folding, so "É" meets "é" (and
+// an "e" with a combining accent), "ß" meets "SS" and "ẞ", "Ñ" meets "ñ".
+// Text that is not UTF-8 folds only its ASCII letters.
+std::string caselessForm(std::string_view name) {
+    if (!g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr)) {
+        std::string out(name);
+        for (char& c : out) c = lowerAscii(c);
+        return out;
+    }
+    GlibText nfd(g_utf8_normalize(name.data(), static_cast<gssize>(name.size()), G_NORMALIZE_NFD));
+    if (!nfd) return std::string(name);
+    GlibText folded(g_utf8_casefold(nfd.get(), -1));
+    if (!folded) return std::string(name);
+    GlibText again(g_utf8_normalize(folded.get(), -1, G_NORMALIZE_NFD));
+    return again ? std::string(again.get()) : std::string(folded.get());
+}
 
 // Whether input is prompt with `run` characters inserted at position at.
 bool insertedAt(const std::string& input, const std::string& prompt, size_t at, size_t run) {
@@ -18,10 +44,8 @@ bool insertedAt(const std::string& input, const std::string& prompt, size_t at, 
 }  // namespace
 
 bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    return true;
+    if (a == b) return true;
+    return caselessForm(a) == caselessForm(b);
 }
 
 std::optional<size_t> findNameIgnoringCase(const std::vector<std::string>& names, std::string_view name) {

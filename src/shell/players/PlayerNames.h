@@ -10,7 +10,10 @@
 
 namespace players {
 
-// Equal ignoring letter case (ASCII letters; other characters exactly).
+// Equal ignoring letter case, for every script's letters (Unicode's full
+// case folding: "é" and "É", "ß" and "SS", "ñ" and "Ñ"), with composed and
+// decomposed accents alike; a name that is not UTF-8 ignores the case of its
+// ASCII letters only.
 bool sameNameIgnoringCase(std::string_view a, std::string_view b);
 // The index of the first name equal ignoring case; none when there is none.
 std::optional<size_t> findNameIgnoringCase(const std::vector<std::string>& names, std::string_view name);
