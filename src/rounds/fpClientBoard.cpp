@@ -274,6 +274,9 @@ void fpClient::showGameScore() {
 }
 
 void fpClient::showingMenu(bool up) {
+    // Told twice, the lock stays the first one: the keys' state before the
+    // menu is what comes back.
+    if (up == menuUp) return;
     menuUp = up;
     if (up) {
         lastKeysDisabled = keysDisabled;

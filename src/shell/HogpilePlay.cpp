@@ -199,6 +199,11 @@ void Hogpile::startPlay(bool withArguments, long long score, int weight, int rou
                         int colour, int spots) {
     if (auto* live = liveEngine()) {
         // The board is reused: a new small pig, the bag away, a new game.
+        // Whatever of the old game still stands (a round's dialog, the
+        // dealer's, the between-rounds screen, a game end waiting for its
+        // name) is abandoned first, so the new game starts on a clear board
+        // and a finished game is recorded once.
+        live->forceNewGame();
         if (piggie) {
             changePigSize(true);
             piggie->putBagAway();

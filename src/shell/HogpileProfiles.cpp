@@ -295,6 +295,11 @@ void Hogpile::playerNameSelected(const std::optional<std::string>& chosen) {
     }
     {
         SaveHold hold = holdSaves();
+        // A game still on the board (the menu over it) is the last player's:
+        // it is kept for that player to resume, and its progress point goes
+        // no further, so the next player's saves never carry it.
+        if (fp && !tutorInProgress) saveRoundInProgress(true);
+        forgetProgressPoint();
         m_userName = m_userNameLc = name;
         currentPlayerRemoved_ = false;
         snacksInBag = 0;

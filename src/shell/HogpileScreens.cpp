@@ -11,6 +11,7 @@
 #include "platform/services/NativeApplication.h"
 #include "platform/text/HtmlText.h"
 #include "platform/text/TextField.h"
+#include "rounds/fpClient.h"
 #include "rounds/fpClientBase.h"
 #include "screens/main/MainArtNaming.h"
 #include "shell/Hogpile.h"
@@ -190,7 +191,14 @@ void Hogpile::onPlayNow(mButton*) {
     }
     if (menuScreen) {
         closeMenu();
-        // The game goes on where it was.
+        // The game goes on where it was; a round's dialog that stood under
+        // the menu comes back as it was, over its board.
+        auto* live = liveEngine();
+        if (live && live->showingRoundDlg()) {
+            toggleGameBitmap(true);
+            live->toggleRoundDlg(true);
+            return;
+        }
         showGameElements(true, true);
         return;
     }

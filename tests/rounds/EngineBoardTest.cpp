@@ -107,6 +107,17 @@ TEST_F(EngineBoardTest, KeysChangedWhileTheMenuIsUpApplyWhenItCloses) {
     EXPECT_TRUE(fp->keysDisabled) << "deferred while the menu is up";
     fp->showingMenu(false);
     EXPECT_FALSE(fp->keysDisabled);
+    // Told twice that the menu is up (a second goMenu over it), the keys
+    // still come back as they were before the menu; told twice that it is
+    // gone, nothing changes.
+    fp->showingMenu(true);
+    fp->showingMenu(true);
+    fp->showingMenu(false);
+    EXPECT_FALSE(fp->keysDisabled) << "the second lock does not stick";
+    fp->keysDisabled = true;
+    fp->lastKeysDisabled = false;
+    fp->showingMenu(false);
+    EXPECT_TRUE(fp->keysDisabled) << "no menu was up: nothing to give back";
 }
 
 TEST_F(EngineBoardTest, ANewGameIsDueForAFreshEngineAndAfterAMissedLaterRound) {
