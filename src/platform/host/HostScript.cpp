@@ -40,6 +40,7 @@ constexpr Verb kVerbs[] = {
     {"resize", Op::Resize, 2},      {"fullscreen", Op::FullScreen, 0},
     {"rotate", Op::Rotate, 0},      {"activate", Op::Activate, 0},
     {"deactivate", Op::Deactivate, 0}, {"close", Op::Close, 0},
+    {"press", Op::Press, 0},        {"waitfor", Op::WaitFor, 0}, {"absent", Op::Absent, 0},
 };
 
 // The one rule for white space in a line: blankness, the verb's start and
@@ -110,6 +111,28 @@ std::string parseLine(const std::string& line, const std::vector<std::string>& w
             if (w.size() != 2 || (w[1] != "on" && w[1] != "off")) return "fullscreen wants on or off";
             cmd.on = w[1] == "on";
             return "";
+        case Op::Press: {
+            if (w.size() != 2 && w.size() != 3) return "press needs one object path and maybe which of them";
+            cmd.text = w[1];
+            double nth = 0;
+            if (w.size() == 3 && (!number(w[2], nth) || nth < 1 || nth > 10000 || nth != std::floor(nth)))
+                return "press counts its objects as a whole number from 1";
+            cmd.numbers.push_back(nth);
+            return "";
+        }
+        case Op::Absent:
+            if (w.size() != 2) return "absent needs one object path";
+            cmd.text = w[1];
+            return "";
+        case Op::WaitFor: {
+            double ms = 0;
+            if (w.size() != 3) return "waitfor needs an object path and a time in milliseconds";
+            if (!number(w[2], ms) || ms < 0 || ms > kMaxWaitMs || ms != std::floor(ms))
+                return "waitfor wants whole milliseconds from 0 to " + std::to_string(kMaxWaitMs);
+            cmd.text = w[1];
+            cmd.numbers.push_back(ms);
+            return "";
+        }
         case Op::Rotate: {
             Orientation o;
             if (w.size() != 2 || !orientationFromName(w[1], o))
@@ -166,6 +189,66 @@ std::string parseLine(const std::string& line, const std::vector<std::string>& w
         default: break;
     }
     return "";
+}
+
+// Whether an object and every parent up to the stage are shown.
+bool shownOnStage(const DisplayObject& o) {
+    if (!o.stage()) return false;
+    for (const DisplayObject* p = &o; p; p = p->parent())
+        if (!p->visible()) return false;
+    return true;
+}
+
+bool nameMatches(const DisplayObject& o, const std::string& name) {
+    return o.name() == name || o.className() == name;
+}
+
+// Every shown object below `from` on the path from segment `at` on, in the
+// order they are drawn (back to front, depth first).
+void findOnPath(const DisplayObject& from, const std::vector<std::string>& path, size_t at,
+                std::vector<const DisplayObject*>& found) {
+    const auto* box = dynamic_cast<const Container*>(&from);
+    if (!box) return;
+    for (int i = 0; i < box->numChildren(); ++i) {
+        const DisplayObjectPtr child = box->getChildAt(i);
+        if (!child || !child->visible()) continue;
+        if (nameMatches(*child, path[at])) {
+            if (at + 1 == path.size()) {
+                if (shownOnStage(*child)) found.push_back(child.get());
+            } else {
+                findOnPath(*child, path, at + 1, found);
+            }
+        }
+        findOnPath(*child, path, at, found);
+    }
+}
+
+std::vector<std::string> pathSegments(const std::string& path) {
+    std::vector<std::string> out;
+    std::string part;
+    std::istringstream in(path);
+    while (std::getline(in, part, '/'))
+        if (!part.empty()) out.push_back(part);
+    return out;
+}
+
+// The output pixel at the middle of the object on the path that shows: the
+// frontmost, or the nth (from 1) in drawing order; none when it does not.
+std::optional<Point> middleOfNamed(HeadlessHost& host, const std::string& path, int nth = 0) {
+    const std::vector<std::string> segments = pathSegments(path);
+    if (segments.empty()) return std::nullopt;
+    std::vector<const DisplayObject*> found;
+    findOnPath(host.stage(), segments, 0, found);
+    // An object found twice (inside another match on the path) counts once.
+    std::vector<const DisplayObject*> once;
+    for (const DisplayObject* o : found)
+        if (std::find(once.begin(), once.end(), o) == once.end()) once.push_back(o);
+    found = std::move(once);
+    if (found.empty() || nth > static_cast<int>(found.size())) return std::nullopt;
+    const DisplayObject* o = nth > 0 ? found[static_cast<size_t>(nth - 1)] : found.back();
+    const Rect r = o->getBounds(&host.stage());
+    if (r.width <= 0 || r.height <= 0) return std::nullopt;
+    return host.view().update().view.apply({r.x + r.width / 2, r.y + r.height / 2});
 }
 
 }  // namespace
@@ -258,7 +341,43 @@ bool HostScript::run(HeadlessHost& host, std::string* error) const {
             case Op::Activate: host.setActive(true); break;
             case Op::Deactivate: host.setActive(false); break;
             case Op::Close: host.close(); return true;
+            case Op::Press: {
+                const int nth = static_cast<int>(n[0]);
+                const std::optional<Point> at = middleOfNamed(host, c.text, nth);
+                if (!at) {
+                    if (error)
+                        *error = name_ + ":" + std::to_string(c.line) + ": nothing named " + c.text +
+                                 (nth > 0 ? " (number " + std::to_string(nth) + ")" : std::string()) + " shows";
+                    return false;
+                }
+                host.click(at->x, at->y);
+                break;
+            }
+            case Op::Absent:
+                if (middleOfNamed(host, c.text)) {
+                    if (error) *error = name_ + ":" + std::to_string(c.line) + ": " + c.text + " shows";
+                    return false;
+                }
+                break;
+            case Op::WaitFor: {
+                const int64_t limit = static_cast<int64_t>(n[0]);
+                int64_t waited = 0;
+                while (!middleOfNamed(host, c.text) && waited < limit) {
+                    const int64_t step = std::min<int64_t>(50, limit - waited);
+                    host.wait(step);
+                    waited += step;
+                }
+                if (!middleOfNamed(host, c.text)) {
+                    if (error)
+                        *error = name_ + ":" + std::to_string(c.line) + ": nothing named " + c.text + " showed within " +
+                                 std::to_string(limit) + " ms";
+                    return false;
+                }
+                break;
+            }
         }
+        // The game asked to exit (its own Quit): the program would end here.
+        if (host.runtime().quitRequested()) return true;
     }
     return true;
 }

@@ -23,6 +23,17 @@
 //   rotate default|upsideDown|rotatedLeft|rotatedRight   the device turns
 //   activate / deactivate    the window gains or loses the focus
 //   close                    the window closes (the exit event); the script ends
+//   press PATH [N]           click the middle of the frontmost shown object on
+//                            PATH (or the Nth, from 1, in drawing order): names
+//                            or symbol class names separated by "/", each found
+//                            anywhere below the one before it
+//                            ("playerListmc/ok_mBtn"); none shown is an error
+//   waitfor PATH MS          advance the clock in 50 ms steps until an object
+//                            on PATH shows, at most MS; still none is an error
+//   absent PATH              an error when an object on PATH shows
+//
+// The run also ends, successfully, once the game has asked to exit (its own
+// Quit), as the program would.
 //
 // Counts have ceilings (a wait of a day, 1000000 frames, 10000 drag steps,
 // wheel deltas of 1000 either way); a line past them is a parse error.
@@ -37,12 +48,12 @@ class HeadlessHost;
 struct ScriptCommand {
     enum class Op {
         Wait, Frames, Move, Down, Up, Click, Drag, Wheel, Leave, Key, KeyDown, KeyUp, Type, Tap,
-        Screenshot, Resize, FullScreen, Rotate, Activate, Deactivate, Close
+        Screenshot, Resize, FullScreen, Rotate, Activate, Deactivate, Close, Press, WaitFor, Absent
     };
     Op op = Op::Wait;
     int line = 0;
     std::vector<double> numbers;  // coordinates, counts, sizes
-    std::string text;             // typed text, file name, orientation
+    std::string text;             // typed text, file name, orientation, object path
     unsigned keyCode = 0;
     bool ctrl = false, shift = false, alt = false;
     bool right = false;  // right button

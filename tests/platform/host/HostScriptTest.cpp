@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -7,7 +8,9 @@
 
 #include "Recorder.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/Sprite.h"
 #include "platform/core/Stage.h"
+#include "platform/services/NativeApplication.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/HostScript.h"
 
@@ -41,12 +44,22 @@ TEST(HostScript, ParsesEveryCommand) {
         "rotate rotatedLeft\n"
         "activate\n"
         "deactivate\n"
-        "close\n",
+        "close\n"
+        "press dialog/ok_mBtn\n"
+        "waitfor ok_mBtn 2000\n"
+        "press namemBtn 2\n"
+        "absent gotaName\n",
         &error);
     ASSERT_TRUE(s) << error;
     using Op = ScriptCommand::Op;
     const auto& c = s->commands();
-    ASSERT_EQ(c.size(), 23u);
+    ASSERT_EQ(c.size(), 27u);
+    EXPECT_EQ(c[23].op, Op::Press);
+    EXPECT_EQ(c[23].text, "dialog/ok_mBtn");
+    EXPECT_EQ(c[24].op, Op::WaitFor);
+    EXPECT_EQ(c[24].numbers, (std::vector<double>{2000}));
+    EXPECT_EQ(c[25].numbers, (std::vector<double>{2}));
+    EXPECT_EQ(c[26].op, Op::Absent);
     EXPECT_EQ(c[0].op, Op::Wait);
     EXPECT_EQ(c[0].line, 3);
     EXPECT_EQ(c[0].numbers, (std::vector<double>{500}));
@@ -98,6 +111,14 @@ TEST(HostScript, BadLinesAreNamed) {
         {"rotate sideways", "t.txt:1: rotate wants"},
         {"leave now", "t.txt:1: leave takes nothing after it"},
         {"click 1 2 left", "t.txt:1: click wants 2 numbers"},
+        {"press", "t.txt:1: press needs one object path"},
+        {"press a b", "t.txt:1: press counts its objects as a whole number from 1"},
+        {"press a 0", "t.txt:1: press counts its objects"},
+        {"press a 1 2", "t.txt:1: press needs one object path"},
+        {"absent", "t.txt:1: absent needs one object path"},
+        {"waitfor ok_mBtn", "t.txt:1: waitfor needs an object path and a time"},
+        {"waitfor ok_mBtn soon", "t.txt:1: waitfor wants whole milliseconds"},
+        {"waitfor ok_mBtn 1e300", "t.txt:1: waitfor wants whole milliseconds"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -200,4 +221,76 @@ TEST_F(HostScriptRun, CloseEndsTheScript) {
     ASSERT_TRUE(run("close\nclick 5 5\n"));
     EXPECT_TRUE(rt.quitRequested());
     EXPECT_TRUE(rec.lines.empty());
+}
+
+// A named object: a 20 x 10 box at (x, y), inside an optional parent.
+std::shared_ptr<Sprite> box(Container& parent, const std::string& name, double x, double y) {
+    auto b = std::make_shared<Sprite>();
+    b->setName(name);
+    b->graphics().beginFill(0xFF0000);
+    b->graphics().drawRect(0, 0, 20, 10);
+    b->setPosition(x, y);
+    parent.addChild(b);
+    return b;
+}
+
+TEST_F(HostScriptRun, PressClicksTheMiddleOfTheFrontmostShownObjectOnThePath) {
+    auto dialog = std::make_shared<Sprite>();
+    dialog->setName("dialog");
+    dialog->setPosition(100, 50);
+    rt.stage().addChild(dialog);
+    box(*dialog, "ok_mBtn", 10, 20);            // in the dialog: its middle at (120, 75)
+    box(rt.stage(), "ok_mBtn", 300, 300);       // another, outside the dialog
+    auto hidden = box(*dialog, "ok_mBtn", 200, 200);  // in front, but hidden
+    hidden->setVisible(false);
+    ASSERT_TRUE(run("press dialog/ok_mBtn\n"));
+    ASSERT_FALSE(rec.lines.empty());
+    EXPECT_EQ(rec.lines[0], "mouseDown 120,75");
+    // Without a path, the frontmost shown one anywhere: the stage's own,
+    // added after the dialog.
+    rec.lines.clear();
+    ASSERT_TRUE(run("press ok_mBtn\n"));
+    ASSERT_FALSE(rec.lines.empty());
+    EXPECT_EQ(rec.lines[0], "mouseDown 310,305");
+    // The second of them in drawing order: the dialog's (the hidden one
+    // does not count), then the stage's.
+    rec.lines.clear();
+    ASSERT_TRUE(run("press ok_mBtn 1\npress ok_mBtn 2\n"));
+    ASSERT_EQ(rec.lines.size(), 6u);
+    EXPECT_EQ(rec.lines[0], "mouseDown 120,75");
+    EXPECT_EQ(rec.lines[3], "mouseDown 310,305");
+    std::string error;
+    EXPECT_FALSE(run("press ok_mBtn 3\n", &error));
+    EXPECT_EQ(error, "run.txt:1: nothing named ok_mBtn (number 3) shows");
+    // Nothing of that name shows: the run stops and names the line; absent
+    // holds.
+    dialog->setVisible(false);
+    EXPECT_FALSE(run("wait 1\npress dialog/ok_mBtn\n", &error));
+    EXPECT_EQ(error, "run.txt:2: nothing named dialog/ok_mBtn shows");
+    EXPECT_TRUE(run("absent dialog/ok_mBtn\n"));
+    EXPECT_FALSE(run("absent ok_mBtn\n", &error));
+    EXPECT_EQ(error, "run.txt:1: ok_mBtn shows");
+}
+
+TEST_F(HostScriptRun, WaitForAdvancesTheClockUntilTheObjectShows) {
+    auto later = box(rt.stage(), "later_mc", 0, 0);
+    later->setVisible(false);
+    IntervalTimer reveal(700, 1);
+    reveal.onTick = [&] { later->setVisible(true); };
+    reveal.start();
+    const int64_t t0 = rt.now();
+    ASSERT_TRUE(run("waitfor later_mc 5000\n"));
+    EXPECT_GE(rt.now() - t0, 700);
+    EXPECT_LT(rt.now() - t0, 800) << "no longer than it takes";
+    std::string error;
+    EXPECT_FALSE(run("waitfor never_mc 300\n", &error));
+    EXPECT_EQ(error, "run.txt:1: nothing named never_mc showed within 300 ms");
+}
+
+TEST_F(HostScriptRun, TheRunEndsOnceTheGameAsksToExit) {
+    auto quitter = box(rt.stage(), "quit_mBtn", 0, 0);
+    auto sub = quitter->listen(ev::CLICK, [](Event&) { NativeApplication::instance().exit(); });
+    ASSERT_TRUE(run("press quit_mBtn\nclick 5 5\n"));
+    EXPECT_TRUE(rt.quitRequested());
+    EXPECT_EQ(std::count(rec.lines.begin(), rec.lines.end(), "mouseDown 5,5"), 0) << "nothing ran after it";
 }
