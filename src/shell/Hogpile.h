@@ -591,10 +591,67 @@ public:
     std::vector<ChatEvent> chatEvents;
     // ==== end farm start-up ====
 
+    // ==== fairs and the map (HogpileFairs.cpp, HogpileMap.cpp) ====
+    // Four county fairs, 0 to 3. The farm's total weight qualifies for the
+    // higher ones; the farm string's first letter holds the current fair and
+    // the highest reached (farm::locationOf / farm::locationLetter), and
+    // setLocation is the one writer of that letter. After a number of kept
+    // pigs at one fair the player moves on (gamesAtCurrentLocation, stored
+    // per player as "gamesAtLocation").
+    static constexpr int kFairCount = 4;
+    // The weight a farm must pass for fairs 1, 2 and 3.
+    static constexpr int kFairWeights[kFairCount - 1] = {2000, 10000, 50000};
+    // Kept-pig games before moving on: at the highest qualifying fair, and
+    // at a lower one.
+    static constexpr int kGamesAtTopFair = 5, kGamesAtLowerFair = 3;
+    // The built-in fair names, where "fairName<n>" is missing.
+    static const std::vector<std::string> cfNames;
+    // The highest fair the farm's weight qualifies for, 0 to 3.
+    int maxMapLocation();
+    // The highest fair a total weight qualifies for (strictly above each weight).
+    static int qualifyingFair(int totalWeight);
+    // True when the farm qualifies for a fair higher than any reached.
+    bool checkNewLocation();
+    // Counts a kept-pig game at the current fair (and stores the count);
+    // true when it is time to move on. Nothing counts while only fair 0
+    // qualifies.
+    bool checkSwitchLocation();
+    // Moves to a fair: false, changing nothing, when the farm does not
+    // qualify for it. The counter starts again, the letter is written and
+    // the farm goes out (sendSetFarm); the play screen's background follows.
+    bool setLocation(int fair);
+    // Decodes the letter into currentLocation and savedMaxLocation; runs
+    // whenever pigsString is replaced. A letter of no pair reads as fair 0
+    // (a trace unless it is the new farm's "T").
+    void findCurrentLocation();
+    // The fair's name: the string file's "fairName<n>", else the built-in.
+    std::string fairName(int fair);
+    // The map: shown over everything, announcing the highest qualifying
+    // fair; `dismissed` runs once, when Continue closes it. A second call
+    // while it is shown does nothing.
+    void showMap(std::function<void()> dismissed = nullptr);
+    void dismissMap(mButton* button = nullptr);
+    // The county markers' handler: the markers take no mouse, so nothing.
+    void onClickMap(mButton* button = nullptr);
+    bool mapShown() const { return static_cast<bool>(theMap); }
+    Clip theMap;
+    std::vector<std::shared_ptr<mButton>> mapButtons;
+    std::function<void()> postMapFunc;
+
+private:
+    // Swaps the play screen's background for the fair's, when it differs.
+    void showFairBackground(int fair);
+    // Takes the map down: its buttons, the clip and the music it started.
+    void takeDownMap();
+    // Whether the map started the farm music (it stops only its own loop).
+    bool mapStartedMusic_ = false;
+
+public:
+    // ==== end fairs and the map ====
+
     // ==== declared for later issues (HogpileLater.cpp, listed in docs/shell.md) ====
     void startWelcomeScreen();
     void connectToServer();
-    void findCurrentLocation();
     void aboutToExit();
     void createChatHandler();
     void createCrossPromo();

@@ -55,7 +55,6 @@ void Hogpile::cleanupWalkers() {}
 void Hogpile::exitBirdsEyeAndPool() {}
 void Hogpile::cancelExtraSnackAnimations() {}
 void Hogpile::cancelPlayScreenTimers() {}
-void Hogpile::removeFairMap() {}
 void Hogpile::removeInfoDialog() {}
 void Hogpile::removeFarmScreens() {}
 void Hogpile::removeDoggyBag() {}

@@ -133,12 +133,12 @@ public:
     void onShowFarm(const std::string& reason) override {
         h.mTrace(mApp::kTraceInfo, "onShowFarm", reason, ": no farm screen yet");
     }
-    bool checkNewLocation() override { return false; }
-    bool checkSwitchLocation() override { return false; }
+    bool checkNewLocation() override { return h.checkNewLocation(); }
+    bool checkSwitchLocation() override { return h.checkSwitchLocation(); }
     bool checkForNewFeature() override { return false; }
-    int maxMapLocation() override { return 3; }
-    void setLocation(int fair) override { h.mTrace(mApp::kTraceInfo, "setLocation", fair, ": no fairs yet"); }
-    void showMap(std::function<void()>) override { h.mTrace(mApp::kTraceInfo, "showMap: no fair map yet"); }
+    int maxMapLocation() override { return h.maxMapLocation(); }
+    void setLocation(int fair) override { h.setLocation(fair); }
+    void showMap(std::function<void()> dismissed) override { h.showMap(std::move(dismissed)); }
     void onLeaders() override { h.mTrace(mApp::kTraceInfo, "onLeaders: no leaderboard yet"); }
     void goMenu() override { h.goMenu(nullptr); }
     void attachPigFace(const Clip& dialog) override { h.attachPigFace(dialog); }

@@ -252,10 +252,3 @@ std::optional<std::string> Hogpile::getPigCountWeight(const std::string& farmTex
     return rest;
 }
 void Hogpile::fixupPigsString() { pigsString = farm::fixupPigsString(pigsString); }
-// The fair letter of the farm string: the current fair and the highest
-// reached (the new farm's T, like every letter without a pair, is 0 and 0).
-void Hogpile::findCurrentLocation() {
-    const farm::FarmLocation where = farm::locationOf(pigsString.empty() ? 'T' : pigsString[0]);
-    currentLocation = where.current;
-    savedMaxLocation = where.highest;
-}
