@@ -1090,7 +1090,9 @@ struct Compiler::Impl {
             std::string tag = n.name();
             if (tag == "include") {
                 SourceFile* f = fileOf(n);
-                std::string path = (f->dir / n.attribute("src").value()).lexically_normal().string();
+                // The command line's variables may name where a generated
+                // source is ("${farmDir}/village.xml").
+                std::string path = (f->dir / str(n, defines, "src")).lexically_normal().string();
                 if (seen.count(path)) continue;
                 seen.insert(path);
                 if (SourceFile* inc = readFile(path, true, f, lineOf(n))) loadEditions(inc->doc.document_element(), seen);

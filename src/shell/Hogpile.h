@@ -577,6 +577,9 @@ public:
     // changes); null without the movie.
     std::shared_ptr<mainart::MainArtFactory> mainArtFactory();
     std::shared_ptr<mainart::MainArtFactory> mainArt_;
+    // The same over the loaded farm art, with the farm's tables and root.
+    std::shared_ptr<mainart::MainArtFactory> farmArtFactory();
+    std::shared_ptr<mainart::MainArtFactory> farmArt_;
     bool chatConnected = false;
     std::optional<std::set<std::string>> chatListPlayers;
     std::unique_ptr<mTimer> barkerTimer;

@@ -6,6 +6,7 @@
 #include "platform/art/ArtMovie.h"
 #include "platform/core/Log.h"
 #include "platform/services/StringTableComponent.h"
+#include "screens/farm/FarmArtFactory.h"
 #include "screens/main/MainArtFactory.h"
 #include "shell/Hogpile.h"
 #include "tools/reelloader/ReelLoader.h"
@@ -28,6 +29,10 @@ void Hogpile::farmIsLoaded(Clip root) {
     startupSteps.push_back("farmIsLoaded");
     try {
         farmReel = root;
+        // The loader made the farm art's root: its construction registers
+        // the farm's string tables.
+        if (auto factory = root ? farmArtFactory() : nullptr)
+            factory->registerCreated(factory->movie()->rootClass(), root);
         // The farm button leads to the farm art: enabled only when it came.
         if (farmReel && farmButton && !m_userNameLc.empty()) farmButton->enable(true);
         if (!sound) createSound();
@@ -59,6 +64,19 @@ Hogpile::Clip instanceOf(const SymbolClass& cls) {
     }
 }
 
+// The class's instances register their fields too, while the movie that
+// gave the class is the one loaded.
+SymbolClass registering(SymbolClass cls, const std::shared_ptr<mainart::MainArtFactory>& factory,
+                        const std::string& name) {
+    std::weak_ptr<mainart::MainArtFactory> weak = factory;
+    cls.newObject = [make = std::move(cls.newObject), weak, name]() {
+        Hogpile::Clip made = make();
+        if (auto f = weak.lock()) f->registerCreated(name, made);
+        return made;
+    };
+    return cls;
+}
+
 }  // namespace
 
 std::shared_ptr<mainart::MainArtFactory> Hogpile::mainArtFactory() {
@@ -72,15 +90,7 @@ std::shared_ptr<mainart::MainArtFactory> Hogpile::mainArtFactory() {
 SymbolClass Hogpile::myGetClass(const std::string& name) {
     SymbolClass cls = classIn(xx_artLoader.get(), name);
     if (!cls.newObject) return cls;
-    // The class's instances register their fields too, while the movie that
-    // gave the class is the one loaded.
-    std::weak_ptr<mainart::MainArtFactory> factory = mainArtFactory();
-    cls.newObject = [make = std::move(cls.newObject), factory, name]() {
-        Clip made = make();
-        if (auto f = factory.lock()) f->registerCreated(name, made);
-        return made;
-    };
-    return cls;
+    return registering(std::move(cls), mainArtFactory(), name);
 }
 
 Hogpile::Clip Hogpile::myGetClip(const std::string& name) {
@@ -93,7 +103,20 @@ Hogpile::Clip Hogpile::myGetClip(const std::string& name) {
         return nullptr;
     }
 }
-SymbolClass Hogpile::myGetFarmClass(const std::string& name) { return classIn(farmLoader.get(), name); }
+std::shared_ptr<mainart::MainArtFactory> Hogpile::farmArtFactory() {
+    std::shared_ptr<rt::ArtMovie> movie = farmLoader ? farmLoader->movie() : nullptr;
+    if (!movie) return nullptr;
+    if (!farmArt_ || farmArt_->movie() != movie)
+        farmArt_ = std::make_shared<mainart::MainArtFactory>(movie, rt::StringTableComponent::instance(),
+                                                             farmart::farmArtSpace());
+    return farmArt_;
+}
+
+SymbolClass Hogpile::myGetFarmClass(const std::string& name) {
+    SymbolClass cls = classIn(farmLoader.get(), name);
+    if (!cls.newObject) return cls;
+    return registering(std::move(cls), farmArtFactory(), name);
+}
 Hogpile::Clip Hogpile::myGetFarmClip(const std::string& name) { return instanceOf(myGetFarmClass(name)); }
 
 std::string Hogpile::artAssetName(const std::string& name) const {

@@ -33,6 +33,8 @@ protected:
     // where the HUD's and the farm's stand.
     void SetUp() override {
         useWebPage();
+        // The main art's cues alone: the farm art's music stays out.
+        useInstallWithout({"wallow.reel", "wallow_LRG.reel", "wallow_Bipane.reel"});
         hp = launchAndStart();
         ASSERT_TRUE(hp->sound);
         ASSERT_TRUE(hp->volControl) << "the main art's volume control";

@@ -22,6 +22,8 @@ int countOf(const Steps& steps, const std::string& step) {
 class StartupChain : public ShellTest {};
 
 TEST_F(StartupChain, ALinuxComputerRunsTheChainOnceInOrderAndEndsOffline) {
+    // Without the farm art, whose music would join the cues.
+    useInstallWithout({"wallow.reel", "wallow_LRG.reel", "wallow_Bipane.reel"});
     auto a = launchAndStart();
     // doInit2, and with it the whole rest of the chain, runs before the farm art starts loading.
     const Steps expected{"doInit", "artIsLoaded", "onLocalizerLoaded", "doInit2", "doInit3", "handOver",
@@ -109,6 +111,7 @@ TEST_F(StartupChain, StringsThatFailLeaveEveryTextInBuiltInEnglish) {
 }
 
 TEST_F(StartupChain, AFarmArtThatFailsLeavesTheFarmOutAndTheFarmButtonDisabled) {
+    useInstallWithout({"wallow.reel", "wallow_LRG.reel", "wallow_Bipane.reel"});
     setParameters({{"usernamelc", "al"}});
     auto a = launch();
     a->farmButton = mButton::create(1, std::make_shared<rt::MovieClip>(), a.get());

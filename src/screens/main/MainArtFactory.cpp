@@ -6,11 +6,18 @@
 
 namespace mainart {
 
-void registerStringTables(rt::StringTableComponent& component) {
+void registerStringTables(rt::StringTableComponent& component, const std::string& tableStem) {
     component.setDefaultLanguage("en");
     for (const char* lang : {"de", "en", "es", "fr", "nl"})
-        component.addTablePath(lang, std::string(lang) + "/hogpile_LRG_" + lang + ".xml");
+        component.addTablePath(lang, std::string(lang) + "/" + tableStem + "_" + lang + ".xml");
     component.setAutomaticReplacement(false);
+}
+
+void registerStringTables(rt::StringTableComponent& component) { registerStringTables(component, "hogpile_LRG"); }
+
+const ArtSpace& mainArtSpace() {
+    static const ArtSpace space{&findContract, "MainArtRoot", "hogpile_LRG", "Main art"};
+    return space;
 }
 
 void registerField(rt::StringTableComponent& component, const std::string& key,
@@ -50,7 +57,11 @@ std::shared_ptr<rt::DisplayObject> childAtPath(const std::shared_ptr<rt::Display
 }
 
 MainArtFactory::MainArtFactory(std::shared_ptr<const rt::ArtMovie> movie, rt::StringTableComponent& component)
-    : movie_(std::move(movie)), component_(component) {}
+    : MainArtFactory(std::move(movie), component, mainArtSpace()) {}
+
+MainArtFactory::MainArtFactory(std::shared_ptr<const rt::ArtMovie> movie, rt::StringTableComponent& component,
+                               const ArtSpace& space)
+    : movie_(std::move(movie)), component_(component), space_(space) {}
 
 std::shared_ptr<rt::DisplayObject> MainArtFactory::create(const std::string& name) {
     std::shared_ptr<rt::DisplayObject> symbol = movie_ ? movie_->create(name) : nullptr;
@@ -64,8 +75,8 @@ std::shared_ptr<rt::DisplayObject> MainArtFactory::create(const std::string& nam
 
 void MainArtFactory::registerCreated(const std::string& name, const std::shared_ptr<rt::DisplayObject>& symbol) {
     if (!symbol) return;
-    if (name == "MainArtRoot") registerStringTables(component_);
-    if (const SymbolContract* contract = findContract(name)) registerFields(*contract, symbol);
+    if (name == space_.rootName) registerStringTables(component_, space_.tableStem);
+    if (const SymbolContract* contract = space_.find(name)) registerFields(*contract, symbol);
 }
 
 void MainArtFactory::registerFields(const SymbolContract& contract, const std::shared_ptr<rt::DisplayObject>& symbol) {
@@ -81,9 +92,10 @@ void MainArtFactory::registerFields(const SymbolContract& contract, const std::s
 void MainArtFactory::traceOnce(const std::string& symbol, const std::string& what) {
     if (!traced_.insert({symbol, what}).second) return;
     if (what.empty())
-        rt::Log::line("Main art: no symbol \"" + symbol + "\" in " + (movie_ ? movie_->label() : std::string("no movie")));
+        rt::Log::line(std::string(space_.traceName) + ": no symbol \"" + symbol + "\" in " +
+                      (movie_ ? movie_->label() : std::string("no movie")));
     else
-        rt::Log::line("Main art: " + symbol + " has no " + what + "; left out");
+        rt::Log::line(std::string(space_.traceName) + ": " + symbol + " has no " + what + "; left out");
 }
 
 }  // namespace mainart

@@ -31,9 +31,26 @@ void registerField(rt::StringTableComponent& component, const std::string& key,
                    const std::shared_ptr<rt::DisplayObject>& field, const std::shared_ptr<rt::DisplayObject>& parent,
                    const std::string& instanceName);
 
+// Which movie a factory serves: its contract lookup, its root symbol, the
+// stem of its string tables ("hogpile_LRG" gives "de/hogpile_LRG_de.xml")
+// and the name its traces carry. The farm art has its own (screens/farm).
+struct ArtSpace {
+    const SymbolContract* (*find)(const std::string& symbol);
+    const char* rootName;
+    const char* tableStem;
+    const char* traceName;
+};
+// The main art's: mainArtTables(), "MainArtRoot", "hogpile_LRG", "Main art".
+const ArtSpace& mainArtSpace();
+
+// The root's registration with the given table stem.
+void registerStringTables(rt::StringTableComponent& component, const std::string& tableStem);
+
 class MainArtFactory {
 public:
     MainArtFactory(std::shared_ptr<const rt::ArtMovie> movie, rt::StringTableComponent& component);
+    MainArtFactory(std::shared_ptr<const rt::ArtMovie> movie, rt::StringTableComponent& component,
+                   const ArtSpace& space);
 
     // A new instance of the named symbol with its fields registered, or null
     // when the movie does not export it (traced once).
@@ -50,6 +67,7 @@ private:
 
     std::shared_ptr<const rt::ArtMovie> movie_;
     rt::StringTableComponent& component_;
+    const ArtSpace& space_;
     std::set<std::pair<std::string, std::string>> traced_;
 };
 
