@@ -1,0 +1,293 @@
+// A player's journey through the game binary, run headless over one store
+// and looked at in its screenshots: the first game from an empty store to
+// a kept pig with the first-name prompt on the way, a round left during the
+// dealer's dialog and resumed card for card after a restart, then several
+// local players, on a computer and on touch devices with the on-screen
+// keyboard.
+#include "HeadlessRun.h"
+
+using namespace e2e;
+
+namespace {
+
+// The between-rounds screen pressed away, the deal given time to land.
+std::string throughTheCurtain() { return "wait 300\nclick 380 270\nwait 3000\n"; }
+
+// Placements by key, one pile after another, each given time to land.
+std::string place(int count, int firstPile = 1) {
+    std::string s;
+    for (int i = 0; i < count; ++i) s += "key " + std::to_string(1 + (firstPile - 1 + i * 3) % 4) + "\nwait 300\n";
+    return s;
+}
+
+// The round's dealer dialog, come and settled (the clock runs out at 70 s,
+// or the deck ends sooner).
+std::string untilTheDealer() { return "waitfor playDealer/ok_mBtn 80000\nwait 1500\n"; }
+
+// The dealer plays and the round's dialog opens, its rows in.
+std::string dealerThenTheRoundsDialog() {
+    return "press playDealer/ok_mBtn\nwaitfor eorNest/ok_mBtn 60000\nwait 1500\n";
+}
+
+// A name added from the player list: the list opened from the screen's
+// link, the add row, the name typed (on the computer's own text input, or
+// key by key on the on-screen keyboard, Shift before a capital), Enter.
+std::string addPlayer(const std::string& name, bool onScreenKeyboard) {
+    std::string s = "press chngPlayer_mBtn\nwaitfor addPlayermBtn 3000\npress addPlayermBtn\nwait 500\n";
+    if (!onScreenKeyboard) return s + "type " + name + "\nkey ENTER\nwait 500\n";
+    for (char c : name) {
+        const bool upper = c >= 'A' && c <= 'Z';
+        const char lower = upper ? static_cast<char>(c - 'A' + 'a') : c;
+        const std::string key = std::string(1, lower) + (lower == 'e' || lower == 'w' ? "__mBtn" : "_mBtn");
+        if (upper) s += "press kb/shiftL_mBtn\n";
+        s += "press kb/" + key + "\n";
+        if (upper) s += "press kb/shiftL_mBtn\n";
+    }
+    return s + "press kb/enter_mBtn\nwait 500\n";
+}
+
+std::string typed(const std::string& text, bool onScreenKeyboard) {
+    if (!onScreenKeyboard) return "type " + text + "\n";
+    std::string s;
+    for (char c : text) s += "press kb/" + std::string(1, c) + (c == 'e' || c == 'w' ? "__mBtn" : "_mBtn") + "\n";
+    return s;
+}
+
+// The player list with five names: rename the first row, delete the second
+// (confirmed), choose the row selected then.
+std::string fiveNamesRenameAndDelete(const std::string& prefix, bool onScreenKeyboard) {
+    std::string s = "press chngPlayer_mBtn\nwaitfor addPlayermBtn 3000\nwait 500\nscreenshot " + prefix + "five.png\n";
+    s += "press namemBtn 1\nwait 200\npress rename_mbtn\nwait 500\nscreenshot " + prefix + "rename.png\n";
+    s += typed("bob", onScreenKeyboard);
+    s += "wait 200\nscreenshot " + prefix + "renamed-typed.png\n";
+    s += onScreenKeyboard ? "press kb/enter_mBtn\n" : "key ENTER\n";
+    s += "wait 500\nscreenshot " + prefix + "renamed.png\n";
+    s += "press namemBtn 2\nwait 200\npress delete_mBtn\nwait 500\nscreenshot " + prefix + "delete.png\n";
+    s += "press confirm_mBtn\nwait 500\nscreenshot " + prefix + "deleted.png\n";
+    s += "press ok_mBtn\nwait 500\nscreenshot " + prefix + "chosen.png\n";
+    return s;
+}
+
+}  // namespace
+
+// Two runs over one store, as a player sees them.
+//
+// First run: the splash, "Welcome, Farmer!" with no name asked, Play; round
+// 1 missed (consolation), round 2 missed: the first pig of a farm is kept,
+// and only now the first-name prompt comes; "Ted"; the keeper and winner
+// dialogs; a new game played fast to its dealer's dialog with time to
+// spare (a bonus), the HUD's menu over it, Quit.
+//
+// Second run: Resume is offered; the same piles, deck and dialog; the
+// dealer plays and the round's dialog shows the bonus once; round 2 missed
+// on a farm with a pig: the pig runs away. Then a second player, Bo, with a
+// farm and screen of its own, and three more: five names, a rename and a
+// delete; Ted, chosen again, gets the returning screen his games earned.
+TEST_F(HeadlessGame, AFirstGameToAKeptPigThenARoundLeftAndResumedAfterARestart) {
+    std::string first =
+        "frames 2\n"
+        "screenshot 01-splash.png\n"
+        "wait 6300\n"
+        "waitfor welcomeF1/play_mBtn 10000\n"
+        "screenshot 02-welcome.png\n"
+        "absent gotaName\n"  // no name asked at the start
+        "press welcomeF1/play_mBtn\n"
+        "wait 300\n"
+        "screenshot 03-round1.png\n" +
+        throughTheCurtain() + "screenshot 04-deal.png\n" + place(3) + "screenshot 05-mid.png\n" +
+        untilTheDealer() + "screenshot 06-dealer.png\n" + dealerThenTheRoundsDialog() +
+        "screenshot 07-consolation.png\n"
+        "absent gotaName\n"
+        "press eorNest/ok_mBtn\n" +
+        throughTheCurtain() + place(1) + untilTheDealer() +
+        "press playDealer/ok_mBtn\n"
+        "waitfor gotaName/confirm_mBtn 60000\n"
+        "wait 500\n"
+        "screenshot 08-name.png\n"
+        "type Ted\n"
+        "wait 100\n"
+        "screenshot 09-name-typed.png\n"
+        "key ENTER\n"
+        "waitfor eorNest/ok_mBtn 30000\n"
+        "wait 1500\n"
+        "screenshot 10-keeper.png\n"
+        "press eorNest/ok_mBtn\n"
+        "waitfor winnerNest/farm_mBtn 5000\n"
+        "wait 2500\n"
+        "screenshot 11-winner.png\n"
+        "press winnerNest/farm_mBtn\n"  // Continue: the farm's way, then play again
+        "wait 500\n"
+        "press winnerNest/playAgain_mBtn\n" +
+        throughTheCurtain() + place(56) + untilTheDealer() +
+        "move 755 535\n"  // the pointer off the dialog's button, whose look it would change
+        "screenshot 12-leaving.png\n"
+        "press mainMenu_mBtn\n"
+        "waitfor welcomeF2/quit_mBtn 3000\n"
+        "wait 500\n"
+        "screenshot 13-menu.png\n"
+        "press welcomeF2/quit_mBtn\n"
+        "screenshot 14-after-quit.png\n";  // never taken: Quit ends the program
+    script(first, "first.txt");
+    RunResult r1 = run("--headless --seed 5 --script first.txt");
+    ASSERT_EQ(r1.code, 0) << r1.err;
+
+    std::string second =
+        "wait 6300\n"
+        "waitfor welcomeF2/resume_mBtn 10000\n"
+        "screenshot 21-resume-offered.png\n"
+        "press welcomeF2/resume_mBtn\n"
+        "waitfor playDealer/ok_mBtn 5000\n"
+        "wait 1500\n"
+        "move 755 535\n"
+        "screenshot 22-resumed.png\n" +
+        dealerThenTheRoundsDialog() + "screenshot 23-round-end.png\n" +
+        "press eorNest/ok_mBtn\n" + throughTheCurtain() + place(1) + untilTheDealer() +
+        dealerThenTheRoundsDialog() + "screenshot 24-ran-away.png\n" +
+        "press eorNest/ok_mBtn\n" + throughTheCurtain() +
+        // Between the deal and the first placement the clock stands: the
+        // HUD's menu opens over the game, with the change of player.
+        "press mainMenu_mBtn\n"
+        "waitfor welcomeF2/chngPlayer_mBtn 3000\n"
+        "press welcomeF2/chngPlayer_mBtn\n"
+        "waitfor addPlayermBtn 3000\n"
+        "wait 500\n"
+        "screenshot 25-list.png\n"
+        "press addPlayermBtn\n"
+        "wait 500\n"
+        "type Bo\n"
+        "key ENTER\n"
+        "waitfor welcomeF1/play_mBtn 3000\n"
+        "wait 500\n"
+        "screenshot 26-bo.png\n"
+        "absent resume_mBtn\n"  // Ted's game is not Bo's
+        // Bo's own first game: two rounds missed, the first pig of Bo's farm kept.
+        "press welcomeF1/play_mBtn\n" +
+        throughTheCurtain() + place(1) + untilTheDealer() + dealerThenTheRoundsDialog() +
+        "press eorNest/ok_mBtn\n" + throughTheCurtain() + place(1) + untilTheDealer() +
+        dealerThenTheRoundsDialog() + "screenshot 27-bo-keeper.png\n" +
+        "press eorNest/ok_mBtn\n"
+        "waitfor winnerNest/farm_mBtn 5000\n"
+        "wait 2500\n"
+        "screenshot 28-bo-winner.png\n"
+        "press winnerNest/farm_mBtn\n"
+        "wait 500\n"
+        "press winnerNest/mainMenu_mBtn\n"
+        "waitfor welcomeF2/chngPlayer_mBtn 3000\n"
+        "wait 500\n"
+        "screenshot 29-bo-menu.png\n" +
+        // Cy, Di and Ed: five names in the list.
+        addPlayer("Cy", false) + addPlayer("Di", false) + addPlayer("Ed", false) +
+        fiveNamesRenameAndDelete("3-", false) +
+        // Ted chosen again: the returning screen of a player who has played.
+        "press chngPlayer_mBtn\n"
+        "waitfor addPlayermBtn 3000\n"
+        "press namemBtn 1\n"
+        "wait 200\n"
+        "press ok_mBtn\n"
+        "waitfor welcomeF2/chngPlayer_mBtn 3000\n"
+        "wait 500\n"
+        "screenshot 40-ted-again.png\n";
+    script(second, "second.txt");
+    RunResult r2 = run("--headless --seed 6 --script second.txt");
+    ASSERT_EQ(r2.code, 0) << r2.err;
+
+    const rt::IRect whole{0, 0, 760, 540}, table{0, 300, 760, 240}, nameField{240, 250, 280, 34};
+    auto shot = [&](const char* name) {
+        auto p = picture(name);
+        EXPECT_TRUE(p) << name;
+        return p;
+    };
+    auto splash = shot("01-splash.png"), welcome = shot("02-welcome.png"), round1 = shot("03-round1.png"),
+         deal = shot("04-deal.png"), mid = shot("05-mid.png"), dealer = shot("06-dealer.png"),
+         consolation = shot("07-consolation.png"), name = shot("08-name.png"), nameTyped = shot("09-name-typed.png"),
+         keeper = shot("10-keeper.png"), winner = shot("11-winner.png"), leaving = shot("12-leaving.png"),
+         menu = shot("13-menu.png");
+    ASSERT_TRUE(splash && welcome && round1 && deal && mid && dealer && consolation && name && nameTyped && keeper &&
+                winner && leaving && menu);
+    EXPECT_FALSE(fs::exists(dir / "14-after-quit.png")) << "Quit ends the program";
+    // The title card, then "Welcome, Farmer!" on the first-visit screen.
+    EXPECT_FALSE(panelNear(*splash, 380, 300));
+    EXPECT_TRUE(panelNear(*welcome, 380, 300));
+    EXPECT_GT(inkWidth(*welcome, kHeadingBand), 100);
+    // The curtain, the felt dealt, cards placed, the dealer's dialog over them.
+    EXPECT_GT(differing(*round1, *welcome, whole), 100000);
+    EXPECT_GT(feltPixels(*deal, table), 760 * 240 / 2);
+    EXPECT_GT(differing(*mid, *deal, table), 5000);
+    EXPECT_TRUE(panelNear(*dealer, 380, 200));
+    EXPECT_TRUE(panelNear(*consolation, 380, 500 - 60));
+    // The prompt at the game's end: its field empty but for the prompt, then "Ted".
+    EXPECT_GT(differing(*nameTyped, *name, nameField), 50);
+    EXPECT_GT(differing(*winner, *keeper, whole), 20000) << "the winner dialog takes the keeper's place";
+    EXPECT_TRUE(panelNear(*leaving, 380, 200)) << "the dealer's dialog of the new game";
+    EXPECT_TRUE(panelNear(*menu, 380, 300));
+
+    auto offered = shot("21-resume-offered.png"), resumed = shot("22-resumed.png"), roundEnd = shot("23-round-end.png"),
+         ranAway = shot("24-ran-away.png"), list = shot("25-list.png"), bo = shot("26-bo.png"),
+         boKeeper = shot("27-bo-keeper.png"), boWinner = shot("28-bo-winner.png"), five = shot("3-five.png"),
+         renamed = shot("3-renamed.png"), deleted = shot("3-deleted.png"), chosen = shot("3-chosen.png"),
+         tedAgain = shot("40-ted-again.png");
+    ASSERT_TRUE(offered && resumed && roundEnd && ranAway && list && bo && boKeeper && boWinner && five && renamed &&
+                deleted && chosen && tedAgain);
+    // Resume gives the round back card for card: the piles, the up card
+    // place, the dialog and the HUD as they were when the player left.
+    EXPECT_EQ(differing(*resumed, *leaving, table), 0) << "the card area as it was left";
+    EXPECT_EQ(differing(*resumed, *leaving, whole), 0) << "the whole screen as it was left";
+    EXPECT_TRUE(panelNear(*roundEnd, 380, 440));
+    EXPECT_GT(differing(*ranAway, *roundEnd, {150, 40, 460, 60}), 500) << "another heading: Ran Away!";
+    // Bo's first-visit screen, with a heading of its own.
+    EXPECT_GT(differing(*bo, *offered, kHeadingBand), 100);
+    EXPECT_GT(differing(*boWinner, *boKeeper, whole), 20000);
+    // Bo's farm is Bo's own: his first pig gets Continue alone, as Ted's
+    // first did (a farm shared with Ted's pig would offer play again).
+    EXPECT_EQ(differing(*boWinner, *winner, {90, 400, 580, 55}), 0) << "the winner dialog's buttons";
+    // Five names, then the first row renamed, the second deleted.
+    EXPECT_GT(differing(*renamed, *five, {220, 100, 300, 40}), 50) << "the first row's new name";
+    EXPECT_GT(differing(*deleted, *renamed, {220, 100, 300, 160}), 50) << "a row fewer";
+    EXPECT_TRUE(panelNear(*chosen, 380, 300));
+    // Ted again: the returning screen, as he left it (a different greeting from Bo's).
+    EXPECT_GT(differing(*tedAgain, *bo, kHeadingBand), 100);
+}
+
+// The player list on touch devices with the on-screen keyboard (a phone and
+// a tablet over the main edition), and on the dual screen over its own
+// edition with the device's text input: names typed key by key, five names,
+// a rename and a delete.
+TEST_F(HeadlessGame, PlayersOnPhoneTabletAndDualScreenWithTheirKeyboards) {
+    struct Case {
+        const char* profile;
+        bool onScreenKeyboard;
+    } cases[] = {{"android-phone", true}, {"ipad", true}, {"dual-screen", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.profile);
+        fs::remove_all(dir / "storage");
+        const std::string p = std::string(c.profile) + "-";
+        std::string text = "waitfor chngPlayer_mBtn 10000\nwait 500\nscreenshot " + p + "welcome.png\n";
+        text += "press chngPlayer_mBtn\nwaitfor addPlayermBtn 3000\npress addPlayermBtn\nwait 500\n";
+        text += "screenshot " + p + "keyboard.png\n";
+        text += c.onScreenKeyboard ? "press kb/shiftL_mBtn\npress kb/b_mBtn\npress kb/shiftL_mBtn\npress kb/o_mBtn\n"
+                                   : "type Bo\n";
+        text += "wait 200\nscreenshot " + p + "typed.png\n";
+        text += c.onScreenKeyboard ? "press kb/enter_mBtn\n" : "key ENTER\n";
+        text += "wait 500\nscreenshot " + p + "bo.png\n";
+        text += addPlayer("Cy", c.onScreenKeyboard) + addPlayer("Di", c.onScreenKeyboard) +
+                addPlayer("Ed", c.onScreenKeyboard);
+        text += fiveNamesRenameAndDelete(p, c.onScreenKeyboard);
+        script(text, p + "script.txt");
+        RunResult r = run("--headless --seed 3 --profile " + std::string(c.profile) + " --script " + p + "script.txt");
+        ASSERT_EQ(r.code, 0) << r.err;
+        auto welcome = picture(p + "welcome.png"), keyboard = picture(p + "keyboard.png"),
+             typedShot = picture(p + "typed.png"), bo = picture(p + "bo.png"), five = picture(p + "five.png"),
+             renamed = picture(p + "renamed.png"), deleted = picture(p + "deleted.png");
+        ASSERT_TRUE(welcome && keyboard && typedShot && bo && five && renamed && deleted);
+        const rt::IRect whole{0, 0, welcome->width(), welcome->height()};
+        if (c.onScreenKeyboard) {
+            // The keyboard covers the lower part of the screen.
+            const rt::IRect lower{0, whole.height * 2 / 3, whole.width, whole.height / 3};
+            EXPECT_GT(differing(*keyboard, *welcome, lower), whole.width * whole.height / 6);
+        }
+        EXPECT_GT(differing(*typedShot, *keyboard, whole), 50) << "the name typed shows";
+        EXPECT_GT(differing(*bo, *welcome, whole), 100) << "Bo's screen";
+        EXPECT_GT(differing(*renamed, *five, whole), 50);
+        EXPECT_GT(differing(*deleted, *renamed, whole), 50);
+    }
+}
