@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <vector>
 #include <sstream>
 #include <string>
 
@@ -95,6 +97,17 @@ protected:
     std::shared_ptr<rt::PixelBuffer> picture(const std::string& name) {
         std::string bytes = slurp(dir / name);
         return rt::decodePicture(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    }
+    // The screenshots NAME.png by name; one that is missing or does not
+    // decode is a failure, and the map holds only those that came.
+    std::map<std::string, std::shared_ptr<rt::PixelBuffer>> pictures(const std::vector<std::string>& names) {
+        std::map<std::string, std::shared_ptr<rt::PixelBuffer>> out;
+        for (const std::string& name : names) {
+            auto p = picture(name + ".png");
+            EXPECT_TRUE(p) << name << ".png";
+            if (p) out[name] = std::move(p);
+        }
+        return out;
     }
 
     fs::path dir;

@@ -192,60 +192,48 @@ TEST_F(HeadlessGame, AFirstGameToAKeptPigThenARoundLeftAndResumedAfterARestart) 
     ASSERT_EQ(r2.code, 0) << r2.err;
 
     const rt::IRect whole{0, 0, 760, 540}, table{0, 300, 760, 240}, nameField{240, 250, 280, 34};
-    auto shot = [&](const char* name) {
-        auto p = picture(name);
-        EXPECT_TRUE(p) << name;
-        return p;
-    };
-    auto splash = shot("01-splash.png"), welcome = shot("02-welcome.png"), round1 = shot("03-round1.png"),
-         deal = shot("04-deal.png"), mid = shot("05-mid.png"), dealer = shot("06-dealer.png"),
-         consolation = shot("07-consolation.png"), name = shot("08-name.png"), nameTyped = shot("09-name-typed.png"),
-         keeper = shot("10-keeper.png"), winner = shot("11-winner.png"), leaving = shot("12-leaving.png"),
-         menu = shot("13-menu.png");
-    ASSERT_TRUE(splash && welcome && round1 && deal && mid && dealer && consolation && name && nameTyped && keeper &&
-                winner && leaving && menu);
+    const auto shots = pictures({"01-splash", "02-welcome", "03-round1", "04-deal", "05-mid", "06-dealer",
+                                 "07-consolation", "08-name", "09-name-typed", "10-keeper", "11-winner", "12-leaving",
+                                 "13-menu", "21-resume-offered", "22-resumed", "23-round-end", "24-ran-away",
+                                 "26-bo", "27-bo-keeper", "28-bo-winner", "3-five", "3-renamed", "3-deleted",
+                                 "3-chosen", "40-ted-again"});
+    ASSERT_EQ(shots.size(), 25u);
+    auto at = [&](const char* name) -> const rt::PixelBuffer& { return *shots.at(name); };
     EXPECT_FALSE(fs::exists(dir / "14-after-quit.png")) << "Quit ends the program";
     // The title card, then "Welcome, Farmer!" on the first-visit screen.
-    EXPECT_FALSE(panelNear(*splash, 380, 300));
-    EXPECT_TRUE(panelNear(*welcome, 380, 300));
-    EXPECT_GT(inkWidth(*welcome, kHeadingBand), 100);
+    EXPECT_FALSE(panelNear(at("01-splash"), 380, 300));
+    EXPECT_TRUE(panelNear(at("02-welcome"), 380, 300));
+    EXPECT_GT(inkWidth(at("02-welcome"), kHeadingBand), 100);
     // The curtain, the felt dealt, cards placed, the dealer's dialog over them.
-    EXPECT_GT(differing(*round1, *welcome, whole), 100000);
-    EXPECT_GT(feltPixels(*deal, table), 760 * 240 / 2);
-    EXPECT_GT(differing(*mid, *deal, table), 5000);
-    EXPECT_TRUE(panelNear(*dealer, 380, 200));
-    EXPECT_TRUE(panelNear(*consolation, 380, 500 - 60));
+    EXPECT_GT(differing(at("03-round1"), at("02-welcome"), whole), 100000);
+    EXPECT_GT(feltPixels(at("04-deal"), table), 760 * 240 / 2);
+    EXPECT_GT(differing(at("05-mid"), at("04-deal"), table), 5000);
+    EXPECT_TRUE(panelNear(at("06-dealer"), 380, 200));
+    EXPECT_TRUE(panelNear(at("07-consolation"), 380, 500 - 60));
     // The prompt at the game's end: its field empty but for the prompt, then "Ted".
-    EXPECT_GT(differing(*nameTyped, *name, nameField), 50);
-    EXPECT_GT(differing(*winner, *keeper, whole), 20000) << "the winner dialog takes the keeper's place";
-    EXPECT_TRUE(panelNear(*leaving, 380, 200)) << "the dealer's dialog of the new game";
-    EXPECT_TRUE(panelNear(*menu, 380, 300));
+    EXPECT_GT(differing(at("09-name-typed"), at("08-name"), nameField), 50);
+    EXPECT_GT(differing(at("11-winner"), at("10-keeper"), whole), 20000) << "the winner dialog takes the keeper's place";
+    EXPECT_TRUE(panelNear(at("12-leaving"), 380, 200)) << "the dealer's dialog of the new game";
+    EXPECT_TRUE(panelNear(at("13-menu"), 380, 300));
 
-    auto offered = shot("21-resume-offered.png"), resumed = shot("22-resumed.png"), roundEnd = shot("23-round-end.png"),
-         ranAway = shot("24-ran-away.png"), list = shot("25-list.png"), bo = shot("26-bo.png"),
-         boKeeper = shot("27-bo-keeper.png"), boWinner = shot("28-bo-winner.png"), five = shot("3-five.png"),
-         renamed = shot("3-renamed.png"), deleted = shot("3-deleted.png"), chosen = shot("3-chosen.png"),
-         tedAgain = shot("40-ted-again.png");
-    ASSERT_TRUE(offered && resumed && roundEnd && ranAway && list && bo && boKeeper && boWinner && five && renamed &&
-                deleted && chosen && tedAgain);
     // Resume gives the round back card for card: the piles, the up card
     // place, the dialog and the HUD as they were when the player left.
-    EXPECT_EQ(differing(*resumed, *leaving, table), 0) << "the card area as it was left";
-    EXPECT_EQ(differing(*resumed, *leaving, whole), 0) << "the whole screen as it was left";
-    EXPECT_TRUE(panelNear(*roundEnd, 380, 440));
-    EXPECT_GT(differing(*ranAway, *roundEnd, {150, 40, 460, 60}), 500) << "another heading: Ran Away!";
+    EXPECT_EQ(differing(at("22-resumed"), at("12-leaving"), table), 0) << "the card area as it was left";
+    EXPECT_EQ(differing(at("22-resumed"), at("12-leaving"), whole), 0) << "the whole screen as it was left";
+    EXPECT_TRUE(panelNear(at("23-round-end"), 380, 440));
+    EXPECT_GT(differing(at("24-ran-away"), at("23-round-end"), {150, 40, 460, 60}), 500) << "another heading: Ran Away!";
     // Bo's first-visit screen, with a heading of its own.
-    EXPECT_GT(differing(*bo, *offered, kHeadingBand), 100);
-    EXPECT_GT(differing(*boWinner, *boKeeper, whole), 20000);
+    EXPECT_GT(differing(at("26-bo"), at("21-resume-offered"), kHeadingBand), 100);
+    EXPECT_GT(differing(at("28-bo-winner"), at("27-bo-keeper"), whole), 20000);
     // Bo's farm is Bo's own: his first pig gets Continue alone, as Ted's
     // first did (a farm shared with Ted's pig would offer play again).
-    EXPECT_EQ(differing(*boWinner, *winner, {90, 400, 580, 55}), 0) << "the winner dialog's buttons";
+    EXPECT_EQ(differing(at("28-bo-winner"), at("11-winner"), {90, 400, 580, 55}), 0) << "the winner dialog's buttons";
     // Five names, then the first row renamed, the second deleted.
-    EXPECT_GT(differing(*renamed, *five, {220, 100, 300, 40}), 50) << "the first row's new name";
-    EXPECT_GT(differing(*deleted, *renamed, {220, 100, 300, 160}), 50) << "a row fewer";
-    EXPECT_TRUE(panelNear(*chosen, 380, 300));
+    EXPECT_GT(differing(at("3-renamed"), at("3-five"), {220, 100, 300, 40}), 50) << "the first row's new name";
+    EXPECT_GT(differing(at("3-deleted"), at("3-renamed"), {220, 100, 300, 160}), 50) << "a row fewer";
+    EXPECT_TRUE(panelNear(at("3-chosen"), 380, 300));
     // Ted again: the returning screen, as he left it (a different greeting from Bo's).
-    EXPECT_GT(differing(*tedAgain, *bo, kHeadingBand), 100);
+    EXPECT_GT(differing(at("40-ted-again"), at("26-bo"), kHeadingBand), 100);
 }
 
 // The player list on touch devices with the on-screen keyboard (a phone and
@@ -275,19 +263,19 @@ TEST_F(HeadlessGame, PlayersOnPhoneTabletAndDualScreenWithTheirKeyboards) {
         script(text, p + "script.txt");
         RunResult r = run("--headless --seed 3 --profile " + std::string(c.profile) + " --script " + p + "script.txt");
         ASSERT_EQ(r.code, 0) << r.err;
-        auto welcome = picture(p + "welcome.png"), keyboard = picture(p + "keyboard.png"),
-             typedShot = picture(p + "typed.png"), bo = picture(p + "bo.png"), five = picture(p + "five.png"),
-             renamed = picture(p + "renamed.png"), deleted = picture(p + "deleted.png");
-        ASSERT_TRUE(welcome && keyboard && typedShot && bo && five && renamed && deleted);
-        const rt::IRect whole{0, 0, welcome->width(), welcome->height()};
+        const auto shots = pictures({p + "welcome", p + "keyboard", p + "typed", p + "bo", p + "five", p + "renamed",
+                                     p + "deleted"});
+        ASSERT_EQ(shots.size(), 7u);
+        auto at = [&](const char* name) -> const rt::PixelBuffer& { return *shots.at(p + name); };
+        const rt::IRect whole{0, 0, at("welcome").width(), at("welcome").height()};
         if (c.onScreenKeyboard) {
             // The keyboard covers the lower part of the screen.
             const rt::IRect lower{0, whole.height * 2 / 3, whole.width, whole.height / 3};
-            EXPECT_GT(differing(*keyboard, *welcome, lower), whole.width * whole.height / 6);
+            EXPECT_GT(differing(at("keyboard"), at("welcome"), lower), whole.width * whole.height / 6);
         }
-        EXPECT_GT(differing(*typedShot, *keyboard, whole), 50) << "the name typed shows";
-        EXPECT_GT(differing(*bo, *welcome, whole), 100) << "Bo's screen";
-        EXPECT_GT(differing(*renamed, *five, whole), 50);
-        EXPECT_GT(differing(*deleted, *renamed, whole), 50);
+        EXPECT_GT(differing(at("typed"), at("keyboard"), whole), 50) << "the name typed shows";
+        EXPECT_GT(differing(at("bo"), at("welcome"), whole), 100) << "Bo's screen";
+        EXPECT_GT(differing(at("renamed"), at("five"), whole), 50);
+        EXPECT_GT(differing(at("deleted"), at("renamed"), whole), 50);
     }
 }

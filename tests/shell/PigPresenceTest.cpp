@@ -27,8 +27,11 @@ TEST_F(PigPresence, ThePigWaitsInFrontOfTheBoardAndItsThrowsReachTheEngine) {
     auto root = a->piggie->root();
     EXPECT_EQ(root->parent(), a->display.get());
     const int at = a->display->getChildIndex(root.get());
-    for (auto& c : {a->bg, a->info, a->snacktype, a->finishRound})
-        if (c) EXPECT_LT(a->display->getChildIndex(c.get()), at) << "the pig stands in front of " << c->name();
+    for (auto& c : {a->bg, a->info, a->snacktype, a->finishRound}) {
+        if (c) {
+            EXPECT_LT(a->display->getChildIndex(c.get()), at) << "the pig stands in front of " << c->name();
+        }
+    }
     EXPECT_FALSE(root->visible()) << "waiting to enter";
     EXPECT_TRUE(a->tutorDisabled);
     EXPECT_EQ(a->piggie->currPigStage, 0);

@@ -53,11 +53,7 @@ protected:
     }
     void click(const std::shared_ptr<mButton>& b) {
         ASSERT_TRUE(b);
-        const rt::Rect r = b->getBounds(&stage());
-        const double x = r.x + r.width / 2, y = r.y + r.height / 2;
-        stage().inputMouseMove(x, y);
-        stage().inputMouseDown(x, y);
-        stage().inputMouseUp(x, y);
+        clickMiddleOf(*b);
     }
     static std::string headingOf(const Hogpile::Clip& screen) {
         auto* t = dynamic_cast<rt::TextField*>(childOf(screen, "hdr_txt").get());

@@ -32,11 +32,7 @@ protected:
     }
     void click(const std::shared_ptr<mButton>& b) {
         ASSERT_TRUE(b);
-        const rt::Rect r = b->getBounds(&stage());
-        const double x = r.x + r.width / 2, y = r.y + r.height / 2;
-        stage().inputMouseMove(x, y);
-        stage().inputMouseDown(x, y);
-        stage().inputMouseUp(x, y);
+        clickMiddleOf(*b);
     }
     // A named player (no first-name prompt at a game's end) on a dealt round.
     fpClient* dealt(const std::shared_ptr<Hogpile>& a, const std::string& player = "Ted") {

@@ -64,6 +64,15 @@ protected:
 
     rt::Stage& stage() { return runtime->stage(); }
 
+    // A player's click in the middle of a control, through the stage's input.
+    void clickMiddleOf(const rt::DisplayObject& control) {
+        const rt::Rect r = control.getBounds(&stage());
+        const double x = r.x + r.width / 2, y = r.y + r.height / 2;
+        stage().inputMouseMove(x, y);
+        stage().inputMouseDown(x, y);
+        stage().inputMouseUp(x, y);
+    }
+
     // A device profile as the game binary puts it in force (its stage size too).
     void useProfile(rt::DeviceProfile profile) {
         rt::applyDeviceProfile(profile, stage());
