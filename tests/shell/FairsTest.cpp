@@ -8,6 +8,8 @@
 #include "farm/FarmString.h"
 #include "mKit/mButton.h"
 #include "mKit/mCompLayer.h"
+#include "platform/pixels/PixelBuffer.h"
+#include "platform/render/Renderer.h"
 #include "platform/core/MovieClip.h"
 #include "platform/text/TextField.h"
 #include "rounds/fpClient.h"
@@ -426,6 +428,76 @@ TEST_F(Fairs, TheWinnerDialogOfANewFairMovesThereAndItsContinueOpensTheMap) {
     EXPECT_TRUE(engine->isWinnerDlg()) << "the winner dialog stays, its buttons back";
     EXPECT_EQ(a->getGamesAtLocation(), 0);
 }
+
+// Pictures to look at: the winner dialog of a new fair, then its map, for
+// each fair reached, in every edition (standard, large, dual screen, phone)
+// and in English and German. HOGPILE_MAP_SHOTS names the folder. The
+// program movie, which picks the large edition, is read once a context,
+// so the large edition has a test of its own.
+struct MapEdition {
+    const char* name;
+    rt::DeviceProfile profile;
+    bool large;
+};
+
+class MapPictures : public Fairs {
+protected:
+    void picturesOf(const std::vector<MapEdition>& editions) {
+        const char* dir = std::getenv("HOGPILE_MAP_SHOTS");
+        if (!dir) GTEST_SKIP() << "HOGPILE_MAP_SHOTS=DIR writes the pictures";
+        for (const char* language : {"en", "de"}) {
+            std::optional<SystemLanguages> german;
+            if (std::string(language) == "de") german.emplace(Env{{"LANGUAGE", "de_DE"}, {"LANG", "de_DE.UTF-8"}});
+            for (const MapEdition& e : editions) picturesOf(e, std::string(dir) + "/map-" + language + "-" + e.name);
+        }
+    }
+    void picturesOf(const MapEdition& e, const std::string& prefix) {
+        useProfile(e.profile);
+        if (e.large) {
+            useInstallWithout({"program.reel"});
+            installCopy("hogpile_LRG.reel", "program.reel");  // authored 1024 wide
+            stage().setStageSize(1024, 728);
+        }
+        for (int weight : {2500, 12000, 60000}) {
+            auto a = started();
+            EXPECT_EQ(a->useLargeArtwork, e.large);
+            useFarm(*a, farmOf('A', 2, weight));
+            a->saveOfflineSettings();
+            a->realInit();
+            auto* engine = a->liveEngine();
+            ASSERT_TRUE(engine);
+            engine->pigWeight = 150;
+            engine->secondEndOfRoundDialog();
+            runtime->advance(1500);
+            const std::string name = prefix + "-" + std::to_string(a->maxMapLocation());
+            auto shot = [&](const std::string& what) {
+                runtime->advance(1);
+                auto pic = rt::takeScreenshot(stage());
+                ASSERT_TRUE(pic && pic->savePng(name + what + ".png")) << name << what;
+            };
+            if (weight == 2500) shot("-winner");
+            auto farm = engine->dialogButtons.find("farm_mBtn");
+            ASSERT_NE(farm, engine->dialogButtons.end());
+            click(farm->second);
+            ASSERT_TRUE(a->theMap) << name;
+            runtime->advance(500);
+            shot("");
+            click(a->mapButtons[0]);
+            EXPECT_FALSE(a->theMap);
+            if (weight == 2500) shot("-after");
+            if (app) app->dispose();
+            app.reset();
+        }
+    }
+};
+
+TEST_F(MapPictures, StandardDualScreenAndPhone) {
+    picturesOf({{"std", rt::DeviceProfile::Desktop, false},
+                {"dual", rt::DeviceProfile::DualScreen, false},
+                {"phone", rt::DeviceProfile::AndroidPhone, false}});
+}
+
+TEST_F(MapPictures, LargeEdition) { picturesOf({{"large", rt::DeviceProfile::Desktop, true}}); }
 
 }  // namespace
 }  // namespace shelltest
