@@ -472,6 +472,31 @@ def ground_svgs():
     g += rect(hx + 36, hy - 70, 22, 70, "#D8D0C0", 3, outl()) + circle(hx + 47, hy - 70, 11, "#B8B0A0", outl())
     g += fence(hx - 100, hy + 30, hx + 110, hy + 30)
     pieces.append(svg("fgRoads", rx0, ry0, rw, rh, g))
+    # the roads run on out of the village and fade into the grass
+    for side, (ex0, ex1) in (("W", (rx0 + 10, rx0 - 250)), ("E", (rx0 + rw - 10, rx0 + rw + 250))):
+        lo, hi = min(ex0, ex1), max(ex0, ex1)
+        grad = ('<defs><linearGradient id="f" gradientUnits="userSpaceOnUse" x1="%s" y1="0" x2="%s" y2="0">'
+                '<stop offset="0" stop-opacity="1" stop-color="#FFFFFF"/><stop offset="1" stop-opacity="0" '
+                'stop-color="#FFFFFF"/></linearGradient><mask id="m"><rect x="%s" y="%s" width="%s" height="%s" '
+                'fill="url(#f)"/></mask></defs>') % (f1(ex0), f1(ex1), f1(lo), f1(ry0), f1(hi - lo), f1(rh))
+        e = ""
+        for col, wid in ((DIRT_EDGE, 34), (DIRT, 28)):
+            for y in ROADS_Y:
+                e += line([(ex0, y), (ex1, y)], col, wid)
+        pieces.append(svg("fgRoadEnd" + side, lo, ROADS_Y[0] - 30, hi - lo, ROADS_Y[-1] - ROADS_Y[0] + 60,
+                          grad + '<g mask="url(#m)">' + e + '</g>'))
+    for side, (ey0, ey1) in (("N", (ry0 + 10, ry0 - 220)), ("S", (ry0 + rh - 10, ry0 + rh + 220))):
+        lo, hi = min(ey0, ey1), max(ey0, ey1)
+        grad = ('<defs><linearGradient id="f" gradientUnits="userSpaceOnUse" x1="0" y1="%s" x2="0" y2="%s">'
+                '<stop offset="0" stop-opacity="1" stop-color="#FFFFFF"/><stop offset="1" stop-opacity="0" '
+                'stop-color="#FFFFFF"/></linearGradient><mask id="m"><rect x="%s" y="%s" width="%s" height="%s" '
+                'fill="url(#f)"/></mask></defs>') % (f1(ey0), f1(ey1), f1(rx0), f1(lo), f1(rw), f1(hi - lo))
+        e = ""
+        for col, wid in ((DIRT_EDGE, 34), (DIRT, 28)):
+            for x in ROADS_X:
+                e += line([(x, ey0), (x, ey1)], col, wid)
+        pieces.append(svg("fgRoadEnd" + side, ROADS_X[0] - 30, lo, ROADS_X[-1] - ROADS_X[0] + 60, hi - lo,
+                          grad + '<g mask="url(#m)">' + e + '</g>'))
     # trees and bushes round the village, in four bands (moderate rasters each)
     scen = []
     bands = [(-380, -760, 2140, 300), (-380, 860, 2140, 340), (-380, -460, 330, 1320), (1320, -460, 440, 1320)]
@@ -772,7 +797,8 @@ def emit_village(x):
     for d in ground_svgs():
         x.drawing(d)
     x.add('<clip name="fgGround">')
-    for name in ["fgGrass", "fgRoads", "fgTrees0", "fgTrees1", "fgTrees2", "fgTrees3", "fgScenery"]:
+    for name in ["fgGrass", "fgRoadEndW", "fgRoadEndE", "fgRoadEndN", "fgRoadEndS", "fgRoads", "fgTrees0",
+                 "fgTrees1", "fgTrees2", "fgTrees3", "fgScenery"]:
         x.add('  <place sym="%s"/>' % name)
     x.add('</clip>')
 
@@ -989,15 +1015,12 @@ def emit_pool(x):
                   rect(4, 6, 242, 120, "#000000", 12, 'fill-opacity="0.2"') +
                   rect(2, 2, 240, 118, c("straw"), 12, outl(c("woodDark"), 3)) +
                   rect(12, 12, 220, 98, c("cream"), 7, outl(c("wood"), 1.5)) +
-                  bunting(14, 14, 230, 14, 4, 6)))
+                  bunting(16, 4, 228, 4, 3, 5)))
     x.drawing(svg("poolSignPH", 0, 0, 330, 160,
                   rect(4, 6, 322, 150, "#000000", 14, 'fill-opacity="0.2"') +
                   rect(2, 2, 320, 148, c("straw"), 14, outl(c("woodDark"), 3)) +
                   rect(12, 12, 300, 128, c("cream"), 8, outl(c("wood"), 1.5)) +
-                  bunting(14, 14, 310, 14, 4, 7)))
-    x.drawing(svg("poolBodyBack", 0, 0, 420, 92,
-                  rect(2, 4, 416, 86, "#000000", 14, 'fill-opacity="0.2"') +
-                  rect(0, 0, 414, 84, c("cream"), 14, outl(c("woodDark"), 3))))
+                  bunting(16, 4, 308, 4, 3, 6)))
     x.add('<clip name="poolPigBody"><place sym="poolPig"/></clip>')
     for k in (1, 2, 3):
         x.add('<clip name="poolSpotClip%d"><place sym="poolSpots%d"/></clip>' % (k, k))
@@ -1019,28 +1042,16 @@ def emit_pool(x):
         for pname, (px, py, s) in sorted(slots.items(), key=lambda kv: kv[1][1]):
             x.add('  <place sym="poolPlace%s" name="%s" x="%s" y="%s"/>' % (f1(s * 100), pname, f1(px), f1(py)))
         texts = POOL_TEXTS[lang]
-        if phone:
-            x.add('  <place sym="poolSignPH" x="8" y="6"/>')
-            x.add('  <text name="pop_txt" x="20" y="18" w="170" h="32" style="poolLabelPH" key="IDS_POOLPOP_TXT">%s</text>' % texts[0])
-            x.add('  <text name="popNum_txt" x="178" y="18" w="134" h="32" style="poolNumPH">9,999,999</text>')
-            x.add('  <text name="next_txt" x="20" y="48" w="292" h="32" style="poolLabelPH" key="IDS_POOLNEXT_TXT">%s</text>' % texts[1])
-            x.add('  <text name="nextName_txt" x="20" y="74" w="292" h="34" style="poolNamePH" key="IDS_FEATURENAME10">Football Stadium</text>')
-            x.add('  <text name="need_txt" x="20" y="106" w="210" h="32" style="poolLabelPH" key="IDS_POOLNEED_TXT">%s</text>' % texts[2])
-            x.add('  <text name="needNum_txt" x="222" y="106" w="90" h="32" style="poolNumPH">45</text>')
-            x.add('  <place sym="poolBodyBack" x="250" y="400" sx="1.2" sy="1.2"/>')
-            x.add('  <text name="body_txt" x="262" y="406" w="474" h="90" style="poolBodyPH" multiline="true" '
-                  'wrap="true" key="IDS_POOLBODY_TXT">%s</text>' % texts[3])
-        else:
-            x.add('  <place sym="poolSign" x="10" y="8"/>')
-            x.add('  <text name="pop_txt" x="22" y="22" w="128" h="26" style="poolLabel" key="IDS_POOLPOP_TXT">%s</text>' % texts[0])
-            x.add('  <text name="popNum_txt" x="134" y="22" w="100" h="26" style="poolNum">9,999,999</text>')
-            x.add('  <text name="next_txt" x="22" y="46" w="212" h="24" style="poolLabel" key="IDS_POOLNEXT_TXT">%s</text>' % texts[1])
-            x.add('  <text name="nextName_txt" x="22" y="65" w="212" h="26" style="poolName" key="IDS_FEATURENAME10">Football Stadium</text>')
-            x.add('  <text name="need_txt" x="22" y="90" w="178" h="26" style="poolLabel" key="IDS_POOLNEED_TXT">%s</text>' % texts[2])
-            x.add('  <text name="needNum_txt" x="196" y="90" w="38" h="26" style="poolNum">45</text>')
-            x.add('  <place sym="poolBodyBack" x="173" y="392"/>')
-            x.add('  <text name="body_txt" x="185" y="398" w="390" h="72" style="poolBody" multiline="true" '
-                  'wrap="true" key="IDS_POOLBODY_TXT">%s</text>' % texts[3])
+        ph = "PH" if phone else ""
+        sign, body = POOL_SIGN[phone]
+        x.add('  <place sym="poolSign%s" x="%s" y="%s"/>' % (ph, sign[0], sign[1]))
+        for (name, style, key, text), (fx, fy, fw, fh) in zip(POOL_FIELDS, POOL_BOXES[phone]):
+            text = texts[text] if isinstance(text, int) else text
+            x.add('  <text name="%s" x="%d" y="%d" w="%d" h="%d" style="%s%s"%s>%s</text>' % (
+                name, fx, fy, fw, fh, style, ph, ' key="%s"' % key if key else "", text))
+        x.add('  <layer name="body"><key frame="1" name="body_txt" effect="poolGlow">'
+              '<text name="body_txt" x="%d" y="%d" w="%d" h="%d" style="poolBody%s" multiline="true" '
+              'wrap="true" key="IDS_POOLBODY_TXT">%s</text></key></layer>' % (body + (ph, texts[3])))
         x.add('</clip>')
     for s in sorted(set(v[2] for v in slots.values())):
         x.add('<clip name="poolPlace%s">' % f1(s * 100))
@@ -1050,6 +1061,19 @@ def emit_pool(x):
         x.add('  <place sym="poolPigMud" sx="%s" sy="%s"/>' % (f1(s), f1(s)))
         x.add('</clip>')
 
+
+# The pool sign's fields (name, style, key, text or index into POOL_TEXTS)
+# and their boxes on the desktop and the phone sign; the sign's place and the
+# empty pool's message box.
+POOL_FIELDS = [("pop_txt", "poolLabel", "IDS_POOLPOP_TXT", 0), ("popNum_txt", "poolNum", "", "9,999,999"),
+               ("next_txt", "poolLabel", "IDS_POOLNEXT_TXT", 1),
+               ("nextName_txt", "poolName", "IDS_FEATURENAME10", "Football Stadium"),
+               ("need_txt", "poolLabel", "IDS_POOLNEED_TXT", 2), ("needNum_txt", "poolNum", "", "45")]
+POOL_BOXES = {False: [(22, 22, 128, 26), (134, 22, 100, 26), (22, 46, 212, 24), (22, 65, 212, 26),
+                      (22, 90, 178, 26), (196, 90, 38, 26)],
+              True: [(20, 18, 170, 32), (178, 18, 134, 32), (20, 48, 292, 32), (20, 74, 292, 34),
+                     (20, 106, 210, 32), (222, 106, 90, 32)]}
+POOL_SIGN = {False: ((10, 8), (150, 290, 460, 80)), True: ((8, 6), (110, 278, 540, 96))}
 
 POOL_TEXTS = {
     "en": ("Population", "Next Feature", "Pigs Needed",

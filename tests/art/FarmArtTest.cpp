@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "art/ArtScreen.h"
+#include "art/BuiltEdition.h"
 #include "platform/core/Container.h"
 #include "platform/core/MovieClip.h"
 #include "farm/pig/PigLook.h"
@@ -45,14 +46,7 @@ constexpr FarmEdition kFarmEditions[] = {{"wallow.reel", 1.0, false},
                                          {"wallow_LRG.reel", 1024.0 / 760, false},
                                          {"wallow_Bipane.reel", 838.0 / 760, true}};
 
-std::shared_ptr<rt::ArtMovie> loadFarm(const std::string& file) {
-    std::ifstream in(std::string(HOGPILE_BINARY_DIR) + "/art/" + file, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string why;
-    auto movie = rt::ArtMovie::load(bytes.data(), bytes.size(), file, &why);
-    EXPECT_TRUE(movie) << file << ": " << why;
-    return movie;
-}
+std::shared_ptr<rt::ArtMovie> loadFarm(const std::string& file) { return loadBuiltEdition(file); }
 
 std::string joined(const std::vector<std::string>& lines) {
     std::string s;
@@ -387,6 +381,28 @@ void setColour(const rt::DisplayObjectPtr& o, const std::optional<rt::ColorTrans
     if (o && t) o->setColorTransform(*t);
 }
 
+// As the game shows a button at rest: only its "nor" state, at any depth.
+void restButtons(const rt::DisplayObjectPtr& o) {
+    auto* box = dynamic_cast<rt::Container*>(o.get());
+    if (!box) return;
+    if (box->getChildByName("nor") && box->getChildByName("dis")) {
+        for (const char* state : farmart::kButtonStates) {
+            auto look = box->getChildByName(state);
+            if (look) look->setVisible(std::string(state) == "nor");
+        }
+    }
+    for (const auto& c : box->children()) restButtons(c);
+}
+
+// The standing places of a holder in the colours the game gives them.
+void tintPlaces(const rt::DisplayObjectPtr& holder, int seed) {
+    auto* box = dynamic_cast<rt::Container*>(holder.get());
+    if (!box) return;
+    for (int p = 1; p <= 33; ++p)
+        if (auto place = box->getChildByName("p" + std::to_string(p)))
+            setColour(at(place, "pig_mc"), farm::getBaseColor((p * 3 + seed) % 8));
+}
+
 TEST_F(FarmArtShots, TheMapWithEveryFeatureAndTheFortyEightPathsTraced) {
     for (const auto& e : kFarmEditions) {
         auto movie = loadFarm(e.file);
@@ -401,8 +417,10 @@ TEST_F(FarmArtShots, TheMapWithEveryFeatureAndTheFortyEightPathsTraced) {
         for (int n = 1; n <= farmart::kFeatureCount; ++n) {
             auto f = movie->createClip("farm_f" + std::to_string(n));
             at(f, "uc_mc")->setVisible(false);
+            tintPlaces(at(f, "a_mc"), n);
             dynamic_cast<rt::Container*>(at(map, "n" + std::to_string(n) + "_mc").get())->addChild(f);
         }
+        tintPlaces(at(map, "base_mc"), 0);
         const uint32_t colours[4] = {0xFF2D2D, 0xFFE03A, 0x35D0FF, 0xFFFFFF};
         for (int place = 0; place <= farmart::kFeatureCount; ++place) {
             rt::DisplayObjectPtr holder = place == 0 ? at(map, "base_mc")
@@ -471,20 +489,36 @@ TEST_F(FarmArtShots, ThePoolAndTheVillageAsComposed) {
             at(farm, "body_txt")->setVisible(false);
             screen.add(farm);
             auto bar = movie->createClip(std::string(form) == "farmPH" ? "farm_uiFPH" : "farm_uiF");
+            restButtons(bar);
             screen.add(bar);
             save(screen.draw(), std::string("farm_") + form + "_" + e.file + ".png");
+        }
+        {
+            // The empty farm: no pig, the message on the mud.
+            ArtScreen screen(runtime, static_cast<int>(760 * e.scale), static_cast<int>(540 * e.scale), 0x000000);
+            auto farm = movie->createClip("farm");
+            for (int p = 1; p <= 27; ++p) at(farm, "p" + std::to_string(p))->setVisible(false);
+            screen.add(farm);
+            auto bar = movie->createClip("farm_uiF");
+            restButtons(bar);
+            screen.add(bar);
+            save(screen.draw(), std::string("farm_empty_") + e.file + ".png");
         }
         ArtScreen screen(runtime, static_cast<int>(760 * e.scale), static_cast<int>(540 * e.scale), 0x000000);
         auto map = movie->createClip("birdseye");
         for (int n = 1; n <= 6; ++n) {
             auto f = movie->createClip("farm_f" + std::to_string(n));
             at(f, n < 6 ? "uc_mc" : "a_mc")->setVisible(false);
+            tintPlaces(at(f, "a_mc"), n);
             dynamic_cast<rt::Container*>(at(map, "n" + std::to_string(n) + "_mc").get())->addChild(f);
         }
         auto centre = at(map, "n5_mc");
         screen.add(map, farmart::kCentreX - centre->x(), farmart::kCentreY - centre->y());
+        tintPlaces(at(map, "base_mc"), 0);
         screen.add(movie->createClip("birdseyeHdr"));
-        screen.add(movie->createClip("farm_uiF"));
+        auto bar = movie->createClip("farm_uiF");
+        restButtons(bar);
+        screen.add(bar);
         save(screen.draw(), std::string("village_") + e.file + ".png");
     }
 }
