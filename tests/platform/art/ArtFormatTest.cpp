@@ -157,6 +157,30 @@ TEST(ArtContainer, WritingIsDeterministic) {
     EXPECT_EQ(a, b);
 }
 
+// The method of the local header at `offset`: 0 stored, 8 deflated.
+int methodAt(const Bytes& zip, size_t offset) { return zip[offset + 8] | zip[offset + 9] << 8; }
+
+TEST(ArtContainer, StoresWhatDeflateWouldHardlyShrink) {
+    // Noise (as recorded sound nearly is) is stored, text is deflated; both
+    // read back exactly.
+    Bytes noise(5000);
+    uint32_t x = 12345;
+    for (auto& b : noise) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+    const Bytes text = bytesOf(std::string(3000, 'a'));
+    Entries in = {{kManifestName, text}, {"snd/noise.wav", noise}};
+    Bytes zip;
+    ASSERT_TRUE(writeContainer(in, zip, nullptr));
+    // The manifest is first; the noise follows its header, name and data.
+    const size_t second = 30 + std::string(kManifestName).size() +
+                          (zip[18] | zip[19] << 8 | zip[20] << 16 | static_cast<size_t>(zip[21]) << 24);
+    EXPECT_EQ(methodAt(zip, 0), 8);
+    EXPECT_EQ(methodAt(zip, second), 0);
+    Entries out;
+    std::string err;
+    ASSERT_TRUE(readContainer(zip.data(), zip.size(), Limits{}, out, &err)) << err;
+    EXPECT_EQ(out, in);
+}
+
 TEST(ArtContainer, RefusesBrokenAndOversizedArchives) {
     Entries in = {{kManifestName, bytesOf(std::string(2000, 'x'))}, {"b", Bytes(3000, 2)}, {"c", Bytes(10, 3)}};
     Bytes zip;
@@ -503,7 +527,10 @@ TEST(ArtManifest, NumbersAndColoursParseStrictly) {
     bool b;
     EXPECT_TRUE(parseNumber("-12.5", d) && d == -12.5);
     EXPECT_TRUE(parseNumber("1e3", d) && d == 1000);
-    for (const char* bad : {"", " 1", "1 ", "1x", "inf", "nan", "0x1p3", "--1"}) EXPECT_FALSE(parseNumber(bad, d)) << bad;
+    EXPECT_TRUE(parseNumber("+4", d) && d == 4);
+    EXPECT_TRUE(parseNumber(".5", d) && d == 0.5);
+    for (const char* bad : {"", " 1", "1 ", "1x", "inf", "nan", "0x1p3", "--1", "+-1", "++1", "+", "1,5", "1e999"})
+        EXPECT_FALSE(parseNumber(bad, d)) << bad;
     EXPECT_TRUE(parseInt("42", i) && i == 42);
     EXPECT_FALSE(parseInt("4.2", i));
     EXPECT_FALSE(parseInt("3e10", i));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <set>
 
 namespace rt::art {
@@ -75,35 +76,35 @@ std::string where(const Symbol& s) {
     return w;
 }
 
-std::string checkKey(const Movie& m, const Symbol& s, const Layer& layer, const Key& k,
-                     const Limits& lim) {
-    const std::string at = where(s) + " layer \"" + layer.name + "\" frame " + std::to_string(k.frame);
+// Checks one key; `ref` is the placed symbol (null when the key is empty or
+// names none). The message's place is only spelled out for a key that fails.
+std::string checkKey(const Symbol& s, const Layer& layer, const Key& k, const Symbol* ref, const Limits& lim) {
+    auto at = [&] { return where(s) + " layer \"" + layer.name + "\" frame " + std::to_string(k.frame); };
     const Transform& x = k.xf;
     for (double v : {x.x, x.y}) {
-        if (!finite(v) || std::fabs(v) > lim.maxCoordinate) return at + ": position out of range";
+        if (!finite(v) || std::fabs(v) > lim.maxCoordinate) return at() + ": position out of range";
     }
     for (double v : {x.scaleX, x.scaleY}) {
-        if (!finite(v) || std::fabs(v) > lim.maxScale) return at + ": scale out of range";
+        if (!finite(v) || std::fabs(v) > lim.maxScale) return at() + ": scale out of range";
     }
-    if (!finite(x.rotation) || !finite(k.alpha) || !finite(k.ease)) return at + ": bad number";
+    if (!finite(x.rotation) || !finite(k.alpha) || !finite(k.ease)) return at() + ": bad number";
     for (double v : {k.color.rm, k.color.gm, k.color.bm, k.color.am, k.color.ro, k.color.go,
                      k.color.bo, k.color.ao}) {
-        if (!finite(v) || std::fabs(v) > 1.0e4) return at + ": colour transform out of range";
+        if (!finite(v) || std::fabs(v) > 1.0e4) return at() + ": colour transform out of range";
     }
-    if (!isKnownBlend(k.blend)) return at + ": unknown blend mode \"" + k.blend + "\"";
-    if (k.filters.size() > lim.maxFilters) return at + ": too many filters";
+    if (k.blend != "normal" && !isKnownBlend(k.blend)) return at() + ": unknown blend mode \"" + k.blend + "\"";
+    if (k.filters.size() > lim.maxFilters) return at() + ": too many filters";
     for (const Filter& f : k.filters) {
-        if (!isKnownFilter(f.type)) return at + ": unknown filter \"" + f.type + "\"";
+        if (!isKnownFilter(f.type)) return at() + ": unknown filter \"" + f.type + "\"";
         for (double v : {f.distance, f.angle, f.blurX, f.blurY, f.strength, f.alpha}) {
-            if (!finite(v) || std::fabs(v) > 1.0e4) return at + ": filter value out of range";
+            if (!finite(v) || std::fabs(v) > 1.0e4) return at() + ": filter value out of range";
         }
-        if (f.quality < 0 || f.quality > 15) return at + ": filter quality out of range";
+        if (f.quality < 0 || f.quality > 15) return at() + ": filter quality out of range";
     }
     if (k.isEmpty()) return {};
-    if (k.inst <= 0) return at + ": placement without an instance id";
-    const Symbol* ref = m.find(k.symbol);
-    if (!ref) return at + ": unknown symbol \"" + k.symbol + "\"";
-    if (ref->kind == SymbolKind::Sound) return at + ": a sound cannot be placed (\"" + k.symbol + "\")";
+    if (k.inst <= 0) return at() + ": placement without an instance id";
+    if (!ref) return at() + ": unknown symbol \"" + k.symbol + "\"";
+    if (ref->kind == SymbolKind::Sound) return at() + ": a sound cannot be placed (\"" + k.symbol + "\")";
     return {};
 }
 
@@ -130,8 +131,13 @@ std::string validate(const Movie& m, const Limits& lim,
         if (!r) return "root symbol \"" + m.root + "\" does not exist";
         if (r->kind != SymbolKind::Clip) return "root symbol \"" + m.root + "\" is not a clip";
     }
+    // What each clip places, resolved once: (layer, placed symbol) per key
+    // that places a child. The walk for cycles and sizes below reuses it.
+    const size_t n = m.symbols.size();
+    std::vector<std::vector<std::pair<size_t, size_t>>> placed(n);
     size_t keys = 0;
-    for (const Symbol& s : m.symbols) {
+    for (size_t si = 0; si < n; ++si) {
+        const Symbol& s = m.symbols[si];
         if (s.name.empty()) return "a symbol without a name";
         switch (s.kind) {
         case SymbolKind::Clip: {
@@ -148,8 +154,8 @@ std::string validate(const Movie& m, const Limits& lim,
                 if (f < 1 || f > c.frames) return where(s) + ": stop frame outside the timeline";
             std::set<std::string> layerNames;
             for (const Layer& l : c.layers) layerNames.insert(l.name);
-            std::map<int, std::string> instSymbol;
-            std::map<int, const Layer*> instLayer;  // a child lives on one layer
+            // An instance keeps its symbol and lives on one layer.
+            std::map<int, std::pair<size_t, const Layer*>> instPlace;
             for (const Layer& l : c.layers) {
                 if (!l.mask.empty()) {
                     if (!layerNames.count(l.mask)) return where(s) + ": layer \"" + l.name + "\" masked by unknown layer \"" + l.mask + "\"";
@@ -163,15 +169,24 @@ std::string validate(const Movie& m, const Limits& lim,
                     if (k.frame < 1 || k.frame > c.frames) return where(s) + " layer \"" + l.name + "\": key outside the timeline";
                     if (k.frame <= last) return where(s) + " layer \"" + l.name + "\": keys not in ascending frame order";
                     last = k.frame;
-                    std::string e = checkKey(m, s, l, k, lim);
+                    const Symbol* ref = nullptr;
+                    size_t refIndex = 0;
+                    if (!k.isEmpty()) {
+                        auto it = m.byName.find(k.symbol);
+                        if (it != m.byName.end()) {
+                            refIndex = it->second;
+                            ref = &m.symbols[refIndex];
+                        }
+                    }
+                    std::string e = checkKey(s, l, k, ref, lim);
                     if (!e.empty()) return e;
                     if (!k.isEmpty()) {
-                        auto [it, fresh] = instSymbol.emplace(k.inst, k.symbol);
-                        if (!fresh && it->second != k.symbol)
+                        auto [it, fresh] = instPlace.emplace(k.inst, std::make_pair(refIndex, &l));
+                        if (!fresh && it->second.first != refIndex)
                             return where(s) + ": instance " + std::to_string(k.inst) + " changes its symbol";
-                        auto [on, first] = instLayer.emplace(k.inst, &l);
-                        if (!first && on->second != &l)
+                        if (!fresh && it->second.second != &l)
                             return where(s) + ": instance " + std::to_string(k.inst) + " is placed by two layers";
+                        placed[si].emplace_back(static_cast<size_t>(&l - c.layers.data()), refIndex);
                     }
                 }
             }
@@ -205,16 +220,11 @@ std::string validate(const Movie& m, const Limits& lim,
 
     // Cycles and depth: an iterative depth-first walk over "places" edges, so
     // that a long hostile chain cannot exhaust the call stack.
-    const size_t n = m.symbols.size();
     std::vector<std::vector<size_t>> edges(n);
     for (size_t i = 0; i < n; ++i) {
-        const Symbol& s = m.symbols[i];
-        if (s.kind != SymbolKind::Clip) continue;
-        std::set<size_t> out;
-        for (const Layer& l : s.clip.layers)
-            for (const Key& k : l.keys)
-                if (!k.isEmpty()) out.insert(m.byName.at(k.symbol));
-        edges[i].assign(out.begin(), out.end());
+        for (auto [layer, sym] : placed[i]) edges[i].push_back(sym);
+        std::sort(edges[i].begin(), edges[i].end());
+        edges[i].erase(std::unique(edges[i].begin(), edges[i].end()), edges[i].end());
     }
     std::vector<int> state(n, 0);   // 0 new, 1 on the path, 2 done
     std::vector<int> depth(n, 1);
@@ -244,13 +254,19 @@ std::string validate(const Movie& m, const Limits& lim,
             depth[v] = d;
             state[v] = 2;
             if (d > lim.maxDepth) return where(m.symbols[v]) + ": symbols nested deeper than " + std::to_string(lim.maxDepth);
-            double t = 1;
-            for (const Layer& l : m.symbols[v].clip.layers) {
-                double most = 0;
-                for (const Key& k : l.keys)
-                    if (!k.isEmpty()) most = std::max(most, tree[m.byName.at(k.symbol)]);
-                t += most;
+            // Keys are resolved layer by layer, bottom up: each run of one
+            // layer adds its largest child.
+            double t = 1, most = 0;
+            size_t run = SIZE_MAX;
+            for (auto [layer, sym] : placed[v]) {
+                if (layer != run) {
+                    t += most;
+                    most = 0;
+                    run = layer;
+                }
+                most = std::max(most, tree[sym]);
             }
+            t += most;
             tree[v] = std::min(t, lim.maxInstanceTree * 2);  // saturate, the sum stays finite
             if (t > lim.maxInstanceTree)
                 return where(m.symbols[v]) + ": would build more than " + formatCount(lim.maxInstanceTree) + " objects";

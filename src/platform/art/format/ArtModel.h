@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace rt::art {
@@ -168,7 +169,7 @@ struct Movie {
     std::string edition = "standard";
     double scale = 1;               // of this edition against the authored sources
     std::vector<Symbol> symbols;    // in manifest order
-    std::map<std::string, size_t> byName;
+    std::unordered_map<std::string, size_t> byName;
 
     const Symbol* find(const std::string& name) const;
     void reindex();                 // rebuilds byName (later duplicates lose)

@@ -1,6 +1,7 @@
 #include "platform/art/format/Container.h"
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <ctime>
 #include <memory>
@@ -42,6 +43,18 @@ time_t fixedStamp() {
     tm.tm_hour = 0;
     tm.tm_isdst = -1;
     return std::mktime(&tm);
+}
+
+// Entries that deflate saves little on (recorded sound, mostly) are stored
+// as they are: inflating them costs the loader more than reading the few
+// bytes deflate would save. Decided on the bytes alone, so the output stays
+// the same for the same input.
+bool worthDeflating(const Bytes& data) {
+    if (data.size() < 64) return true;
+    uLongf packed = compressBound(static_cast<uLong>(data.size()));
+    Bytes scratch(packed);
+    if (compress2(scratch.data(), &packed, data.data(), static_cast<uLong>(data.size()), 9) != Z_OK) return true;
+    return packed < data.size() / 4 * 3;
 }
 
 }  // namespace
@@ -194,7 +207,8 @@ bool writeContainer(const Entries& entries, Bytes& out, std::string* error) {
             setError(error, "cannot add entry \"" + e->first + "\": " + zip_strerror(za.get()));
             return false;
         }
-        zip_set_file_compression(za.get(), idx, ZIP_CM_DEFLATE, 9);
+        if (worthDeflating(e->second)) zip_set_file_compression(za.get(), idx, ZIP_CM_DEFLATE, 9);
+        else zip_set_file_compression(za.get(), idx, ZIP_CM_STORE, 0);
         zip_file_set_mtime(za.get(), idx, fixedStamp(), 0);
         zip_file_set_external_attributes(za.get(), idx, 0, ZIP_OPSYS_UNIX, 0100644u << 16);
     }

@@ -20,7 +20,8 @@ bool readContainer(const uint8_t* data, size_t size, const Limits& limits, Entri
                    std::string* error);
 
 // Writes the entries as a zip, deterministically: entries in name order
-// (the manifest first), deflate at a fixed level, every time stamp the same.
+// (the manifest first), deflate at a fixed level (entries it would shrink by
+// less than a quarter are stored), every time stamp the same.
 // Returns false and sets *error when libzip fails.
 bool writeContainer(const Entries& entries, Bytes& out, std::string* error);
 

@@ -3,7 +3,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,10 +27,9 @@ std::string formatColor(uint32_t rgb) {
     return buf;
 }
 
-bool parseColor(const std::string& s, uint32_t& out) {
-    std::string h = s;
-    if (!h.empty() && h[0] == '#') h = h.substr(1);
-    else if (h.size() > 2 && h[0] == '0' && (h[1] == 'x' || h[1] == 'X')) h = h.substr(2);
+bool parseColor(std::string_view h, uint32_t& out) {
+    if (!h.empty() && h[0] == '#') h.remove_prefix(1);
+    else if (h.size() > 2 && h[0] == '0' && (h[1] == 'x' || h[1] == 'X')) h.remove_prefix(2);
     if (h.size() != 6) return false;
     uint32_t v = 0;
     for (char c : h) {
@@ -45,26 +44,31 @@ bool parseColor(const std::string& s, uint32_t& out) {
     return true;
 }
 
-bool parseNumber(const std::string& s, double& out) {
+// Plain decimals only: an optional sign, digits, a point, an exponent. The
+// manifest holds hundreds of thousands of them, so they are read in place
+// (no copy, no locale), which also keeps a decimal comma from ever counting.
+bool parseNumber(std::string_view s, double& out) {
     if (s.empty() || s.size() > 64) return false;
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(s.c_str(), &end);
-    if (end != s.c_str() + s.size() || errno == ERANGE || !std::isfinite(v)) return false;
-    // strtod accepts hex floats and leading blanks; the manifest does not.
-    if (std::isspace(static_cast<unsigned char>(s[0])) || s.find_first_of("xXpP") != std::string::npos) return false;
+    if (s.find_first_of("xXpP") != std::string_view::npos) return false;
+    if (s[0] == '+') {
+        s.remove_prefix(1);
+        if (s.empty() || s[0] == '-' || s[0] == '+') return false;
+    }
+    double v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return false;
     out = v;
     return true;
 }
 
-bool parseInt(const std::string& s, int& out) {
+bool parseInt(std::string_view s, int& out) {
     double v;
     if (!parseNumber(s, v) || v != std::floor(v) || std::fabs(v) > 2.0e9) return false;
     out = static_cast<int>(v);
     return true;
 }
 
-bool parseBool(const std::string& s, bool& out) {
+bool parseBool(std::string_view s, bool& out) {
     if (s == "1" || s == "true") { out = true; return true; }
     if (s == "0" || s == "false") { out = false; return true; }
     return false;
@@ -76,8 +80,8 @@ namespace {
 class Reader {
 public:
     Reader(const char* text, size_t size) {
-        for (size_t i = 0; i < size; ++i)
-            if (text[i] == '\n') newlines_.push_back(i);
+        for (const char* p = text; (p = static_cast<const char*>(std::memchr(p, '\n', size - (p - text)))); ++p)
+            newlines_.push_back(static_cast<size_t>(p - text));
     }
     // The line of a byte offset (0 for none).
     int lineAt(ptrdiff_t off) const {
@@ -100,12 +104,20 @@ public:
     void boolean(const pugi::xml_node& n, const char* attr, bool& v) { parsed(n, attr, v, parseBool, "flag"); }
     void color(const pugi::xml_node& n, const char* attr, uint32_t& v) { parsed(n, attr, v, parseColor, "colour"); }
 
+    // The same for an attribute already found.
+    void num(const pugi::xml_node& n, const pugi::xml_attribute& a, double& v) { check(n, a, v, parseNumber, "number"); }
+    void integer(const pugi::xml_node& n, const pugi::xml_attribute& a, int& v) { check(n, a, v, parseInt, "whole number"); }
+    void boolean(const pugi::xml_node& n, const pugi::xml_attribute& a, bool& v) { check(n, a, v, parseBool, "flag"); }
+
 private:
     // An attribute that is there must parse; the value stays otherwise.
     template <class T, class Parse>
     void parsed(const pugi::xml_node& n, const char* attr, T& v, Parse parse, const char* what) {
-        auto a = n.attribute(attr);
-        if (a && !parse(a.value(), v)) fail(n, std::string("bad ") + what + " in " + attr + "=\"" + a.value() + "\"");
+        if (auto a = n.attribute(attr)) check(n, a, v, parse, what);
+    }
+    template <class T, class Parse>
+    void check(const pugi::xml_node& n, const pugi::xml_attribute& a, T& v, Parse parse, const char* what) {
+        if (!parse(a.value(), v)) fail(n, std::string("bad ") + what + " in " + a.name() + "=\"" + a.value() + "\"");
     }
 
     std::vector<size_t> newlines_;
@@ -126,34 +138,49 @@ void readFilter(Reader& r, const pugi::xml_node& n, Filter& f) {
     r.boolean(n, "knockout", f.knockout);
 }
 
+// Keys are most of a manifest: their attributes are read in one pass rather
+// than looked up name by name. A name given twice counts where it first
+// stands, as a lookup finds it; names a key does not have are ignored.
 void readKey(Reader& r, const pugi::xml_node& n, const Limits& lim, Key& k) {
-    r.integer(n, "frame", k.frame);
-    r.str(n, "sym", k.symbol);
-    r.str(n, "name", k.name);
-    r.integer(n, "inst", k.inst);
-    r.num(n, "x", k.xf.x);
-    r.num(n, "y", k.xf.y);
-    r.num(n, "sx", k.xf.scaleX);
-    r.num(n, "sy", k.xf.scaleY);
-    r.num(n, "r", k.xf.rotation);
-    r.num(n, "alpha", k.alpha);
-    r.str(n, "blend", k.blend);
-    r.boolean(n, "visible", k.visible);
-    r.boolean(n, "tween", k.tween);
-    r.num(n, "ease", k.ease);
+    static constexpr const char* kNames[] = {"frame", "sym", "name",  "inst",  "x",       "y",     "sx",
+                                             "sy",    "r",   "alpha", "blend", "visible", "tween", "ease"};
+    uint32_t seen = 0;
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+        const char* an = a.name();
+        int i = 0;
+        while (i < 14 && std::strcmp(an, kNames[i]) != 0) ++i;
+        if (i == 14 || (seen & (1u << i))) continue;
+        seen |= 1u << i;
+        switch (i) {
+        case 0: r.integer(n, a, k.frame); break;
+        case 1: k.symbol = a.value(); break;
+        case 2: k.name = a.value(); break;
+        case 3: r.integer(n, a, k.inst); break;
+        case 4: r.num(n, a, k.xf.x); break;
+        case 5: r.num(n, a, k.xf.y); break;
+        case 6: r.num(n, a, k.xf.scaleX); break;
+        case 7: r.num(n, a, k.xf.scaleY); break;
+        case 8: r.num(n, a, k.xf.rotation); break;
+        case 9: r.num(n, a, k.alpha); break;
+        case 10: k.blend = a.value(); break;
+        case 11: r.boolean(n, a, k.visible); break;
+        case 12: r.boolean(n, a, k.tween); break;
+        case 13: r.num(n, a, k.ease); break;
+        }
+    }
     for (pugi::xml_node c : n.children()) {
         if (c.type() != pugi::node_element) continue;
-        std::string tag = c.name();
-        if (tag == "color") {
+        const char* tag = c.name();
+        if (std::strcmp(tag, "color") == 0) {
             ColorXf& x = k.color;
             r.num(c, "rm", x.rm); r.num(c, "gm", x.gm); r.num(c, "bm", x.bm); r.num(c, "am", x.am);
             r.num(c, "ro", x.ro); r.num(c, "go", x.go); r.num(c, "bo", x.bo); r.num(c, "ao", x.ao);
-        } else if (tag == "filter") {
+        } else if (std::strcmp(tag, "filter") == 0) {
             if (k.filters.size() >= lim.maxFilters) { r.fail(c, "too many filters"); return; }
             k.filters.emplace_back();
             readFilter(r, c, k.filters.back());
         } else {
-            r.fail(c, "unknown element <" + tag + "> in a key");
+            r.fail(c, std::string("unknown element <") + tag + "> in a key");
         }
     }
 }

@@ -5,6 +5,7 @@
 // loader and `reelc --list` read it.
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "platform/art/format/ArtModel.h"
 
@@ -25,12 +26,12 @@ std::string formatNumber(double v);
 
 // Colours as "#RRGGBB" and back; parseColor also takes "RRGGBB" and "0xRRGGBB".
 std::string formatColor(uint32_t rgb);
-bool parseColor(const std::string& s, uint32_t& out);
+bool parseColor(std::string_view s, uint32_t& out);
 
 // Parses a whole decimal number; false on junk, trailing characters, NaN or infinity.
-bool parseNumber(const std::string& s, double& out);
-bool parseInt(const std::string& s, int& out);
-bool parseBool(const std::string& s, bool& out);
+bool parseNumber(std::string_view s, double& out);
+bool parseInt(std::string_view s, int& out);
+bool parseBool(std::string_view s, bool& out);
 
 // Reads a complete movie from container bytes: container, manifest, validation.
 struct LoadedMovie {
