@@ -62,13 +62,55 @@ PIP_SIZE = 50
 # fanned card leaves showing (a quarter of the width less 2 px).
 INDEX_CX = 34
 INDEX_MAX_W = 50
-RANK_SIZE = 76
 RANK_BASELINE = 80
 INDEX_PIP = 40
 INDEX_PIP_TOP = 90
-# Advance widths of Liberation Sans Bold, in em, to fit the rank in its strip.
-ADVANCE = {"A": 0.722, "J": 0.556, "Q": 0.778, "K": 0.722, "1": 0.556, "0": 0.556}
+# The rank figures are our own stroke letters: centre lines drawn with one
+# round-ended pen, so every card draws them as plain paths (no font to
+# find and lay out each time a card is drawn). Each glyph spans its centre
+# line from x = 0 to its width, from the cap line (RANK_TOP) down to the
+# baseline (RANK_BOTTOM), in the index's units; the pen adds half its
+# width all round, so a rank stands as tall as a bold 76 unit capital.
+RANK_PEN = 10.5
+RANK_TOP, RANK_BOTTOM = -49.5, -5.5
+GLYPHS = {
+    "A": (34, ['M0,-5.5 L17,-49.5 L34,-5.5', 'M7.5,-19 L26.5,-19']),
+    "1": (10, ['M0,-40 L10,-49.5 L10,-5.5']),
+    "2": (27, ['M0.5,-38 C0.5,-52 27,-53 27,-37 C27,-26 13,-20 0.5,-5.5 L27.5,-5.5']),
+    "3": (27, ['M1,-43 C5,-52 26.5,-52.5 26.5,-39 C26.5,-31 18,-28.5 11,-28.5 '
+               'C19,-28.5 27.5,-25 27.5,-16 C27.5,-1 4,-2.5 0,-12']),
+    "4": (29, ['M21,-5.5 L21,-49.5 L0,-18 L29,-18']),
+    "5": (27, ['M25,-49.5 L5,-49.5 L3,-29 C9,-33.5 27.5,-35 27.5,-18 C27.5,-2 5,-2.5 0.5,-11']),
+    "6": (27, ['M24,-46.5 C12,-53 0.5,-44 0.5,-25 C0.5,-9 7,-5 14,-5 C23,-5 27.5,-11.5 27.5,-18.5 '
+               'C27.5,-26.5 22,-31.5 14,-31.5 C7,-31.5 2,-27.5 0.5,-22']),
+    "7": (27, ['M0,-49.5 L27,-49.5 C19,-38 11.5,-24 9.5,-5.5']),
+    "8": (27, ['M13.5,-49.5 C20,-49.5 24,-45.5 24,-39.5 C24,-33 19.5,-28.5 13.5,-28.5 '
+               'C7.5,-28.5 3,-33 3,-39.5 C3,-45.5 7,-49.5 13.5,-49.5 Z',
+               'M13.5,-28.5 C21.5,-28.5 27,-24 27,-17 C27,-9.5 21,-5.5 13.5,-5.5 '
+               'C6,-5.5 0,-9.5 0,-17 C0,-24 5.5,-28.5 13.5,-28.5 Z']),
+    "9": (27, ['M3.5,-8.5 C15.5,-2 27,-11 27,-30 C27,-46 20.5,-50 13.5,-50 C4.5,-50 0,-43.5 0,-36.5 '
+               'C0,-28.5 5.5,-23.5 13.5,-23.5 C20.5,-23.5 25.5,-27.5 27,-33']),
+    "0": (24, ['M12,-49.5 C20,-49.5 24,-40 24,-27.5 C24,-15 20,-5.5 12,-5.5 '
+               'C4,-5.5 0,-15 0,-27.5 C0,-40 4,-49.5 12,-49.5 Z']),
+    "J": (22, ['M22,-49.5 L22,-18 C22,-8.5 17.5,-5 11,-5 C5,-5 1,-8.5 0,-15']),
+    "Q": (36, ['M18,-49.5 C29,-49.5 36,-40 36,-27.5 C36,-15 29,-5.5 18,-5.5 '
+               'C7,-5.5 0,-15 0,-27.5 C0,-40 7,-49.5 18,-49.5 Z', 'M21,-17 L35,-3']),
+    "K": (29, ['M1,-49.5 L1,-5.5', 'M29,-49.5 L1,-21', 'M11.5,-31 L30,-5.5']),
+}
+RANK_GAP = 6   # between the figures of "10", centre line to centre line beyond the pens
 
+
+def rank_glyphs(rank):
+    """The rank's centre-line paths, laid side by side, and their width."""
+    paths, x = [], 0.0
+    for i, ch in enumerate(rank):
+        w, strokes = GLYPHS[ch]
+        if i:
+            x += RANK_PEN + RANK_GAP
+        for d in strokes:
+            paths.append((x, d))
+        x += w
+    return paths, x
 
 def palette(style_path):
     colours = {}
@@ -91,22 +133,15 @@ def pip(suit, cx, cy, size, fill, flip=False, extra=""):
             % (num(cx - size / 2), num(cy - size / 2), num(s), rot, SUIT_PATHS[suit], fill, extra))
 
 
-# The "10" sits its two figures closer together, so it is squeezed less.
-TEN_SPACING = -8
-
-
-def rank_width(rank):
-    spacing = TEN_SPACING * (len(rank) - 1)
-    return sum(ADVANCE.get(ch, 0.556) for ch in rank) * RANK_SIZE + spacing
-
-
 def index(rank, suit, ink):
     """The top-left index; the bottom-right one is the same turned round."""
-    squeeze = min(1.0, INDEX_MAX_W / rank_width(rank))
-    spacing = ' letter-spacing="%d"' % TEN_SPACING if len(rank) > 1 else ""
-    text = ('<text x="0" y="0" font-family="Liberation Sans" font-weight="bold" font-size="%d" '
-            'text-anchor="middle" fill="%s"%s>%s</text>' % (RANK_SIZE, ink, spacing, rank))
-    rank_el = '<g transform="translate(%s %d) scale(%s 1)">%s</g>' % (num(INDEX_CX), RANK_BASELINE, num(squeeze), text)
+    paths, width = rank_glyphs(rank)
+    squeeze = min(1.0, INDEX_MAX_W / (width + RANK_PEN))
+    strokes = "".join('<path transform="translate(%s 0)" d="%s"/>' % (num(x), d) if x else '<path d="%s"/>' % d
+                      for x, d in paths)
+    rank_el = ('<g transform="translate(%s %d) scale(%s 1) translate(%s 0)" fill="none" stroke="%s" '
+               'stroke-width="%s" stroke-linecap="round" stroke-linejoin="round">%s</g>'
+               % (num(INDEX_CX), RANK_BASELINE, num(squeeze), num(-width / 2), ink, num(RANK_PEN), strokes))
     pip_el = pip(suit, INDEX_CX, INDEX_PIP_TOP + INDEX_PIP / 2, INDEX_PIP, ink)
     corner = rank_el + pip_el
     return corner + '<g transform="rotate(180 %s %s)">%s</g>' % (num(CX), num(CY), corner)
