@@ -58,8 +58,11 @@ private:
     void row(uint8_t* r, int w, int n, bool lean, int border) {
         int left, right;
         window(n, lean, left, right);
-        padded_.assign(static_cast<size_t>(w + n) * C, static_cast<uint8_t>(border));
-        std::copy(r, r + static_cast<size_t>(w) * C, padded_.begin() + static_cast<size_t>(left) * C);
+        padded_.resize(static_cast<size_t>(w + n) * C);
+        const auto start = padded_.begin() + static_cast<size_t>(left) * C;
+        std::fill(padded_.begin(), start, static_cast<uint8_t>(border));
+        const auto end = std::copy(r, r + static_cast<size_t>(w) * C, start);
+        std::fill(end, padded_.end(), static_cast<uint8_t>(border));
         const uint32_t mul = ((1u << 16) + n / 2) / n;
         uint32_t sum[C] = {};
         const uint8_t* q = padded_.data();
@@ -323,11 +326,14 @@ void shadow(cairo_surface_t* s, const ShadowParams& sp) {
     for (int y = 0; y < h; ++y) {
         // The shadow row under this one, shifted, with `outside` past its ends.
         const int sy = y - sp.dy;
-        std::fill(line.begin(), line.end(), outside);
+        const int x0 = std::clamp(sp.dx, 0, w), x1 = std::clamp(w + sp.dx, x0, w);
         if (sy >= 0 && sy < h) {
             const uint8_t* arow = a.data() + static_cast<size_t>(sy) * w;
-            const int x0 = std::max(0, sp.dx), x1 = std::min(w, w + sp.dx);
+            std::fill(line.begin(), line.begin() + x0, outside);
             for (int x = x0; x < x1; ++x) line[x] = shadowPx[arow[x - sp.dx]];
+            std::fill(line.begin() + x1, line.end(), outside);
+        } else {
+            std::fill(line.begin(), line.end(), outside);
         }
         uint32_t* row = v.row(y);
         switch (mode) {
@@ -355,20 +361,34 @@ void applyColorTransform(cairo_surface_t* s, const ColorTransform& ct) {
         lb[i] = ColorTransform::clampChannel(i * ct.blueMultiplier + ct.blueOffset);
         la[i] = ColorTransform::clampChannel(i * ct.alphaMultiplier + ct.alphaOffset);
     }
+    // Un-premultiplying divides by alpha: (c * 255 + a / 2) / a, done as a
+    // multiply by 2^24 / a rounded up, which is exact for every dividend
+    // below 2^16 (the largest is 255 * 255 + 127).
+    uint32_t inv[256] = {};
+    for (uint32_t a = 1; a < 256; ++a) inv[a] = ((1u << 24) + a - 1) / a;
+    // Flat art repeats its pixels: a run of one value is worked out once.
+    uint32_t lastIn = 0, lastOut = 0;
     for (int y = 0; y < v.h; ++y) {
         uint32_t* row = v.row(y);
         for (int x = 0; x < v.w; ++x) {
             const uint32_t p = row[x];
             const uint32_t a = p >> 24;
             if (a == 0) continue;
+            if (p == lastIn) {
+                row[x] = lastOut;
+                continue;
+            }
             uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
             if (a != 255) {
-                r = std::min<uint32_t>(255, (r * 255 + a / 2) / a);
-                g = std::min<uint32_t>(255, (g * 255 + a / 2) / a);
-                b = std::min<uint32_t>(255, (b * 255 + a / 2) / a);
+                const uint64_t m = inv[a];
+                r = std::min<uint32_t>(255, static_cast<uint32_t>(((r * 255 + a / 2) * m) >> 24));
+                g = std::min<uint32_t>(255, static_cast<uint32_t>(((g * 255 + a / 2) * m) >> 24));
+                b = std::min<uint32_t>(255, static_cast<uint32_t>(((b * 255 + a / 2) * m) >> 24));
             }
             const uint32_t A = la[a];
-            row[x] = (A << 24) | (div255(lr[r] * A) << 16) | (div255(lg[g] * A) << 8) | div255(lb[b] * A);
+            lastIn = p;
+            lastOut = (A << 24) | (div255(lr[r] * A) << 16) | (div255(lg[g] * A) << 8) | div255(lb[b] * A);
+            row[x] = lastOut;
         }
     }
     cairo_surface_mark_dirty(s);
