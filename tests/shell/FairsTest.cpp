@@ -77,6 +77,19 @@ protected:
         EXPECT_EQ(a.mapButtons.size(), 5u);
         return a.mapButtons.size() == 5 ? a.mapButtons[static_cast<size_t>(fair) + 1] : nullptr;
     }
+    // The winner dialog of a second kept pig (of 150) on a farm of that
+    // total weight, stored, on the play screen; its opening played.
+    fpClient* winnerDialogOf(Hogpile& a, int weight) {
+        useFarm(a, farmOf('A', 2, weight));
+        a.saveOfflineSettings();
+        a.realInit();
+        auto* engine = a.liveEngine();
+        if (!engine) return nullptr;
+        engine->pigWeight = 150;
+        engine->secondEndOfRoundDialog();
+        runtime->advance(1500);
+        return engine;
+    }
     void click(const rt::DisplayObjectPtr& target) {
         ASSERT_TRUE(target);
         const rt::Rect r = target->getBounds(&stage());
@@ -401,14 +414,8 @@ TEST_F(Fairs, ThePhoneTakesItsFormAndMissingKeysTheBuiltInTexts) {
 
 TEST_F(Fairs, TheWinnerDialogOfANewFairMovesThereAndItsContinueOpensTheMap) {
     auto a = started();
-    useFarm(*a, farmOf('A', 2, 2500));  // the kept pig lifted the farm past 2000
-    a->saveOfflineSettings();
-    a->realInit();
-    auto* engine = a->liveEngine();
+    auto* engine = winnerDialogOf(*a, 2500);  // the kept pig lifted the farm past 2000
     ASSERT_TRUE(engine);
-    engine->pigWeight = 150;
-    engine->secondEndOfRoundDialog();
-    runtime->advance(1000);
     ASSERT_TRUE(engine->isWinnerDlg());
     EXPECT_EQ(a->pigsString[0], 'B') << "the fair switches as the dialog opens";
     EXPECT_EQ(a->currentLocation, 1);
@@ -461,14 +468,8 @@ protected:
         for (int weight : {2500, 12000, 60000}) {
             auto a = started();
             EXPECT_EQ(a->useLargeArtwork, e.large);
-            useFarm(*a, farmOf('A', 2, weight));
-            a->saveOfflineSettings();
-            a->realInit();
-            auto* engine = a->liveEngine();
+            auto* engine = winnerDialogOf(*a, weight);
             ASSERT_TRUE(engine);
-            engine->pigWeight = 150;
-            engine->secondEndOfRoundDialog();
-            runtime->advance(1500);
             const std::string name = prefix + "-" + std::to_string(a->maxMapLocation());
             auto shot = [&](const std::string& what) {
                 runtime->advance(1);
