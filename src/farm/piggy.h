@@ -126,6 +126,10 @@ public:
     // The entrance has ended: brings the bag out when the pig has one; true
     // when it did (the HUD lock then stays until the bag is eaten).
     bool checkDoggy();
+    // A restored round's bag: held in hand at once with its count (no
+    // throw, no bringing out); nothing when the count is 0 or less, only
+    // the count when the bag is out already.
+    void showBag(int count);
     bool pigEnteringDoggie() const { return pigEnterDoggie; }
     bool wantsExtraSnacks(int quota);
     void eatExtraSnacks(int quota);
@@ -212,8 +216,11 @@ private:
     void headIdle(const std::string& from, const std::string& to);
     Clip newSnackPicture();
 
+    // A mouth mask scaled and moved with the head at the current stage.
+    void followHead(rt::DisplayObject& mask) const;
     // ---- growth
     void replaceBags(Bags bags);
+    void holdBagInHand();
 
     // ---- bag
     void doggyArmOut();
@@ -252,6 +259,7 @@ private:
     std::unique_ptr<movieController> piggieController;
     Layer body, bodySpots, head, headSpots, face;
     int shownColour = 0;
+    double holderScaleY = 1;  // posPig_mc's scale on the root at rest
 
     std::unique_ptr<movieController> snackController;
     std::unique_ptr<movieController> bagController, bagController2;

@@ -52,6 +52,27 @@ void piggy::doggyArmOut() {
     headFaceGoTo("idle");
 }
 
+// The bag in the pig's hand as it stands between throws: on top of the
+// layer at "tossA", the body at "bArmB".
+void piggy::holdBagInHand() {
+    if (baganim) {
+        putOnTop(baganim);
+        bagischild = true;
+    }
+    jump(bagController.get(), std::string("tossA"));
+    bodyGoTo("bArmB");
+}
+
+void piggy::showBag(int count) {
+    if (count <= 0) return;
+    bag() = count;
+    if (!bagischild) {
+        pigDoggy = true;
+        holdBagInHand();
+    }
+    setSnacksInBagNumber();
+}
+
 bool piggy::checkDoggy() {
     if (!pigDoggy && bag() > 0) pigDoggy = true;
     if (!pigDoggy) return false;
@@ -206,11 +227,7 @@ void piggy::bringDown() {
             if (auto into = std::dynamic_pointer_cast<rt::Container>(move->getChildByName("snackObj_mc")))
                 if (auto pic = host.getSnackAnim()) into->addChild(pic);
         }
-        if (auto mask = f.anim->getChildByName("maskS_mc")) {
-            mask->setScaleX(farm::getHeadScaleX(currPigStage));
-            mask->setScaleY(farm::getHeadScaleY(currPigStage));
-            mask->setY(mask->y() + farm::getHeadOffset(currPigStage));
-        }
+        if (auto mask = f.anim->getChildByName("maskS_mc")) followHead(*mask);
         putOnTop(f.anim);
     } else {
         warn("no symbol", name);

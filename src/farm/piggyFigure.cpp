@@ -86,6 +86,7 @@ piggy::piggy(piggyHost& h) : host(h), life(std::make_unique<rt::LifeToken>()) {
     }
     piggieController = std::make_unique<movieController>(piggie);
     piggieController->goTo(std::string("idle"));
+    holderScaleY = holder == piggie ? 1.0 : holder->scaleY();
     buildLayers(0, 0, 0);
 }
 
@@ -186,6 +187,17 @@ void piggy::setPigScale(int stage) {
         l->clip->setScaleX(farm::getBodyScaleX(stage));
         l->clip->setScaleY(farm::getBodyScaleY(stage));
     }
+}
+
+// A mouth mask on the layer takes the head's scales and moves with it. The
+// head's offset is in the layers' own units, which the root's holder
+// scales onto the layer (0.4 of the edition's pixels), so the mask, which
+// stands on the layer, moves by the offset at that scale, as far as the
+// mouth does.
+void piggy::followHead(rt::DisplayObject& mask) const {
+    mask.setScaleX(farm::getHeadScaleX(currPigStage));
+    mask.setScaleY(farm::getHeadScaleY(currPigStage));
+    mask.setY(mask.y() + farm::getHeadOffset(currPigStage) * holderScaleY * piggie->scaleY());
 }
 
 // ---- groups: the carrier comes first in each list
@@ -331,10 +343,12 @@ std::vector<std::string> piggy::validateChainClips(const ClipSource& art) {
         if (!std::dynamic_pointer_cast<rt::Container>(inner->getChildByName("snackObj_mc")))
             problems.push_back(clip + "." + path + ": no snackObj_mc");
     };
-    child("norSnack", "sMove_mc", {"labA", "labB"});
+    for (const char* form : {"", "PH"}) {
+        child(std::string("norSnack") + form, "sMove_mc", {"labA", "labB"});
+        for (int s = 1; s <= 7; ++s) child("plusSnack" + std::to_string(s) + form, "sMove_mc", {"labA", "labB"});
+    }
     for (int s = 1; s <= 7; ++s) {
         const std::string n = std::to_string(s);
-        child("plusSnack" + n, "sMove_mc", {"labA", "labB"});
         child("exSnack" + n, "sMove_mc", {"labA", "labB"});
         child("exSnkDWN" + n, "sMove_mc", {"labA", "labC", "labB"});
         for (auto m : {"sMask", "ebMask"})

@@ -58,12 +58,7 @@ void piggy::changePigSize(bool newPig, bool mouthOpen, int startWeight, int colo
         if (baganim) bagController = std::make_unique<movieController>(baganim);
         if (baganim2) bagController2 = std::make_unique<movieController>(baganim2);
         if (pigDoggy) {
-            if (baganim) {
-                putOnTop(baganim);
-                bagischild = true;
-            }
-            jump(bagController.get(), std::string("tossA"));
-            bodyGoTo("bArmB");
+            holdBagInHand();
         } else {
             jump(bagController.get(), 1);
             jump(bagController2.get(), std::string("bArmA"));

@@ -54,4 +54,7 @@ public:
     virtual bool tutorInProgress() = 0;
     virtual bool screenUp() = 0;        // a welcome or menu screen covers the board
     virtual int& snacksInBag() = 0;     // the bag's count, which the engine writes too
+    // The phone layout: the throws fly from the phone vendor's hand
+    // ("norSnackPH", "plusSnack<s>PH").
+    virtual bool isPhone() { return false; }
 };

@@ -41,7 +41,7 @@ piggy::Clip piggy::newSnackPicture() {
 
 void piggy::guyThrow() {
     const std::string s = std::to_string(currPigSize + 1);
-    const std::string name = pigDoggy ? "plusSnack" + s : "norSnack";
+    const std::string name = (pigDoggy ? "plusSnack" + s : "norSnack") + (host.isPhone() ? "PH" : "");
     snackanim = host.getClip(name);
     rt::MovieClipPtr move;
     if (snackanim) {
@@ -70,11 +70,7 @@ void piggy::guyThrow() {
             const std::string maskName = (pigDoggy ? "ebMask" : "sMask") + s;
             if (auto mask = host.getClip(maskName)) {
                 holder->addChild(mask);
-                if (!pigDoggy) {
-                    holder->setScaleX(farm::getHeadScaleX(currPigStage));
-                    holder->setScaleY(farm::getHeadScaleY(currPigStage));
-                    holder->setY(holder->y() + farm::getHeadOffset(currPigStage));
-                }
+                if (!pigDoggy) followHead(*holder);
             } else {
                 snackanim->removeChild(holder.get());
             }

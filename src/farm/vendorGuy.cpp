@@ -36,8 +36,11 @@ rt::DropShadowFilter innerShadow(const farm::InnerShadow& s) {
 
 vendorGuy::vendorGuy(vendorHost& h) : host(h), root_(std::make_shared<rt::Sprite>()) {
     using farm::kVendorPartTable;
+    // Phones take the parts' phone forms, which stand where the phone
+    // layout has room for him.
+    form_ = host.isPhone() ? "PH" : "";
     auto make = [this](int i) {
-        const char* name = kVendorPartTable[static_cast<size_t>(i)].clip;
+        const std::string name = partName(i);
         parts[static_cast<size_t>(i)] = host.getClip(name);
         if (!parts[static_cast<size_t>(i)]) host.app().mTrace(mApp::kTraceWarning, "vendor: no symbol", name, "; left out");
     };
@@ -89,7 +92,7 @@ void vendorGuy::changeHatHead(int look) {
         auto* node = asContainer(parts[static_cast<size_t>(part)] ? parts[static_cast<size_t>(part)]->getChildByName(holder)
                                                                  : nullptr);
         if (!node) {
-            host.app().mTrace(mApp::kTraceWarning, "vendor: no", holder, "in", farm::kVendorPartTable[static_cast<size_t>(part)].clip,
+            host.app().mTrace(mApp::kTraceWarning, "vendor: no", holder, "in", partName(part),
                               "for", symbol);
             return;
         }
@@ -134,7 +137,7 @@ void vendorGuy::playParts(const std::string& label, Done done) {
         }
     }
     if (!carried) {
-        warnMissing(farm::kVendorPartTable[0].clip, label);
+        warnMissing(partName(0), label);
         nextFrame(std::move(done));
     }
 }
@@ -177,7 +180,7 @@ void vendorGuy::dealCard(const std::shared_ptr<rt::DisplayObject>& card, Arrival
         bool flicks = dealController->playTo(std::string("dE"), [this](int) {
             if (dealController) dealController->goTo(std::string("idle"));
         });
-        if (!flicks) warnMissing(farm::kVendorPartTable[farm::kVendorDealHandPart].clip, "dE");
+        if (!flicks) warnMissing(partName(farm::kVendorDealHandPart), "dE");
     }
     const std::string flightName = host.isPhone() ? "cDealtPH" : "cDealt";
     cardDealAnim = host.getClip(flightName);
@@ -261,7 +264,7 @@ void vendorGuy::startFaceAnimation(const char* from, const char* to) {
     faceAnimationPlaying_ = true;
     face->goTo(std::string(from));
     if (!face->playTo(std::string(to), [this](int) { faceAnimationDone(); })) {
-        warnMissing(farm::kVendorPartTable[farm::kVendorFacePart].clip, to);
+        warnMissing(partName(farm::kVendorFacePart), to);
         nextFrame([this] {
             if (faceAnimationPlaying_) faceAnimationDone();
         });
@@ -319,6 +322,10 @@ void vendorGuy::cancel() {
 }
 
 // ---- helpers
+
+std::string vendorGuy::partName(int index) const {
+    return farm::kVendorPartTable[static_cast<size_t>(index)].clip + form_;
+}
 
 void vendorGuy::warnMissing(const std::string& clip, const std::string& label) {
     host.app().mTrace(mApp::kTraceWarning, "vendor:", clip, "cannot play to", label, "; going on next frame");

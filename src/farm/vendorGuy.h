@@ -114,9 +114,12 @@ private:
     // vendor is cancelled first.
     void nextFrame(Done step);
     void warnMissing(const std::string& clip, const std::string& label);
+    // A part's symbol in the layout's form ("venSHIRT", or "venSHIRTPH" on phones).
+    std::string partName(int index) const;
     Done guarded(Done step);
 
     vendorHost& host;
+    std::string form_;  // "PH" on phones
     std::shared_ptr<rt::Sprite> root_;
     std::array<Clip, farm::kVendorParts> parts;
     std::array<std::unique_ptr<movieController>, farm::kVendorParts> controllers;

@@ -915,7 +915,16 @@ public:
         std::shared_ptr<fpClientBase> engine;
         std::shared_ptr<mCompLayer> display;
         Clip info, snacktype, cardArea, bg;
+        // The live pig (with its growth stage) and vendor, and the live
+        // bag's count, which the tutorial's pig shares and clears.
+        std::shared_ptr<piggy> piggie;
+        std::shared_ptr<vendorGuy> guy;
+        int snacksInBag = 0;
+        bool hudLocked = false;  // the live pig's entrance holds the HUD lock
     };
+    // The tutorial pig's colour and spot counters: they live for the whole
+    // run, so successive tutorials show the colours in turn.
+    int tutorClr = -1, tutorSpot = -1;
     SavedBoard savedLiveBoard;
     std::shared_ptr<RoundShell> roundShell_;
     void startPlay(bool withArguments, long long score, int weight, int round, int bag, bool restoring,

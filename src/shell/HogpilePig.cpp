@@ -68,6 +68,7 @@ public:
         return up(h.welc) || up(h.menuScreen);
     }
     int& snacksInBag() override { return h.snacksInBag; }
+    bool isPhone() override { return h.isPhone; }
 
 private:
     Hogpile& h;
@@ -78,11 +79,13 @@ private:
 
 // Where the pig's root stands on the root layer, the origin of its figure
 // and of the flights, bags and clouds it puts there: the art's stand point
-// for the edition (the throws fly from the vendor's hand to it).
+// for the edition and layout ("pigStandPH" on phones, whose tables lay the
+// piles elsewhere; the throws fly from that layout's vendor's hand to it).
 rt::Point Hogpile::pigPlace() {
-    if (auto stand = std::dynamic_pointer_cast<rt::Container>(myGetClip("pigStand")))
+    const std::string name = isPhone ? "pigStandPH" : "pigStand";
+    if (auto stand = std::dynamic_pointer_cast<rt::Container>(myGetClip(name)))
         if (auto at = stand->getChildByName("stand_mc")) return {at->x(), at->y()};
-    mTrace(kTraceWarning, "play screen: no pigStand.stand_mc; the pig stands at its 760 place");
+    mTrace(kTraceWarning, "play screen: no", name + ".stand_mc; the pig stands at its 760 place");
     return {165, 320};
 }
 

@@ -414,11 +414,18 @@ void Hogpile::resetBackground(int round) {
     strip->setX(std::max(-148.0 * round - dx, DWIDTH - width));
 }
 
+// Devices hide the whole board under a full-screen dialog, the menu or the
+// farm, so only what shows is drawn: background, sign, HUD, card table, the
+// vendor, the bag while it is out, the pile cards, and the pig when asked.
 void Hogpile::showGameElements(bool show, bool withPig) {
-    (void)withPig;
     if (!isMobile) return;
     for (auto* c : {&bg, &info, &cardArea, &snacktype})
         if (*c) (*c)->setVisible(show);
+    if (guy && guy->root()) guy->root()->setVisible(show);
+    if (piggie) {
+        if (withPig && piggie->root()) piggie->root()->setVisible(show);
+        if (piggie->bagischild && piggie->baganim) piggie->baganim->setVisible(show);
+    }
     if (auto* live = liveEngine()) live->showHandCards(show);
 }
 
@@ -432,7 +439,7 @@ void Hogpile::beginTutor() {
     if (tutorInProgress) return;
     tutorInProgress = true;
     if (piggie) piggie->cancelOink();
-    savedLiveBoard = {fp, display, info, snacktype, cardArea, bg};
+    savedLiveBoard = {fp, display, info, snacktype, cardArea, bg, piggie, guy, snacksInBag, tutorDisabled};
     if (display) display->setVisible(false);
     display = mSprite::make<mCompLayer>(0, std::nullopt, this);
     display->setWidth(DWIDTH);
@@ -440,6 +447,9 @@ void Hogpile::beginTutor() {
     myAddChild(display);
     bg = myGetClip(getBgName(1));
     if (bg) display->addChild(bg);
+    // The tutorial's own vendor behind its HUD; the live one waits aside.
+    guy.reset();
+    makeVendor();
     info = myGetClip(isPhone ? "uiFPH" : "uiF");
     if (info) {
         for (const char* c : {"timeShort_mc", "cardsShort_mc", "howToPlay_mBtn", "myStats_mBtn", "leaderboard_mBtn",
@@ -449,6 +459,14 @@ void Hogpile::beginTutor() {
     }
     snacktype = myGetClip(snackSignOfRoundOne());
     if (snacktype) display->addChild(snacktype);
+    // The tutorial's own pig: a new small one in the tutorial's colours, at "idle".
+    piggie.reset();
+    makePig();
+    piggie->tutor = {tutorClr, tutorSpot};
+    changePigSize(true);
+    tutorClr = piggie->tutor.colour;
+    tutorSpot = piggie->tutor.spotSet;
+    piggie->goTo("idle");
     if (savedLiveBoard.cardArea) savedLiveBoard.cardArea->setVisible(false);
     cardArea = myGetClip(cardTableSymbol());
     if (cardArea) myAddChild(cardArea);
@@ -459,6 +477,8 @@ void Hogpile::endTutor() {
     if (!tutorInProgress) return;
     tutorInProgress = false;
     if (fp) fp->cancelControllers();
+    cancelVendor();
+    cancelPig();
     removeFromParent(display);
     removeFromParent(cardArea);
     fp = savedLiveBoard.engine;
@@ -467,6 +487,11 @@ void Hogpile::endTutor() {
     snacktype = savedLiveBoard.snacktype;
     cardArea = savedLiveBoard.cardArea;
     bg = savedLiveBoard.bg;
+    guy = savedLiveBoard.guy;
+    piggie = savedLiveBoard.piggie;
+    snacksInBag = savedLiveBoard.snacksInBag;
+    // The tutorial pig's teardown may have lifted a lock the live pig holds.
+    if (savedLiveBoard.hudLocked) lockHudForPig();
     savedLiveBoard = {};
     if (display) display->setVisible(true);
     if (cardArea) {

@@ -9,6 +9,7 @@
 #include "rounds/fpClient.h"
 #include "rounds/rules/ProgressRecord.h"
 #include "rounds/rules/RoundRecord.h"
+#include "farm/piggy.h"
 #include "shell/Hogpile.h"
 
 namespace {
@@ -107,10 +108,12 @@ bool Hogpile::recoverGame() {
     return true;
 }
 
+// A restored round's doggy bag: the pig, which stands without an entrance,
+// holds it at once with its count.
 void Hogpile::showBag(int count) {
     if (count <= 0) return;
     snacksInBag = count;
-    mTrace(kTraceInfo, "showBag:", count, "snacks in the doggy bag");
+    if (piggie) piggie->showBag(count);
 }
 
 void Hogpile::doRecovery() {

@@ -15,6 +15,7 @@
 
 #include "art/ArtScreen.h"
 #include "art/BuiltEdition.h"
+#include "art/PlayGeometry.h"
 #include "platform/art/ArtMovie.h"
 #include "platform/core/MovieClip.h"
 #include "platform/core/Runtime.h"
@@ -51,36 +52,11 @@ const Board kBoards[] = {{"cardPlay", "ui", false},     {"cardPlayLOC", "ui1280"
 
 constexpr uint32_t kBackdrop = 0xFF00FF;
 
-struct Geometry {
-    int cardW = 0, cardH = 0, step = 0;
-    rt::Rect fans[4];
-    rt::Rect deal;  // the up card and the dealer's second card a step to its right
-};
+using playgeometry::Geometry;
+using playgeometry::measure;
+using playgeometry::overlap;
 
-// The game's measure: "c_67" at the card scale, in whole pixels, and the fan
-// step of a quarter card less two (one less again on phones).
-Geometry measure(rt::ArtMovie& movie, const rt::MovieClip& table, double scale, bool phone) {
-    Geometry g;
-    auto card = movie.createClip("c_67");
-    if (!card) return g;
-    card->setScale(scale);
-    g.cardW = static_cast<int>(card->width());
-    g.cardH = static_cast<int>(card->height());
-    g.step = g.cardW / 4 - 2 - (phone ? 1 : 0);
-    for (int n = 0; n < 4; ++n) {
-        auto marker = table.getChildByName("cPlace" + std::to_string(n + 1) + "_mc");
-        if (marker) g.fans[n] = {marker->x(), marker->y(), double(g.cardW + 7 * g.step), double(g.cardH)};
-    }
-    if (auto deal = table.getChildByName("cPlaceDeal5_mc"))
-        g.deal = {deal->x(), deal->y(), double(g.cardW + g.step), double(g.cardH)};
-    return g;
-}
-
-bool overlap(const rt::Rect& a, const rt::Rect& b) {
-    return a.left() < b.right() && b.left() < a.right() && a.top() < b.bottom() && b.top() < a.bottom();
-}
-
-double cardScale(const Edition& e, bool phone) { return e.dual ? 0.46 : phone ? 0.277 : 0.217; }
+double cardScale(const Edition& e, bool phone) { return playgeometry::cardScale(e.dual, phone); }
 
 void emptyTexts(const rt::DisplayObjectPtr& o) {
     if (auto* field = dynamic_cast<rt::TextField*>(o.get())) field->setText("");

@@ -5,6 +5,8 @@
 // size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -12,9 +14,11 @@
 
 #include "art/ArtScreen.h"
 #include "art/BuiltEdition.h"
+#include "art/PlayGeometry.h"
 #include "farm/pig/PigGrowth.h"
 #include "farm/pig/PigLook.h"
 #include "farm/pig/PigScale.h"
+#include "farm/pig/VendorLook.h"
 #include "platform/core/MovieClip.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Sprite.h"
@@ -135,8 +139,12 @@ TEST_F(PigArt, TheLayersOfASizeShareTheirFramesAndLabels) {
     }
 }
 
+// The code's head offsets are numbers in the layers' own coordinates, so a
+// class change must match with them in every edition, the larger ones too.
 TEST_F(PigArt, GrowingIntoTheNextSizeDoesNotJump) {
-    auto movie = loadBuiltEdition("hogpile.reel");
+  for (const auto& edition : kBuiltEditions) {
+    SCOPED_TRACE(edition.file);
+    auto movie = loadBuiltEdition(edition.file);
     ASSERT_TRUE(movie);
     for (int k = 1; k <= farm::MAXPIGSIZE; ++k) {
         const int stage = farm::firstStageOf(k);
@@ -158,6 +166,7 @@ TEST_F(PigArt, GrowingIntoTheNextSizeDoesNotJump) {
                            layerBounds(*movie, layer + before + suffix, 1, 1, 0), 0.5, layer);
         }
     }
+  }
 }
 
 // The labels of a clip instance, name to frame, in timeline order.
@@ -181,16 +190,21 @@ rt::Point snackAt(const rt::MovieClipPtr& flight, int frame) {
     return {move->x() + holder->x(), move->y() + holder->y()};
 }
 
-// The lowest point a mask shows, in the flight's coordinates, with the
-// mask's holder scaled and moved as the code does for a stage.
+// The lowest point a mask shows above the mouth (its first drawing; a
+// mouth mask's second shows what lies beside the mouth's column), in the
+// flight's coordinates, with the mask's holder scaled and moved as the
+// code does for a stage.
 double lipOf(const rt::ArtMovie& movie, const std::string& mask, double holderY, double sy, double dy) {
     auto holder = std::make_shared<rt::Sprite>();
-    holder->addChild(movie.create(mask));
+    auto clip = std::dynamic_pointer_cast<rt::Container>(movie.create(mask));
+    EXPECT_TRUE(clip && clip->numChildren() > 0) << mask;
+    if (!clip || clip->numChildren() == 0) return 0;
+    holder->addChild(clip);
     holder->setY(holderY + dy);
     holder->setScaleY(sy);
     auto space = std::make_shared<rt::Sprite>();
     space->addChild(holder);
-    const rt::Rect r = holder->getBounds(space.get());
+    const rt::Rect r = clip->getChildAt(0)->getBounds(space.get());
     return r.y + r.height;
 }
 
@@ -237,37 +251,76 @@ TEST_F(PigArt, EveryLayerKeepsItsSizesScaleAndPlaceAtEveryLabel) {
     }
 }
 
-TEST_F(PigArt, TheBiggestPigStandsOnTheTableClearOfTheCards) {
-    // At its stand point the largest pig (and its bag) stays on the stage,
-    // above the piles and beside the up card, in every edition.
+// The play screens a pig stands on: each edition's stage (the dual-screen
+// art's spans both screens from the root layer), each table form with the
+// stand point of its layout (phones never get the dual-screen art).
+struct PigBoard {
+    const char* table;
+    const char* stand;
+    bool phone;
+};
+const PigBoard kPigBoards[] = {{"cardPlay", "pigStand", false},
+                               {"cardPlayLOC", "pigStand", false},
+                               {"cardPlayPH", "pigStandPH", true},
+                               {"cardPlayLOCPH", "pigStandPH", true}};
+
+TEST_F(PigArt, EveryPigStandsOnTheTableClearOfTheCardsOnEveryLayout) {
+    // At its layout's stand point a pig of every size (each class at its
+    // full size, and an over-size one), holding its bag, stays on the stage
+    // and clear of every pile's fan of eight and of the dealer's cards, at
+    // rest and through the bag's toss.
+    const struct {
+        const char* body;
+        const char* bag;
+    } poses[] = {{"Idle", nullptr}, {"bArmB", "tossA"}, {"tossObj", "tossObj"}, {"tossB", "tossB"}};
     for (const auto& edition : kBuiltEditions) {
-        SCOPED_TRACE(edition.file);
         auto movie = loadBuiltEdition(edition.file);
         ASSERT_TRUE(movie);
-        auto stand = movie->createClip("pigStand");
-        auto table = movie->createClip("cardPlay");
-        ASSERT_TRUE(stand && table);
-        auto at = stand->getChildByName("stand_mc");
-        ASSERT_TRUE(at);
-        auto layer = std::make_shared<rt::Sprite>();
-        auto pig = buildPig(*movie, farm::MAXPIGSIZE, 7, 2, 200);
-        pig->setPosition(at->x(), at->y());
-        layer->addChild(pig);
-        auto bag = movie->createClip("bagFr7");
-        bag->setPosition(at->x(), at->y());
-        layer->addChild(bag);
-        for (const rt::DisplayObjectPtr& o : {rt::DisplayObjectPtr(pig), rt::DisplayObjectPtr(bag)}) {
-            const rt::Rect r = o->getBounds(layer.get());
-            EXPECT_GE(r.x, 0);
-            EXPECT_GE(r.y, 0);
-            auto pile = table->getChildByName("cPlace1_mc");
-            ASSERT_TRUE(pile);
-            if (pile->x() < r.x + r.width) {
-                EXPECT_LE(r.y + r.height, pile->y() + 1) << "over the first pile";
+        const bool dual = edition.width == 838;
+        const double stageH = dual ? 905 : edition.height;
+        for (const auto& board : kPigBoards) {
+            if (dual && board.phone) continue;
+            SCOPED_TRACE(std::string(edition.file) + " " + board.table);
+            auto table = movie->createClip(board.table);
+            auto stand = movie->createClip(board.stand);
+            ASSERT_TRUE(table && stand);
+            auto at = stand->getChildByName("stand_mc");
+            ASSERT_TRUE(at);
+            const auto g = playgeometry::measure(*movie, *table, playgeometry::cardScale(dual, board.phone), board.phone);
+            ASSERT_GT(g.cardW, 0);
+            std::vector<rt::Rect> cards(std::begin(g.fans), std::end(g.fans));
+            cards.push_back(g.deal);
+            for (int size = 0; size <= farm::MAXPIGSIZE + 1; ++size) {
+                const int cls = std::min(size, farm::MAXPIGSIZE);
+                const int stage = size > farm::MAXPIGSIZE ? 200 : lastStageOf(size);
+                for (const auto& pose : poses) {
+                    SCOPED_TRACE("stage " + std::to_string(stage) + " " + pose.body);
+                    auto layer = std::make_shared<rt::Sprite>();
+                    auto pig = buildPig(*movie, cls, 7, 2, stage, pose.body);
+                    ASSERT_TRUE(pig);
+                    pig->setPosition(at->x(), at->y());
+                    layer->addChild(pig);
+                    rt::Rect r = pig->getBounds(layer.get());
+                    if (pose.bag) {
+                        auto bag = movie->createClip("bagFr" + std::to_string(cls + 1));
+                        ASSERT_TRUE(bag);
+                        bag->gotoAndStop(pose.bag);
+                        bag->setPosition(at->x(), at->y());
+                        layer->addChild(bag);
+                        r = r.united(bag->getBounds(layer.get()));
+                    }
+                    EXPECT_GE(r.left(), 0);
+                    EXPECT_GE(r.top(), 0);
+                    EXPECT_LE(r.right(), edition.width);
+                    EXPECT_LE(r.bottom(), stageH);
+                    for (size_t c = 0; c < cards.size(); ++c)
+                        EXPECT_FALSE(playgeometry::overlap(r, cards[c]))
+                            << (c < 4 ? "over pile " + std::to_string(c + 1) : std::string("over the up card"))
+                            << ": the pig " << r.left() << ".." << r.right() << " x " << r.top() << ".."
+                            << r.bottom() << ", the cards " << cards[c].left() << ".." << cards[c].right() << " x "
+                            << cards[c].top() << ".." << cards[c].bottom();
+                }
             }
-            auto up = table->getChildByName("cPlaceDeal5_mc");
-            ASSERT_TRUE(up);
-            EXPECT_LT(r.x + r.width, up->x()) << "over the up card";
         }
     }
 }
@@ -276,9 +329,11 @@ TEST_F(PigArt, TheFlightsCarryTheirLabelsInOrderInEveryEdition) {
     for (const auto& edition : kBuiltEditions) {
         auto movie = loadBuiltEdition(edition.file);
         ASSERT_TRUE(movie);
-        std::vector<std::string> names = {"norSnack"};
-        for (int s = 1; s <= 7; ++s)
+        std::vector<std::string> names = {"norSnack", "norSnackPH"};
+        for (int s = 1; s <= 7; ++s) {
             for (const char* stem : {"plusSnack", "exSnack", "exSnkDWN"}) names.push_back(stem + std::to_string(s));
+            names.push_back("plusSnack" + std::to_string(s) + "PH");
+        }
         for (const auto& name : names) {
             SCOPED_TRACE(std::string(edition.file) + " " + name);
             auto move = moveOf(movie->createClip(name));
@@ -290,6 +345,15 @@ TEST_F(PigArt, TheFlightsCarryTheirLabelsInOrderInEveryEdition) {
                 down ? std::vector<std::string>{"labA", "labC", "labB"} : std::vector<std::string>{"labA", "labB"};
             EXPECT_EQ(order, wanted);
             EXPECT_EQ(labelsOf(*move).front().second, 1) << "a flight starts on its first frame";
+            if (name.rfind("ex", 0) == 0) continue;
+            // A throw leaves from the vendor's hand of its layout.
+            const bool phone = name.ends_with("PH");
+            auto stand = movie->createClip(phone ? "pigStandPH" : "pigStand");
+            ASSERT_TRUE(stand);
+            auto hand = stand->getChildByName("hand_mc"), at = stand->getChildByName("stand_mc");
+            const rt::Point from = snackAt(movie->createClip(name), 1);
+            EXPECT_NEAR(from.x, hand->x() - at->x(), 0.5);
+            EXPECT_NEAR(from.y, hand->y() - at->y(), 0.5);
         }
     }
 }
@@ -341,13 +405,25 @@ TEST_F(PigArt, TheBagTossesBeforeItsSnackIsUpAndShowsEveryCount) {
     }
 }
 
-// A thrown snack ends in the mouth of a pig of any size and stage: shown
-// above the lip of that size's mask (scaled and moved by the code's head
-// scales and offset) on the way in, gone below it at the end, and the
-// lip near the mouth the head shows at that stage.
+// The holder's scale on the root: how far the head moves on the layer for
+// one unit of the code's offset, as far as the code moves a mouth mask.
+double holderScale(const rt::ArtMovie& movie) {
+    auto root = movie.createClip("pig");
+    auto holder = root ? root->getChildByName("posPig_mc") : nullptr;
+    EXPECT_TRUE(holder);
+    return holder ? holder->scaleY() : 0;
+}
+
+// A thrown snack ends in the mouth of a pig of any size and stage, in every
+// edition: shown above the lip of that size's mask (scaled and moved by the
+// code's head scales and offset) on the way in, gone below it at the end,
+// and the lip at the mouth the head shows at that stage.
 TEST_F(PigArt, ThrownAndBagSnacksVanishIntoTheMouthOfEverySize) {
-    auto movie = loadBuiltEdition("hogpile.reel");
+  for (const auto& edition : kBuiltEditions) {
+    SCOPED_TRACE(edition.file);
+    auto movie = loadBuiltEdition(edition.file);
     ASSERT_TRUE(movie);
+    const double unit = holderScale(*movie);
     auto thrown = movie->createClip("norSnack");
     ASSERT_TRUE(thrown);
     auto maskHolder = thrown->getChildByName("mask_mc");
@@ -358,25 +434,29 @@ TEST_F(PigArt, ThrownAndBagSnacksVanishIntoTheMouthOfEverySize) {
         const std::string n = std::to_string(size + 1);
         SCOPED_TRACE("stage " + std::to_string(stage));
         const double lip = lipOf(*movie, "sMask" + n, maskHolder->y(), farm::getHeadScaleY(stage),
-                                 farm::getHeadOffset(stage));
+                                 farm::getHeadOffset(stage) * unit);
         const double mouth = mouthAt(*movie, stage);
-        // The mask moves with the code's offset in stage units, the head by
-        // its share of it: they stay within a third of the class's offset.
-        EXPECT_NEAR(lip, mouth, 1 + 0.4 * farm::getHeadOffset(farm::firstStageOf(size))) << "size " << n;
+        // Mask and mouth move alike: the lip stays at the mouth at every
+        // stage (within the mouth measure's pixel, in the edition's).
+        EXPECT_NEAR(lip, mouth, edition.scale) << "size " << n;
         const rt::Point end = snackAt(thrown, last);
         EXPECT_GT(end.y, lip) << "the snack ends below the lip";
         EXPECT_NEAR(end.x, 0, 3) << "every mouth is at x = 0";
-        EXPECT_LT(snackAt(thrown, 1).y, lip) << "the snack leaves above the lip";
+        // It leaves the hand in sight: above the lip, or (the dual-screen
+        // art's hand is below a big pig's lip) well beside the mouth's
+        // column, which the mask shows however low.
+        const rt::Point start = snackAt(thrown, 1);
+        EXPECT_TRUE(start.y < lip || std::abs(start.x) > 60 * edition.scale) << "the snack leaves in sight";
         // The bag snacks of this size fall into the same mouth at full size.
         auto down = movie->createClip("exSnkDWN" + n);
         ASSERT_TRUE(down);
         auto maskS = down->getChildByName("maskS_mc");
         ASSERT_TRUE(maskS);
         const double downLip = lipOf(*movie, "sMask" + n, maskS->y(), farm::getHeadScaleY(stage),
-                                     farm::getHeadOffset(stage));
+                                     farm::getHeadOffset(stage) * unit);
         const auto downMove = moveOf(down);
         EXPECT_LT(snackAt(down, 1).y, downLip);
-        EXPECT_LT(snackAt(down, 5).y, downLip) << "at labC the snack is still in sight";
+        EXPECT_LT(snackAt(down, 5).y, downLip) << "at labC the snack is still above the lip";
         EXPECT_GT(snackAt(down, downMove->totalFrames()).y, downLip);
     }
     // Into the bag: each size's throw ends below its bag's rim.
@@ -388,8 +468,19 @@ TEST_F(PigArt, ThrownAndBagSnacksVanishIntoTheMouthOfEverySize) {
         EXPECT_LT(snackAt(flight, 1).y, rim) << n;
         EXPECT_GT(snackAt(flight, moveOf(flight)->totalFrames()).y, rim) << n;
         auto up = movie->createClip("exSnack" + n);
-        EXPECT_LT(snackAt(up, moveOf(up)->totalFrames()).y, rim) << n << ": the toss goes up out of the bag";
+        const rt::Point high = snackAt(up, moveOf(up)->totalFrames());
+        EXPECT_LT(high.y, rim) << n << ": the toss goes up out of the bag";
+        // The code takes the toss away at its end and brings the snack down
+        // from there a moment later: both happen above the stage, from the
+        // stand point of every layout, so no snack hangs in the air.
+        auto down = movie->createClip("exSnkDWN" + n);
+        EXPECT_EQ(snackAt(down, 1).y, high.y) << n;
+        for (const char* standName : {"pigStand", "pigStandPH"}) {
+            auto stand = movie->createClip(standName);
+            EXPECT_LT(stand->getChildByName("stand_mc")->y() + high.y, -20 * edition.scale) << n << " " << standName;
+        }
     }
+  }
 }
 
 TEST_F(PigArt, TheCloudsPlayOnceAndEndEmpty) {
@@ -494,7 +585,7 @@ TEST_F(PigArt, ShotsOfThePigInEverySizeAndColour) {
                 mask->addChild(movie->create("sMask" + n));
                 mask->setScaleX(farm::getHeadScaleX(stage));
                 mask->setScaleY(farm::getHeadScaleY(stage));
-                mask->setY(mask->y() + farm::getHeadOffset(stage));
+                mask->setY(mask->y() + farm::getHeadOffset(stage) * holderScale(*movie));
                 screen.add(flight, standX, standY);
             }
             EXPECT_TRUE(screen.draw().savePng(dir + "/pig_throw_" + n + ".png"));
@@ -542,6 +633,92 @@ TEST_F(PigArt, ShotsOfThePigInEverySizeAndColour) {
             screen.add(out, 40 + i * 100, 170);
         }
         EXPECT_TRUE(screen.draw().savePng(dir + "/pig_clouds.png"));
+    }
+}
+
+// The vendor of a look in a layout's form, at "vStrt", dressed and tinted
+// as the code dresses him, his parts back to front in one container.
+rt::DisplayObjectPtr vendorOf(const rt::ArtMovie& movie, int look, const std::string& form) {
+    auto guy = std::make_shared<rt::Sprite>();
+    const auto colours = farm::vendorColours(look);
+    for (const auto& part : farm::kVendorPartTable) {
+        auto clip = movie.createClip(part.clip + form);
+        EXPECT_TRUE(clip) << part.clip + form;
+        if (!clip) continue;
+        clip->gotoAndStop("vStrt");
+        if (auto t = farm::partColour(colours, part.group)) clip->setColorTransform(*t);
+        for (const auto& [holder, drawing] : {std::pair{"node_mc", farm::vendorHeadClip(look)},
+                                              std::pair{"hatNode", farm::vendorHatClip(look)}})
+            if (auto node = std::dynamic_pointer_cast<rt::Container>(clip->getChildByName(holder)))
+                node->addChild(movie.createClip(drawing));
+        guy->addChild(clip);
+    }
+    return guy;
+}
+
+// The play screen of each layout composed to look at: the fair, the
+// vendor of the layout behind the HUD, every pile fanned to eight and the
+// up card, the largest pig at its stand point holding its bag, and a throw
+// from the vendor's hand every third frame into its mouth.
+TEST_F(PigArt, ShotsOfThePigAndTheVendorOnEveryLayout) {
+    const std::string dir = shotsDir();
+    if (dir.empty()) GTEST_SKIP() << "HOGPILE_ART_SHOTS not set";
+    const struct {
+        const char* file;
+        bool phone;
+        const char* tag;
+    } layouts[] = {{"hogpile.reel", false, "standard"},
+                   {"hogpile.reel", true, "standard-phone"},
+                   {"hogpile_LRG.reel", false, "large"},
+                   {"hogpile_LRG.reel", true, "large-phone"}};
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(l.tag);
+        auto movie = loadBuiltEdition(l.file);
+        ASSERT_TRUE(movie);
+        const std::string form = l.phone ? "PH" : "";
+        auto table = movie->createClip(l.phone ? "cardPlayPH" : "cardPlay");
+        auto stand = movie->createClip("pigStand" + form);
+        ASSERT_TRUE(table && stand);
+        const double scale = playgeometry::cardScale(false, l.phone);
+        const auto g = playgeometry::measure(*movie, *table, scale, l.phone);
+        const double e = std::string(l.file) == "hogpile.reel" ? 1 : 1024.0 / 760;
+        ArtScreen screen(runtime, static_cast<int>(760 * e), static_cast<int>(540 * e), 0xFF9FD6A0);
+        screen.add(movie->createClip(l.phone ? "Bkgnd1PH" : "Bkgnd1"));
+        screen.add(vendorOf(*movie, 5, form));
+        screen.add(movie->createClip(l.phone ? "uiFPH" : (e > 1 ? "ui1280" : "ui")));
+        int card = 1;
+        for (const auto& fan : g.fans)
+            for (int k = 0; k < 8; ++k) {
+                auto c = movie->createClip("c_" + std::to_string(card++ % 52 + 1));
+                if (!c) continue;
+                c->setScale(scale);
+                screen.add(c, fan.left() + k * g.step, fan.top());
+            }
+        auto up = movie->createClip("c_67");
+        up->setScale(scale);
+        screen.add(up, g.deal.left(), g.deal.top());
+        auto at = stand->getChildByName("stand_mc");
+        const int stage = 150;
+        screen.add(buildPig(*movie, farm::MAXPIGSIZE, 4, 1, stage, "mOpenH"), at->x(), at->y());
+        for (int f = 1; f <= 18; f += 3) {
+            auto flight = movie->createClip("norSnack" + form);
+            ASSERT_TRUE(flight);
+            auto move = moveOf(flight);
+            move->gotoAndStop(f == 16 ? 18 : f);
+            std::dynamic_pointer_cast<rt::Container>(move->getChildByName("snackObj_mc"))
+                ->addChild(movie->create("snack" + std::to_string(f % 29 + 1)));
+            auto mask = std::dynamic_pointer_cast<rt::Container>(flight->getChildByName("mask_mc"));
+            mask->addChild(movie->create("sMask7"));
+            mask->setScaleX(farm::getHeadScaleX(stage));
+            mask->setScaleY(farm::getHeadScaleY(stage));
+            mask->setY(mask->y() + farm::getHeadOffset(stage) * holderScale(*movie));
+            screen.add(flight, at->x(), at->y());
+        }
+        auto bag = movie->createClip("bagFr7");
+        bag->gotoAndStop("tossA");
+        screen.add(bag, at->x(), at->y());
+        screen.add(table);
+        EXPECT_TRUE(screen.draw().savePng(dir + "/pig_vendor_" + l.tag + ".png"));
     }
 }
 

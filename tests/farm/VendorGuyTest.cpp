@@ -183,7 +183,13 @@ TEST_F(VendorGuyTest, EachRoundsSnackDressesAndColoursHim) {
 }
 
 TEST_F(VendorGuyTest, AThrowWindsUpToTheHandThenFollowsThroughToTheEnd) {
+  for (bool phone : {false, true}) {
+    SCOPED_TRACE(phone ? "phone" : "desktop");
+    host->phone = phone;
+    events.clear();
+    if (guy) app->removeChild(guy->root().get());
     make();
+    EXPECT_EQ(guy->part(0)->className(), phone ? "venSHIRTPH" : "venSHIRT") << "the layout's form";
     guy->startThrow([&] {
         events.push_back("hand@" + std::to_string(frameOf(0)));
         guy->finishThrow([&] {
@@ -201,15 +207,22 @@ TEST_F(VendorGuyTest, AThrowWindsUpToTheHandThenFollowsThroughToTheEnd) {
         << "the throw is in progress until its end callback returns";
     EXPECT_FALSE(guy->throwInProgress());
     for (int i = 0; i < farm::kVendorParts; ++i) EXPECT_EQ(frameOf(i), labelFrame(i, "vStrt")) << i;
-    // The snack flights start where the hand lets go: the pig art's
-    // throwFrom point, (586, 205) on the standard stage.
+    // The snack flights start where the hand lets go: the pig art's hand
+    // point of the layout, (586, 205) on the standard stage, (414, 149) on
+    // phones.
     guy->part(4)->gotoAndStop(labelFrame(4, "vHand"));
     ASSERT_EQ(guy->part(4)->numChildren(), 1);
     // The hand's middle lies 84 down the arm from the shoulder, the
     // drawing's origin.
     rt::Point hand = guy->part(4)->getChildAt(0)->localToGlobal({0, 84});
-    EXPECT_NEAR(hand.x, 586, 3);
-    EXPECT_NEAR(hand.y, 205, 3);
+    auto stand = mainArt()->createClip(phone ? "pigStandPH" : "pigStand");
+    ASSERT_TRUE(stand);
+    auto from = stand->getChildByName("hand_mc");
+    ASSERT_TRUE(from);
+    EXPECT_NEAR(hand.x, from->x(), 3);
+    EXPECT_NEAR(hand.y, from->y(), 3);
+    EXPECT_NEAR(from->x(), phone ? 414 : 586, 0.5);
+  }
 }
 
 TEST_F(VendorGuyTest, AThrowWaitsOutABlinkAndStartsWithTheFaceAtRest) {

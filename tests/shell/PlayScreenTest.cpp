@@ -208,10 +208,32 @@ TEST_F(PlayScreen, EndTutorGivesBackTheLiveBoardUnchanged) {
     auto layer = a->display;
     auto table = a->cardArea;
     auto hud = a->info;
+    // A grown live pig with three snacks in its bag, and the live vendor.
+    auto livePig = a->piggie;
+    auto liveGuy = a->guy;
+    ASSERT_TRUE(livePig && liveGuy);
+    for (int i = 0; i < 14; ++i) a->changePigSize();
+    a->snacksInBag = 3;
+    const int stage = livePig->currPigStage, size = livePig->currPigSize, colour = a->pigColor;
+    ASSERT_EQ(size, 2);
     a->beginTutor();
     EXPECT_NE(a->fp, engine);
     EXPECT_NE(a->display, layer);
     EXPECT_FALSE(layer->visible());
+    // The tutorial's board has its own vendor behind its HUD and its own
+    // small pig in the tutorial's first colour, at "idle", on its layer.
+    ASSERT_TRUE(a->guy && a->piggie);
+    EXPECT_NE(a->guy, liveGuy);
+    EXPECT_NE(a->piggie, livePig);
+    EXPECT_EQ(a->guy->root()->parent(), a->display.get());
+    EXPECT_LT(a->display->getChildIndex(a->guy->root().get()), a->display->getChildIndex(a->info.get()));
+    EXPECT_EQ(a->piggie->root()->parent(), a->display.get());
+    EXPECT_EQ(a->piggie->currPigSize, 0);
+    EXPECT_EQ(a->piggie->tutor.colour, 0);
+    EXPECT_EQ(a->piggie->pighead()->currentLabel(), "Idle");
+    EXPECT_TRUE(a->piggie->root()->visible());
+    auto tutorPig = a->piggie;
+    auto tutorGuy = a->guy;
     a->endTutor();
     EXPECT_EQ(a->fp, engine);
     EXPECT_EQ(a->display, layer);
@@ -220,6 +242,58 @@ TEST_F(PlayScreen, EndTutorGivesBackTheLiveBoardUnchanged) {
     EXPECT_TRUE(layer->visible());
     EXPECT_TRUE(table->visible());
     EXPECT_FALSE(a->tutorInProgress);
+    // The live pig and vendor are back as they were; the tutorial's are gone.
+    EXPECT_EQ(a->piggie, livePig);
+    EXPECT_EQ(a->guy, liveGuy);
+    EXPECT_EQ(livePig->root()->parent(), layer.get());
+    EXPECT_EQ(liveGuy->root()->parent(), layer.get());
+    EXPECT_EQ(livePig->currPigStage, stage);
+    EXPECT_EQ(livePig->currPigSize, size);
+    EXPECT_EQ(a->pigColor, colour);
+    EXPECT_EQ(a->snacksInBag, 3);
+    EXPECT_EQ(tutorPig->root()->parent(), nullptr);
+    EXPECT_EQ(tutorGuy->root()->parent(), nullptr);
+    // The tutorial pig's colours go on across tutorials.
+    a->beginTutor();
+    EXPECT_EQ(a->piggie->tutor.colour, 1);
+    a->endTutor();
+    EXPECT_EQ(a->piggie, livePig);
+}
+
+TEST_F(PlayScreen, OnDevicesTheBoardHidesWholeAndThePigOnlyWhenAsked) {
+    auto a = playing();
+    a->liveEngine()->interMouseDown();
+    run(a, 3000);
+    ASSERT_TRUE(a->piggie && a->guy);
+    a->piggie->showBag(2);
+    ASSERT_TRUE(a->piggie->bagischild);
+    const Hogpile::Clip pig = a->piggie->root(), bag = a->piggie->baganim;
+    const auto vendor = a->guy->root();
+    ASSERT_TRUE(pig->visible());
+    struct Expect {
+        bool mobile, show, withPig;
+        bool board, pigShown;
+    };
+    const Expect cases[] = {
+        {false, false, true, true, true},   // a desktop: nothing changes
+        {true, false, false, false, true},  // the board hides, the pig stays
+        {true, true, false, true, true},
+        {true, false, true, false, false},  // the pig hides with it
+        {true, true, true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mobile ? "device" : "desktop") + (c.show ? " show" : " hide") +
+                     (c.withPig ? " with the pig" : ""));
+        a->isMobile = c.mobile;
+        a->showGameElements(c.show, c.withPig);
+        for (const rt::DisplayObjectPtr& o : {rt::DisplayObjectPtr(a->bg), rt::DisplayObjectPtr(a->info),
+                                              rt::DisplayObjectPtr(a->cardArea), rt::DisplayObjectPtr(a->snacktype),
+                                              rt::DisplayObjectPtr(vendor), rt::DisplayObjectPtr(bag)}) {
+            ASSERT_TRUE(o);
+            EXPECT_EQ(o->visible(), c.board) << o->className();
+        }
+        EXPECT_EQ(pig->visible(), c.pigShown);
+    }
 }
 
 TEST_F(PlayScreen, KeysReachTheEngineAndAWholeDealRunsOnTheBoard) {

@@ -187,6 +187,50 @@ TEST_F(Recovery, LeavingInTheDealersDialogResumesItWithItsBonusAddedOnce) {
     EXPECT_EQ(b->playerRecord(b->ripName), saved) << "the restored dialog writes the same record";
 }
 
+TEST_F(Recovery, ARestoredRoundsDoggyBagIsHeldAtOnceWithItsCount) {
+    std::optional<std::string> saved;
+    {
+        auto a = restart();
+        fpClient* engine = playSome(*a, 2, 5);
+        ASSERT_TRUE(engine);
+        // Three snacks won past the quota (the round's 21s count them) wait
+        // in the bag.
+        engine->round21s = engine->getQuotaCount() + 3;
+        engine->numwinners = engine->round21s;
+        a->snacksInBag = 3;
+        a->saveRoundInProgress(false);
+        saved = a->playerRecord(a->ripName);
+        ASSERT_TRUE(saved);
+    }
+    auto b = restart();
+    b->doRecovery();
+    ASSERT_TRUE(b->liveEngine());
+    ASSERT_TRUE(b->piggie);
+    auto& pig = *b->piggie;
+    // At once, before a frame has passed: no throw, no bringing out.
+    EXPECT_EQ(b->snacksInBag, 3);
+    EXPECT_TRUE(pig.pigDoggy);
+    ASSERT_TRUE(pig.baganim);
+    EXPECT_TRUE(pig.bagischild);
+    EXPECT_EQ(pig.baganim->parent(), b->display.get()) << "the bag stands on the root layer";
+    EXPECT_EQ(pig.baganim->currentLabel(), "tossA");
+    auto counter = std::dynamic_pointer_cast<rt::MovieClip>(pig.baganim->getChildByName("bag_mc"));
+    ASSERT_TRUE(counter);
+    EXPECT_EQ(counter->currentFrame(), 4) << "the bag shows its 3";
+    EXPECT_EQ(pig.pigbody()->currentLabel(), "bArmB") << "the pig holds it";
+    EXPECT_FALSE(pig.waitingSnack());
+    EXPECT_FALSE(pig.pigEnteringDoggie());
+    EXPECT_EQ(pig.flightsInAir(), 0u);
+    // A second showing only sets the count; the bag is not added twice.
+    const int children = b->display->numChildren();
+    b->showBag(5);
+    EXPECT_EQ(b->display->numChildren(), children);
+    EXPECT_EQ(counter->currentFrame(), 6);
+    run(2000);
+    EXPECT_EQ(pig.pigbody()->currentLabel(), "bArmB") << "nothing plays it away";
+    EXPECT_EQ(pig.baganim->parent(), b->display.get());
+}
+
 TEST_F(Recovery, AGameOverLeavesNothingToResume) {
     auto a = launchAndStart();
     a->setProgressPoint(500, 20, 1, 0);

@@ -68,7 +68,7 @@ const ContractTable& pigTable() {
                          {child("bag_mc", ChildKind::Clip)},
                          {"catchA", "tossA", "tossObj", "tossR", "tossB", "bagFa", "bagFb", "bagFx"}});
             t.push_back({"bagBh" + n, {}, {"bArmA", "bArmB"}});
-            t.push_back({"plusSnack" + n, flight(true), {}});
+            for (const char* form : {"", "PH"}) t.push_back({"plusSnack" + n + form, flight(true), {}});
             t.push_back({"sMask" + n, {}, {}});
             t.push_back({"ebMask" + n, {}, {}});
             t.push_back({"exSnack" + n, flight(false), {}});
@@ -76,8 +76,13 @@ const ContractTable& pigTable() {
             down.push_back(child("maskS_mc", ChildKind::Clip));
             t.push_back({"exSnkDWN" + n, down, {}});
         }
-        t.push_back({"norSnack", flight(true), {}});
-        t.push_back({"pigStand", {child("stand_mc", ChildKind::Holder), child("hand_mc", ChildKind::Holder)}, {}});
+        // The desktop's throw and stand point, and the phones' ("PH").
+        for (const char* form : {"", "PH"}) {
+            t.push_back({std::string("norSnack") + form, flight(true), {}});
+            t.push_back({std::string("pigStand") + form,
+                         {child("stand_mc", ChildKind::Holder), child("hand_mc", ChildKind::Holder)},
+                         {}});
+        }
         t.push_back({"cloudEn", {}, {"enterA"}});
         t.push_back({"cloudEx", {}, {"exitA"}});
         return t;

@@ -18,16 +18,19 @@ const ContractTable& vendorTable() {
             labels.insert(labels.end(), more.begin(), more.end());
             return labels;
         };
-        t.push_back({"venSHIRT", {}, thrown});
-        t.push_back({"venAPRON", {}, thrown});
-        t.push_back({"venHEAD", {child("node_mc", ChildKind::Holder)}, thrown});
-        t.push_back({"venDECK", {}, thrown});
-        t.push_back({"venHANDS", {}, thrown});
-        t.push_back({"venARMS", {}, thrown});
-        t.push_back({"venFACE", {}, with({"vH", "lPiga", "lPige", "lDowna", "lDowne", "vBlinka", "vBlinke"})});
-        t.push_back({"venHAT", {child("hatNode", ChildKind::Holder)}, thrown});
-        t.push_back({"dealARS", {}, thrown});
-        t.push_back({"dealHA", {}, with({"idle", "dA", "dE"})});
+        // The desktop's form and the phones' ("PH"), with the same children and labels.
+        for (const char* form : {"", "PH"}) {
+            t.push_back({std::string("venSHIRT") + form, {}, thrown});
+            t.push_back({std::string("venAPRON") + form, {}, thrown});
+            t.push_back({std::string("venHEAD") + form, {child("node_mc", ChildKind::Holder)}, thrown});
+            t.push_back({std::string("venDECK") + form, {}, thrown});
+            t.push_back({std::string("venHANDS") + form, {}, thrown});
+            t.push_back({std::string("venARMS") + form, {}, thrown});
+            t.push_back({std::string("venFACE") + form, {}, with({"vH", "lPiga", "lPige", "lDowna", "lDowne", "vBlinka", "vBlinke"})});
+            t.push_back({std::string("venHAT") + form, {child("hatNode", ChildKind::Holder)}, thrown});
+            t.push_back({std::string("dealARS") + form, {}, thrown});
+            t.push_back({std::string("dealHA") + form, {}, with({"idle", "dA", "dE"})});
+        }
         for (int n = 1; n <= 29; ++n) {
             t.push_back({"head_" + std::to_string(n), {}, {}});
             t.push_back({"hat_" + std::to_string(n), {}, {}});
