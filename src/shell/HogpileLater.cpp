@@ -58,6 +58,5 @@ void Hogpile::cancelPlayScreenTimers() {}
 void Hogpile::removeInfoDialog() {}
 void Hogpile::removeFarmScreens() {}
 void Hogpile::removeDoggyBag() {}
-void Hogpile::removeSavedLiveBoard() {}
 void Hogpile::cancelSavedLiveEngine() {}
 void Hogpile::clearSnackState() {}

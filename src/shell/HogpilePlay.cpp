@@ -3,6 +3,7 @@
 // scroll, hiding the board on devices, the tutorial's board swap, and the
 // RoundShell through which the round engine reaches all of it.
 #include <algorithm>
+#include <utility>
 
 #include "farm/movieController.h"
 #include "farm/piggy.h"
@@ -504,6 +505,20 @@ void Hogpile::endTutor() {
             startWelcomeScreen();
     }
     showGameElements(true, true);
+}
+
+// A relaunch during the tutorial: the live pig and vendor kept aside stop
+// for good (no timer, chain or flight of theirs runs on, none calls back)
+// and leave their layer; endTutor then finds none to bring back.
+void Hogpile::removeSavedLiveBoard() {
+    if (auto pig = std::exchange(savedLiveBoard.piggie, nullptr)) {
+        pig->teardown();
+        removeFromParent(pig->root());
+    }
+    if (auto vendor = std::exchange(savedLiveBoard.guy, nullptr)) {
+        vendor->cancel();
+        removeFromParent(vendor->root());
+    }
 }
 
 void Hogpile::fullCleanup() {

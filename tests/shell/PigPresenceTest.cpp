@@ -5,6 +5,7 @@
 // amid a throw leaves nothing running and the HUD free.
 #include "ShellFixture.h"
 #include "farm/piggy.h"
+#include "farm/vendorGuy.h"
 #include "mKit/mCompLayer.h"
 #include "rounds/RoundShell.h"
 #include "rounds/fpClient.h"
@@ -85,6 +86,32 @@ TEST_F(PigPresence, ARelaunchsCleanupAmidAThrowLeavesNothingRunning) {
     EXPECT_FALSE(pig->pigIsEntering());
     EXPECT_EQ(a->snacksInBag, 0);
     EXPECT_FALSE(a->tutorDisabled);
+}
+
+TEST_F(PigPresence, ARelaunchDuringTheTutorialStopsTheLivePigAndVendorKeptAside) {
+    auto a = playing();
+    auto& shell = a->roundShell();
+    shell.ensurePigEnter();
+    ASSERT_TRUE(pumpUntil([&] { return !shell.pigIsEntering(); }));
+    shell.givePigSnack(0, 1);
+    runtime->advance(20);
+    auto pig = a->piggie;
+    auto guy = a->guy;
+    ASSERT_TRUE(pig && guy);
+    ASSERT_TRUE(pig->waitingSnack() && (guy->throwInProgress() || guy->throwHeld())) << "a throw under way";
+    a->beginTutor();
+    a->cleanupForRelaunch();
+    EXPECT_FALSE(a->savedLiveBoard.piggie);
+    EXPECT_FALSE(a->savedLiveBoard.guy);
+    EXPECT_FALSE(pig->waitingSnack());
+    EXPECT_FALSE(pig->root()->parent());
+    EXPECT_FALSE(guy->throwInProgress() || guy->throwHeld());
+    EXPECT_FALSE(guy->root()->parent());
+    const int weight = a->liveEngine() ? a->liveEngine()->pigWeight : 0;
+    for (int i = 0; i < 300; ++i) runtime->advance(10);
+    EXPECT_FALSE(pig->waitingSnack());
+    EXPECT_EQ(pig->currPigStage, 0) << "nothing of the throw came after";
+    if (a->liveEngine()) EXPECT_EQ(a->liveEngine()->pigWeight, weight);
 }
 
 TEST_F(PigPresence, TheEnginesRunAwayWaitsForThePigToTrotOff) {
