@@ -49,6 +49,17 @@ protected:
         EXPECT_LT(engine->cardsLeft, 48) << "the deal";
         return engine;
     }
+    // The next game on the same board (a second realInit), dealt.
+    fpClient* nextGameDealt(const std::shared_ptr<Hogpile>& a) {
+        a->realInit();
+        fpClient* engine = a->liveEngine();
+        EXPECT_TRUE(engine);
+        if (!engine) return nullptr;
+        for (int t = 0; t < 10000 && engine->cardsLeft >= 48; t += 100) run(100);
+        run(500);
+        EXPECT_LT(engine->cardsLeft, 48) << "the deal";
+        return engine;
+    }
     // Opens the dialog and lets its opening play out.
     static void open(fpClient& e, Kind k) {
         switch (k) {
@@ -104,11 +115,15 @@ TEST_F(RoundDialogFlow, BackFromTheMenuGivesTheDialogBackAsItWas) {
     for (rt::DeviceProfile profile : {rt::DeviceProfile::Desktop, rt::DeviceProfile::AndroidPhone}) {
         const bool phone = profile == rt::DeviceProfile::AndroidPhone;
         useProfile(profile);
+        // One launch per device: each dialog's game after the first is the
+        // next game on the same board.
+        auto a = launchAndStart();
+        bool first = true;
         for (Kind kind : kAllKinds) {
             const std::string where = std::string(phone ? "phone, " : "desktop, ") + nameOf(kind);
             SCOPED_TRACE(where);
-            auto a = launchAndStart();
-            fpClient* e = dealt(a);
+            fpClient* e = first ? dealt(a) : nextGameDealt(a);
+            first = false;
             ASSERT_TRUE(e);
             openAndSettle(*e, kind);
             auto dialog = dialogOf(*e, kind);
@@ -146,9 +161,9 @@ TEST_F(RoundDialogFlow, BackFromTheMenuGivesTheDialogBackAsItWas) {
                 run(100);
                 EXPECT_TRUE(wentOn(*e, kind)) << "the dialog's button still leads on";
             }
-            a->dispose();
-            app.reset();
         }
+        a->dispose();
+        app.reset();
     }
 }
 
@@ -156,11 +171,12 @@ TEST_F(RoundDialogFlow, BackFromTheMenuGivesTheDialogBackAsItWas) {
 // board: the dialog goes with its buttons, and the game begins again from
 // score 0 in round 1 on the same board and engine.
 TEST_F(RoundDialogFlow, ASecondRealInitUnderADialogStartsTheNewGameOnAClearBoard) {
+    // One board for all: each new game is the one the last realInit dealt.
+    auto a = launchAndStart();
+    fpClient* e = dealt(a);
+    ASSERT_TRUE(e);
     for (Kind kind : kAllKinds) {
         SCOPED_TRACE(nameOf(kind));
-        auto a = launchAndStart();
-        fpClient* e = dealt(a);
-        ASSERT_TRUE(e);
         openAndSettle(*e, kind);
         auto dialog = dialogOf(*e, kind);
         ASSERT_TRUE(standsOnStage(dialog));
@@ -178,8 +194,7 @@ TEST_F(RoundDialogFlow, ASecondRealInitUnderADialogStartsTheNewGameOnAClearBoard
         EXPECT_EQ(e->roundNumber, 0) << "round 1 of a new game";
         EXPECT_EQ(e->gameScore, 0);
         EXPECT_EQ(a->pigCount, pigsBefore) << "a kept pig joined the farm once, at its dialog";
-        a->dispose();
-        app.reset();
+        run(500);
     }
 }
 
