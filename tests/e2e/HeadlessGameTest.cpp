@@ -32,7 +32,7 @@ TEST_F(HeadlessGame, AGermanSystemGetsTheGermanGreeting) {
 }
 
 TEST_F(HeadlessGame, ALanguagePickedInOneRunIsTheLanguageOfTheNext) {
-    RunResult pick = runBinary(kLanguagePick, "es");
+    RunResult pick = runBinary(kStoreSetup, "language es");
     ASSERT_EQ(pick.code, 0) << pick.err;
     // The next run, on an English system, speaks Spanish.
     RunResult next = run(std::string("--headless ") + kPastTheSplash + " --screenshot es.png", "en");

@@ -24,7 +24,7 @@ namespace e2e {
 namespace fs = std::filesystem;
 
 inline const std::string kGame = std::string(HOGPILE_BINARY_DIR) + "/src/app/hogpile";
-inline const std::string kLanguagePick = std::string(HOGPILE_BINARY_DIR) + "/tests/e2e/hogpile_language_pick";
+inline const std::string kStoreSetup = std::string(HOGPILE_BINARY_DIR) + "/tests/e2e/hogpile_store_setup";
 inline const std::string kSuppressions = std::string(HOGPILE_SOURCE_DIR) + "/tests/e2e/lsan.supp";
 
 struct RunResult {

@@ -13,16 +13,17 @@ namespace {
 // The between-rounds screen pressed away, the deal given time to land.
 std::string throughTheCurtain() { return "wait 300\nclick 380 270\nwait 3000\n"; }
 
-// Placements by key, one pile after another, each given time to land.
+// Placements by key, one pile after another, each given time to land
+// (the first waits for the vendor's up card, slower on the dual screen).
 std::string place(int count, int firstPile = 1) {
-    std::string s;
+    std::string s = "wait 1000\n";
     for (int i = 0; i < count; ++i) s += "key " + std::to_string(1 + (firstPile - 1 + i * 3) % 4) + "\nwait 300\n";
     return s;
 }
 
 // The round's dealer dialog, come and settled (the clock runs out at 70 s,
-// or the deck ends sooner).
-std::string untilTheDealer() { return "waitfor playDealer/ok_mBtn 80000\nwait 1500\n"; }
+// 80 on the dual screen, or the deck ends sooner).
+std::string untilTheDealer() { return "waitfor playDealer/ok_mBtn 100000\nwait 1500\n"; }
 
 // The dealer plays and the round's dialog opens, its rows in.
 std::string dealerThenTheRoundsDialog() {
@@ -277,5 +278,39 @@ TEST_F(HeadlessGame, PlayersOnPhoneTabletAndDualScreenWithTheirKeyboards) {
         EXPECT_GT(differing(at("bo"), at("welcome"), whole), 100) << "Bo's screen";
         EXPECT_GT(differing(at("renamed"), at("five"), whole), 50);
         EXPECT_GT(differing(at("deleted"), at("renamed"), whole), 50);
+    }
+}
+
+// A farm heavy enough for the next fair (three pigs of 700, prepared by an
+// earlier run with a progress point before round 5): Resume, round 5 missed
+// keeps the pig, the winner dialog moves the game to Chester County as it
+// opens, its Continue shows the map, and the next game is played before
+// the new fair's background. On the computer's edition and the dual
+// screen's.
+TEST_F(HeadlessGame, AHeavyFarmsKeptPigQualifiesForTheNextFairAndShowsTheMap) {
+    for (const char* profile : {"desktop", "dual-screen"}) {
+        SCOPED_TRACE(profile);
+        fs::remove_all(dir / "storage");
+        RunResult setup = runBinary(kStoreSetup, "farm Al 3 700 4");
+        ASSERT_EQ(setup.code, 0) << setup.err;
+        const std::string p = std::string(profile) + "-";
+        std::string text = "wait 6300\nwaitfor resume_mBtn 10000\npress resume_mBtn\n" + throughTheCurtain() +
+                           "screenshot " + p + "fair0.png\n" + place(1) + untilTheDealer() +
+                           dealerThenTheRoundsDialog() + "press eorNest/ok_mBtn\nwaitfor farm_mBtn 5000\nwait 2500\n" +
+                           "screenshot " + p + "winner.png\npress farm_mBtn\nwaitfor continue_mBtn 3000\nwait 1500\n" +
+                           "screenshot " + p + "map.png\npress continue_mBtn\nwait 500\n" +
+                           "screenshot " + p + "after-map.png\npress playAgain_mBtn\n" + throughTheCurtain() +
+                           "screenshot " + p + "fair1.png\n";
+        script(text, p + "script.txt");
+        RunResult r = run("--headless --seed 4 --profile " + std::string(profile) + " --script " + p + "script.txt");
+        ASSERT_EQ(r.code, 0) << r.err;
+        const auto shots = pictures({p + "fair0", p + "winner", p + "map", p + "after-map", p + "fair1"});
+        ASSERT_EQ(shots.size(), 5u);
+        auto at = [&](const char* name) -> const rt::PixelBuffer& { return *shots.at(p + name); };
+        const int w = at("map").width(), h = at("map").height();
+        EXPECT_GT(differing(at("map"), at("winner"), {0, 0, w, h}), w * h / 4) << "the map over the dialog";
+        EXPECT_GT(differing(at("after-map"), at("map"), {0, 0, w, h}), w * h / 4) << "the map goes on Continue";
+        // The showground behind the board: another fair's picture.
+        EXPECT_GT(differing(at("fair1"), at("fair0"), {0, h / 4, w / 2, h / 4}), w * h / 40);
     }
 }

@@ -182,6 +182,28 @@ TEST_F(PlayScreen, TheHudLocksWhileTheClockRunsAndAGuestNeverGetsStatsOrFarm) {
     EXPECT_TRUE(a->uiButtonCurrentState);
 }
 
+// Hiding the board for a full-screen dialog (the winner's, the menu) takes
+// the vendor too on a device, so no arm of his shows beside the dialog; a
+// desktop keeps its board as it is.
+TEST_F(PlayScreen, OnADeviceTheBoardHidesWithItsVendorAndADesktopKeepsIt) {
+    for (rt::DeviceProfile profile : {rt::DeviceProfile::AndroidPhone, rt::DeviceProfile::Desktop}) {
+        const bool device = profile != rt::DeviceProfile::Desktop;
+        SCOPED_TRACE(device ? "phone" : "desktop");
+        useProfile(profile);
+        auto a = playing();
+        ASSERT_TRUE(a->guy && a->guy->root() && a->cardArea);
+        EXPECT_TRUE(a->guy->root()->visible());
+        a->showGameElements(false, true);
+        EXPECT_EQ(a->guy->root()->visible(), !device) << "the vendor";
+        EXPECT_EQ(a->cardArea->visible(), !device) << "the card table";
+        a->showGameElements(true, true);
+        EXPECT_TRUE(a->guy->root()->visible());
+        EXPECT_TRUE(a->cardArea->visible());
+        a->dispose();
+        app.reset();
+    }
+}
+
 TEST_F(PlayScreen, TheBannersTimerIsArmedOnlyByLaterCallsAndNeverRestartedOncePlayed) {
     auto a = playing();
     ASSERT_TRUE(a->finishRound);
