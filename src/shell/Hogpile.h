@@ -652,6 +652,34 @@ private:
 public:
     // ==== end fairs and the map ====
 
+    // ==== server session (HogpileSession.cpp, docs/net.md) ====
+    // Closes and forgets the connection; nothing is notified.
+    void closeConnection();
+    // Every notification and server message of the connection.
+    void onNetEvent(const std::shared_ptr<netMsg>& message);
+    // The lost-connection dialog, with Retry.
+    void showDiscoMsg();
+    // The system dialog with an html text; with a button text, a button
+    // that runs the callback once (genCallB).
+    void doSysMsg(const std::string& html, const std::optional<std::string>& buttonText = std::nullopt,
+                  std::function<void()> callback = nullptr);
+    void genCallB(mButton* button);
+    // The login, sent on "connected".
+    void sendLogin();
+    // The player info that ends the login, and a server error.
+    void onPlayerInfo(const netMsg& info);
+    void onServerError(const netMsg& error);
+    // The cause the lost-connection dialog shows: unset when a connection
+    // starts, then the first failure's text, or the server's last error.
+    std::optional<std::string> lastErrorText;
+    std::string myAvatarString = "loading...";
+    std::function<void()> sysCallBk;
+    // Set once the player info started the welcome music.
+    bool introLoopStarted = false;
+    // The port of the last connect (from the range).
+    int lastProxyPort = 0;
+    // ==== end server session ====
+
     // ==== declared for later issues (HogpileLater.cpp, listed in docs/shell.md) ====
     void startWelcomeScreen();
     void connectToServer();

@@ -6,7 +6,6 @@
 #include "rounds/fpClient.h"
 
 void Hogpile::startWelcomeScreen() { mTrace(kTraceInfo, "startWelcomeScreen: no welcome screen yet"); }
-void Hogpile::connectToServer() { mTrace(kTraceInfo, "connectToServer: no server connection yet"); }
 
 
 // A game end that waits for the name entry is done before the program goes.
@@ -19,15 +18,6 @@ void Hogpile::createAdWrapper() { mTrace(kTraceInfo, "createAdWrapper: no ad wra
 void Hogpile::createWrapperHandler() { mTrace(kTraceInfo, "createWrapperHandler: no page wrapper yet"); }
 // The chat pane's function, over the pane's named channel.
 void Hogpile::sendChatEvent(const ChatEvent& event) { callExternal(m_chatDestination, event.call, event.args); }
-void Hogpile::sendThroughConnection(const std::shared_ptr<netMsg>&, bool) {
-    mTrace(kTraceInfo, "sendThroughConnection: no connection yet");
-}
-std::string Hogpile::messageKindOf(const std::shared_ptr<netMsg>& message) const {
-    return message ? "(kind not readable yet)" : "(none)";
-}
-void Hogpile::sendSoundMessage(bool enabled) {
-    mTrace(kTraceInfo, "sendSoundMessage", enabled ? "on" : "off", ": no server messages yet");
-}
 std::string Hogpile::wrapperLoadPrefs() {
     mTrace(kTraceInfo, "wrapperLoadPrefs: no page wrapper yet");
     return {};

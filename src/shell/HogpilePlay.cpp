@@ -10,6 +10,7 @@
 #include "farm/vendorGuy.h"
 #include "mKit/mButton.h"
 #include "mKit/mCompLayer.h"
+#include "net/netMsg.h"
 #include "platform/core/MovieClip.h"
 #include "platform/text/TextField.h"
 #include "rounds/RoundShell.h"
@@ -528,7 +529,9 @@ void Hogpile::fullCleanup() {
 
 void Hogpile::sendBeginGameMessage() {
     if (!conn) return;
-    mTrace(kTraceInfo, "sendBeginGameMessage: the server session is to send MSG_HOGPILE_BEGINGAME");
+    auto m = std::make_shared<netMsg>();
+    m->addStringProperty("messageType", "MSG_HOGPILE_BEGINGAME");
+    mySendMessage(m);
 }
 
 // ---- the round engine's hooks for lifecycle and input

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "mKit/mTimer.h"
+#include "net/netMsg.h"
 #include "platform/core/Log.h"
 #include "rounds/fpClientBase.h"
 #include "shell/Hogpile.h"
@@ -363,7 +364,10 @@ bool Hogpile::checkHighScore(long long score, bool, int weight) {
 
 void Hogpile::sendSetFarm(const std::string& farmText) {
     if (!offlineMode) {
-        rt::Log::line("players: the farm update goes to the game server, which is not built; not sent");
+        auto m = std::make_shared<netMsg>();
+        m->addStringProperty("messageType", "MSG_HOGPILE_SETFARM");
+        m->addStringProperty("farm", farmText);
+        mySendMessage(m);
         return;
     }
     saveOfflineSettings(farmText);
@@ -375,7 +379,13 @@ void Hogpile::sendGameOverMessage(long long score, bool keptPig, int weight) {
         checkHighScore(score, keptPig, weight);
         saveOfflineSettings();
     } else {
-        rt::Log::line("players: the game end goes to the game server, which is not built; not sent");
+        auto m = std::make_shared<netMsg>();
+        m->addStringProperty("messageType", "MSG_HOGPILE_GAMEOVER");
+        m->addStringProperty("score", std::to_string(score));
+        m->addStringProperty("keptPig", keptPig ? "1" : "0");
+        m->addStringProperty("farm", pigsString);
+        m->addStringProperty("data", std::to_string(weight) + ":");
+        mySendMessage(m);
     }
     releaseGameEndSaves();
 }

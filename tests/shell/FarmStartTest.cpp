@@ -2,6 +2,7 @@
 // name with their fields registered, the player-list art, the keyboard
 // scale, the chat pane's player list, the barker timer, the send
 // point without a connection and the retry after a lost connection.
+#include "../platform/services/Loopback.h"
 #include "ShellFixture.h"
 #include "mKit/ExternalBridge.h"
 #include "platform/art/ArtMovie.h"
@@ -202,6 +203,11 @@ TEST_F(FarmStart, ASendWithoutAConnectionIsDroppedWithItsKindOnly) {
 }
 
 TEST_F(FarmStart, RetryTakesTheSystemDialogAway) {
+    // Retry connects anew: to a peer that listens, so no failure of that
+    // connect brings a dialog back inside the call.
+    int port = 0;
+    const int listening = svctest::listenLoopback(port);
+    setParameters({{"proxyServer", "127.0.0.1"}, {"proxyPort", std::to_string(port)}, {"proxyRange", "1"}});
     auto a = launch();
     auto dialog = std::make_shared<rt::MovieClip>();
     a->sysDlgMc = dialog;
@@ -209,6 +215,7 @@ TEST_F(FarmStart, RetryTakesTheSystemDialogAway) {
     a->retryConnect(nullptr);
     EXPECT_FALSE(a->sysDlgMc);
     EXPECT_EQ(dialog->parent(), nullptr);
+    ::close(listening);
 }
 
 }  // namespace
