@@ -113,31 +113,30 @@ std::string escapeText(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// Every backslash followed by `second` becomes `replacement`, left to right.
+std::string replacePairs(std::string_view text, char second, char replacement) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == second) {
+            out += replacement;
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 // Every "\t" pair becomes a TAB, then every "\z" pair a backslash: the two
 // passes in that order, as the writer's two passes were made.
 std::string unescapeText(std::string_view text) {
     if (text.find('\\') == std::string_view::npos) return std::string(text);
-    std::string tabs;
-    tabs.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 't') {
-            tabs += '\t';
-            ++i;
-        } else {
-            tabs += text[i];
-        }
-    }
-    std::string out;
-    out.reserve(tabs.size());
-    for (std::size_t i = 0; i < tabs.size(); ++i) {
-        if (tabs[i] == '\\' && i + 1 < tabs.size() && tabs[i + 1] == 'z') {
-            out += '\\';
-            ++i;
-        } else {
-            out += tabs[i];
-        }
-    }
-    return out;
+    return replacePairs(replacePairs(text, 't', '\t'), 'z', '\\');
 }
 
 bool isSecretField(std::string_view name) { return name == "authTicket" || name == "portalToken"; }
