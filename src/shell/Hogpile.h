@@ -32,6 +32,7 @@
 #include "shell/buttons/ButtonRegistry.h"
 #include "platform/services/Value.h"
 #include "shell/language/StartupStringFile.h"
+#include "shell/players/LeaderBoard.h"
 #include "shell/settings/SettingsStore.h"
 
 namespace pugi { class xml_node; }
@@ -693,8 +694,9 @@ public:
     // The connection's send, and the kind of a message for traces.
     void sendThroughConnection(const std::shared_ptr<netMsg>& message, bool echo);
     std::string messageKindOf(const std::shared_ptr<netMsg>& message) const;
-    // The leaderboard tabs, five empty slots from the constructor on.
-    std::vector<Clip> leaderboardTabs;
+    // The open leaderboard's tab buttons by tab index (TABS_DAILY ...), five
+    // slots from the constructor on; slot 4 stays empty.
+    std::vector<std::shared_ptr<mButton>> leaderboardTabs;
     // The server message of the sound setting (MSG_GLINTGAMES_SOUND, field
     // "enabled" 1 or 0) through mySendMessage.
     void sendSoundMessage(bool enabled);
@@ -738,11 +740,8 @@ public:
     // The bird's-eye view.
     virtual bool hasBirdsEyeView();
     virtual bool birdsEyeLButtonDown(int stageX, int stageY);
-    // The farm, stats and leaderboard screens the player screens open.
-    // Until they are built: a trace.
+    // The farm screen the player screens open. Until it is built: a trace.
     virtual void onShowFarm(mButton* button);
-    virtual void onStats(mButton* button);
-    virtual void onLeaders(mButton* button);
     // The play screen's finish-round banner timer.
     std::unique_ptr<mTimer> finishRoundTimer;
     // The page wrapper and the ad wrapper.
@@ -766,6 +765,47 @@ public:
     virtual void cancelSavedLiveEngine();        // the live engine kept aside by the tutorial
     virtual void clearSnackState();              // no snack in play, the bag's state off
     // ==== end declared for later issues ====
+
+    // ==== stats and leaderboards (HogpileStats.cpp, HogpileLeaders.cpp; the pages in players/) ====
+    // One info dialog at a time, the stats dialog or the leaderboard, in
+    // infoDlg: opening either closes the one that is open first. Each is
+    // built from the main art when opened and goes with its Back button (or
+    // the teardown of a game). The texts come from the display-free pages
+    // (players/StatsLedger.h, players/LeaderPage.h); names are written as
+    // plain text, or escaped where they go into html.
+    Clip infoDlg;
+    static constexpr int TABS_DAILY = 0, TABS_WEEKLY = 1, TABS_MONTHLY = 2, TABS_ALLTIME = 3;
+    // The stats dialog of the current player.
+    virtual void onStats(mButton* button);
+    // Offline the local top list at once; online the server's lists, which
+    // the server session brings (until then the request waits, wantLeaders
+    // set, and no dialog opens).
+    virtual void onLeaders(mButton* button);
+    bool wantLeaders = false;
+    // Builds the leaderboard from what is at hand and shows its first list.
+    void showLeaderBoard();
+    // Fills the open leaderboard from one list and pushes that list's tab.
+    void showLeaderTab(const std::vector<players::LeaderEntry>& list, int tab);
+    // The Back button of both dialogs: the dialog's buttons, the dialog and
+    // the tab slots go.
+    void closeInfo(mButton* button = nullptr);
+    // The ribbon colour word of a pig weight, and the same in capitals by
+    // Unicode's case rules (weiß gives WEISS, vert gives VERT, é gives É)
+    // as the leaderboard's rows show it.
+    std::string getRibbonText(long long weight);
+    std::string ribbonCapitals(long long weight);
+
+private:
+    // The dialog of a family ("StatsDlg", "leadrboardDlg") in the form of
+    // this layout, as the open info dialog; none (a log line) when the art
+    // lacks it.
+    Clip openInfoDialog(const std::string& family);
+    // Wraps the first of the named children that the dialog has as its Back
+    // button (closeInfo), captioned by the key, registered under it.
+    void makeInfoBackButton(const std::vector<std::string>& names, const std::string& key);
+
+public:
+    // ==== end stats and leaderboards ====
 
     // ==== round recovery (HogpileRecovery.cpp) ====
     // Two records per player make a game resumable: the progress point

@@ -29,8 +29,6 @@ bool Hogpile::wrapperSavePrefs(const std::string&) {
 
 // ---- what lifecycle, input and ads call ----
 void Hogpile::onShowFarm(mButton*) { mTrace(kTraceInfo, "onShowFarm: no farm screen yet"); }
-void Hogpile::onStats(mButton*) { mTrace(kTraceInfo, "onStats: no stats dialog yet"); }
-void Hogpile::onLeaders(mButton*) { mTrace(kTraceInfo, "onLeaders: no leaderboard yet"); }
 bool Hogpile::hasBirdsEyeView() { return false; }
 bool Hogpile::birdsEyeLButtonDown(int, int) { return false; }
 void Hogpile::wrapperSetHQFullScreen(bool) { mTrace(kTraceInfo, "wrapperSetHQFullScreen: no page wrapper yet"); }
@@ -45,7 +43,6 @@ void Hogpile::cleanupWalkers() {}
 void Hogpile::exitBirdsEyeAndPool() {}
 void Hogpile::cancelExtraSnackAnimations() {}
 void Hogpile::cancelPlayScreenTimers() {}
-void Hogpile::removeInfoDialog() {}
 void Hogpile::removeFarmScreens() {}
 void Hogpile::removeDoggyBag() {}
 void Hogpile::cancelSavedLiveEngine() {}

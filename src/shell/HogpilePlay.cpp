@@ -141,7 +141,7 @@ public:
     int maxMapLocation() override { return h.maxMapLocation(); }
     void setLocation(int fair) override { h.setLocation(fair); }
     void showMap(std::function<void()> dismissed) override { h.showMap(std::move(dismissed)); }
-    void onLeaders() override { h.mTrace(mApp::kTraceInfo, "onLeaders: no leaderboard yet"); }
+    void onLeaders() override { h.onLeaders(nullptr); }
     void goMenu() override { h.goMenu(nullptr); }
     void attachPigFace(const Clip& dialog) override { h.attachPigFace(dialog); }
     bool hasUserName() override { return !h.m_userNameLc.empty(); }
