@@ -9,21 +9,12 @@
 #include "platform/core/MovieClip.h"
 #include "platform/text/HtmlText.h"
 #include "platform/text/TextField.h"
-#include "rounds/fpClientBase.h"
+#include "shell/ArtChildren.h"
 #include "shell/Hogpile.h"
 #include "shell/sound/hpAudio.h"
 
-namespace {
-
-rt::TextField* textOf(const Hogpile::Clip& holder, const std::string& name) {
-    return dynamic_cast<rt::TextField*>(fpClientBase::childOf(holder, name).get());
-}
-
-rt::MovieClipPtr clipOf(const Hogpile::Clip& holder, const std::string& name) {
-    return std::dynamic_pointer_cast<rt::MovieClip>(fpClientBase::childOf(holder, name));
-}
-
-}  // namespace
+using shellart::clipOf;
+using shellart::textOf;
 
 void Hogpile::showMap(std::function<void()> dismissed) {
     if (theMap) return;
