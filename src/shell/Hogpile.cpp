@@ -5,6 +5,8 @@
 
 #include <cctype>
 
+#include "farm/screens/farmHost.h"
+#include "farm/screens/farmScreens.h"
 #include "shell/ProgramMovie.h"
 #include "shell/widgets/txtSpr.h"
 #include "tools/RemoteFileLoader/RemoteFileLoader.h"

@@ -71,6 +71,8 @@ class mCompLayer;
 class vendorGuy;
 class vendorHost;
 class piggy;
+class farmHost;
+class farmScreens;
 namespace mainart {
 class MainArtFactory;
 }
@@ -680,6 +682,22 @@ public:
     // The port of the last connect (from the range).
     int lastProxyPort = 0;
     // ==== end server session ====
+
+    // ==== the farm screens (HogpileFarm.cpp; the screens in src/farm/screens/) ====
+    // The pool screen, the village, the walking pigs and the reveal live in
+    // farmScreens, made on first use over the shell's farmHost.
+    farmScreens& farmScreensOf();
+    // Opens the farm; keeper: the winner dialog's "Keeper". Offline with the
+    // host parameter "fakeFarm" the sample farm is shown, never saved or sent.
+    void openFarm(bool keeper);
+    std::optional<std::string> sampleFarm();
+    // Whether the farm's pig count completes a feature exactly.
+    bool checkForNewFeature();
+    // The village's drag.
+    bool onLDrag(int stageX, int stageY) override;
+    std::unique_ptr<farmHost> farmHost_;
+    std::unique_ptr<farmScreens> farm_;
+    // ==== end the farm screens ====
 
     // ==== declared for later issues (HogpileLater.cpp, listed in docs/shell.md) ====
     void startWelcomeScreen();

@@ -28,9 +28,6 @@ bool Hogpile::wrapperSavePrefs(const std::string&) {
 }
 
 // ---- what lifecycle, input and ads call ----
-void Hogpile::onShowFarm(mButton*) { mTrace(kTraceInfo, "onShowFarm: no farm screen yet"); }
-bool Hogpile::hasBirdsEyeView() { return false; }
-bool Hogpile::birdsEyeLButtonDown(int, int) { return false; }
 void Hogpile::wrapperSetHQFullScreen(bool) { mTrace(kTraceInfo, "wrapperSetHQFullScreen: no page wrapper yet"); }
 bool Hogpile::adWrapperNeedsAd() { return false; }
 // With nothing to show, the wrapper goes on at once.
@@ -39,11 +36,8 @@ void Hogpile::adWrapperShowAd(std::function<void()> next) {
     if (next) next();
 }
 void Hogpile::cancelPlayScreenControllers() {}
-void Hogpile::cleanupWalkers() {}
-void Hogpile::exitBirdsEyeAndPool() {}
 void Hogpile::cancelExtraSnackAnimations() {}
 void Hogpile::cancelPlayScreenTimers() {}
-void Hogpile::removeFarmScreens() {}
 void Hogpile::removeDoggyBag() {}
 void Hogpile::cancelSavedLiveEngine() {}
 void Hogpile::clearSnackState() {}

@@ -132,12 +132,10 @@ public:
     void showChangeFarmerName(std::function<void()> done) override { h.showChangeFarmerName(std::move(done)); }
     bool needsAd() override { return h.needsAd(); }
     void startAd(std::function<void()> next) override { h.startAd(std::move(next)); }
-    void onShowFarm(const std::string& reason) override {
-        h.mTrace(mApp::kTraceInfo, "onShowFarm", reason, ": no farm screen yet");
-    }
+    void onShowFarm(const std::string& reason) override { h.openFarm(reason == "Keeper"); }
     bool checkNewLocation() override { return h.checkNewLocation(); }
     bool checkSwitchLocation() override { return h.checkSwitchLocation(); }
-    bool checkForNewFeature() override { return false; }
+    bool checkForNewFeature() override { return h.checkForNewFeature(); }
     int maxMapLocation() override { return h.maxMapLocation(); }
     void setLocation(int fair) override { h.setLocation(fair); }
     void showMap(std::function<void()> dismissed) override { h.showMap(std::move(dismissed)); }
