@@ -12,6 +12,16 @@ namespace {
 
 // The between-rounds screen pressed away, the deal given time to land.
 std::string throughTheCurtain() { return "wait 300\nclick 380 270\nwait 3000\n"; }
+// The winner dialog's Continue of a farm's first pig opens the farm with the
+// first pig's introduction: its three steps, then back to the game.
+std::string throughTheFirstPigsFarm() {
+    return "waitfor poolMsg_mc/continue_mBtn 5000\n"
+           "press poolMsg_mc/continue_mBtn\nwait 200\n"
+           "press poolMsg_mc/continue_mBtn\nwait 200\n"
+           "press poolMsg_mc/continue_mBtn\nwait 200\n"
+           "absent poolMsg_mc\n"
+           "press game_mBtn\nwait 500\n";
+}
 
 // Placements by key, one pile after another, each given time to land
 // (the first waits for the vendor's up card, slower on the dual screen).
@@ -117,7 +127,7 @@ TEST_F(HeadlessGame, AFirstGameToAKeptPigThenARoundLeftAndResumedAfterARestart) 
         "wait 2500\n"
         "screenshot 11-winner.png\n"
         "press winnerNest/farm_mBtn\n"  // Continue: the farm's way, then play again
-        "wait 500\n"
+        + throughTheFirstPigsFarm() +
         "press winnerNest/playAgain_mBtn\n" +
         throughTheCurtain() + place(56) + untilTheDealer() +
         "move 755 535\n"  // the pointer off the dialog's button, whose look it would change
@@ -170,8 +180,7 @@ TEST_F(HeadlessGame, AFirstGameToAKeptPigThenARoundLeftAndResumedAfterARestart) 
         "waitfor winnerNest/farm_mBtn 5000\n"
         "wait 2500\n"
         "screenshot 28-bo-winner.png\n"
-        "press winnerNest/farm_mBtn\n"
-        "wait 500\n"
+        "press winnerNest/farm_mBtn\n" + throughTheFirstPigsFarm() +
         "press winnerNest/mainMenu_mBtn\n"
         "waitfor welcomeF2/chngPlayer_mBtn 3000\n"
         "wait 500\n"
