@@ -41,8 +41,9 @@ std::optional<std::string> getPigCountWeight(const std::optional<std::string>& f
     const std::optional<int> count = readNumberField(farm->substr(1, 7));
     const std::optional<int> weight = readNumberField(farm->substr(8, 9));
     if (!count || !weight) return std::nullopt;
-    result.pigCount = *count;
-    result.totWeight = *weight;
+    // A sign is read, but a negative count or weight means nothing: 0.
+    result.pigCount = std::max(0, *count);
+    result.totWeight = std::max(0, *weight);
     if (result.pigCount > 0 && result.totWeight < 1) result.pigCount = 0;
     return farm->substr(kFarmHeadLength);
 }
@@ -71,12 +72,47 @@ int getPigCount(const std::string& farm) {
     return head.pigCount;
 }
 
-std::string fixupPigsString(const std::string& farm, bool addPig, int pigWeight) {
+std::string fixupPigsString(const std::string& farm, bool addPig, int pigWeight, std::string* repair) {
+    auto note = [repair](const std::string& what) {
+        if (!repair) return;
+        if (!repair->empty()) *repair += "; ";
+        *repair += what;
+    };
     long long count = fieldOrZero(farm, 1, 7);
     long long weight = fieldOrZero(farm, 8, 9);
+    const bool headRead = farm.size() >= kFarmHeadLength && readNumberField(farm.substr(1, 7)) &&
+                          readNumberField(farm.substr(8, 9));
+    if (!headRead && farm.size() > kFarmHeadLength) {
+        // The records behind a damaged head still tell the farm: counted
+        // in one pass, in place (no copy of the rest per record).
+        long long n = 0, sum = 0;
+        for (size_t at = kFarmHeadLength; at + kPigRecordLength <= farm.size() && farm[at] != 'R';
+             at += kPigRecordLength) {
+            const std::optional<int> w = readNumberField(farm.substr(at + 2, 3));
+            if (charToB62Value(farm[at]) < 0 || charToB62Value(farm[at + 1]) < 0 || !w || *w < 0) break;
+            ++n;
+            sum += *w;
+        }
+        if (n > 0) {
+            count = n;
+            weight = sum;
+            note("the unreadable head is rebuilt from its " + std::to_string(n) + " pig records");
+        }
+    }
+    if (count < 0 || weight < 0) note("a negative count or weight is written as 0");
+    count = std::max(0LL, count);
+    weight = std::max(0LL, weight);
     if (addPig) {
         count += 1;
-        weight += pigWeight;
+        weight += std::max(0, pigWeight);
+    }
+    if (count > kMaxPigCount) {
+        count = kMaxPigCount;
+        note("the pig count stops at 9,999,999");
+    }
+    if (weight > kMaxTotalWeight) {
+        weight = kMaxTotalWeight;
+        note("the total weight stops at 999,999,999");
     }
     std::string out = farm.empty() ? std::string(1, kNewFarm[0]) : farm.substr(0, 1);
     out += zeroFilled(count, 7);
@@ -101,9 +137,9 @@ std::string pigRecord(int clr, int spotset, int weight) {
            zeroFilled(std::clamp(weight, 0, 999), 3);
 }
 
-std::string appendKeptPig(const std::string& farm, int clr, int spotset, int weight) {
+std::string appendKeptPig(const std::string& farm, int clr, int spotset, int weight, std::string* repair) {
     const std::string record = pigRecord(clr, spotset, weight);
-    return fixupPigsString(farm + record, true, std::clamp(weight, 0, 999));
+    return fixupPigsString(farm + record, true, std::clamp(weight, 0, 999), repair);
 }
 
 FarmLocation locationOf(char letter) {

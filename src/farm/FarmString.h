@@ -40,8 +40,9 @@ std::optional<int> readNumberField(const std::string& field);
 
 // The head: the count and weight, and the text after position 17 (the
 // records and anything behind them). A string shorter than 17 or with an
-// unreadable field gives 0 and 0 and no rest; a count with a weight below 1
-// reads as 0 pigs, the rest still given.
+// unreadable field gives 0 and 0 and no rest; a negative count or weight
+// reads 0; a count with a weight below 1 reads as 0 pigs, the rest still
+// given.
 std::optional<std::string> getPigCountWeight(const std::optional<std::string>& farm, PigCountWeight& result);
 
 // One record from the front of rest, and the text after it. A missing or
@@ -56,11 +57,20 @@ int charToB62Value(char c);
 // The pig count by the head rules (0 for a damaged head or zero weight).
 int getPigCount(const std::string& farm);
 
-// The head in normal form: the letter unchanged, the count filled to at
-// least 7 digits and the weight to at least 9 (an unreadable or negative
-// field counts 0), optionally one more pig of the given weight; then one round-progress
-// block inside the string is taken out. A block ending the string stays.
-std::string fixupPigsString(const std::string& farm, bool addPig = false, int pigWeight = 0);
+// The head in normal form: the letter unchanged, the count filled to 7
+// digits and the weight to 9 (a negative field counts 0; a count past
+// 9,999,999 or a weight past 999,999,999 stops there, so no field ever
+// widens), optionally one more pig of the given weight; then one
+// round-progress block inside the string is taken out. A block ending the
+// string stays. An unreadable head with pig records behind it is rebuilt
+// from them (their number and weights, read once, front to back). Each
+// repair is described in *repair when given (the caller traces it).
+std::string fixupPigsString(const std::string& farm, bool addPig = false, int pigWeight = 0,
+                            std::string* repair = nullptr);
+
+// The largest count and total weight the head's fields hold.
+constexpr long long kMaxPigCount = 9999999;
+constexpr long long kMaxTotalWeight = 999999999;
 
 // The 5-character record of a kept pig: colour and spot set as one digit
 // each, the weight in three digits. Values outside 0..9 and 0..999 are
@@ -70,7 +80,8 @@ std::string pigRecord(int clr, int spotset, int weight);
 // The farm with one more kept pig: its record appended, the head counting
 // it, and a round-progress block that the record now puts inside the
 // string taken out. The weight added to the head is the record's.
-std::string appendKeptPig(const std::string& farm, int clr, int spotset, int weight);
+std::string appendKeptPig(const std::string& farm, int clr, int spotset, int weight,
+                          std::string* repair = nullptr);
 
 // The fair code of the letter: (current fair, highest fair reached). There
 // is no F; every other letter, the new farm's T among them, reads (0, 0).

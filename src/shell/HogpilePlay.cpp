@@ -11,6 +11,7 @@
 #include "mKit/mButton.h"
 #include "mKit/mCompLayer.h"
 #include "net/netMsg.h"
+#include "platform/core/Log.h"
 #include "platform/core/MovieClip.h"
 #include "platform/text/TextField.h"
 #include "rounds/RoundShell.h"
@@ -331,9 +332,16 @@ void Hogpile::startPlay(bool withArguments, long long score, int weight, int rou
 void Hogpile::updateFarm() {
     auto* live = liveEngine();
     const int weight = live ? live->getWeight() : 0;
-    pigsString = farm::appendKeptPig(pigsString, farm::kDefaultPig.clr, farm::kDefaultPig.spotset, weight);
-    pigCount += 1;
-    totWeight += weight;
+    std::string repair;
+    pigsString = farm::appendKeptPig(pigsString, farm::kDefaultPig.clr, farm::kDefaultPig.spotset, weight, &repair);
+    if (!repair.empty()) rt::Log::line("farm string: " + repair);
+    // The count and weight the head holds: a pig over 999 lb counts 999,
+    // and both stop where their fields end.
+    farm::PigCountWeight head;
+    if (farm::getPigCountWeight(pigsString, head)) {
+        pigCount = head.pigCount;
+        totWeight = head.totWeight;
+    }
     if (offlineMode) saveOfflineSettings(pigsString);
 }
 

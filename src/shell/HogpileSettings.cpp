@@ -251,4 +251,8 @@ std::optional<std::string> Hogpile::getPigCountWeight(const std::string& farmTex
     if (!rest) rt::Log::line("farm: the head of \"" + farmText.substr(0, 17) + "\" is unreadable; read as an empty farm");
     return rest;
 }
-void Hogpile::fixupPigsString() { pigsString = farm::fixupPigsString(pigsString); }
+void Hogpile::fixupPigsString() {
+    std::string repair;
+    pigsString = farm::fixupPigsString(pigsString, false, 0, &repair);
+    if (!repair.empty()) rt::Log::line("farm string: " + repair);
+}

@@ -42,7 +42,7 @@ TEST(FarmString, Heads) {
         {"Txx00000000000000", 0, 0, std::nullopt, "an unreadable count"},
         {"T0000001abcdefghi", 0, 0, std::nullopt, "an unreadable weight"},
         {"T18x0000000000099", 18, 99, "", "a count read up to its first other character"},
-        {"T-000001000000010", -1, 10, "", "a sign is read"},
+        {"T-000001000000010", 0, 10, "", "a sign is read; a negative count reads 0"},
     };
     for (const Case& c : cases) {
         PigCountWeight head{99, 99};
@@ -129,10 +129,32 @@ TEST(FarmString, Normalising) {
          "the first R opens the block, whatever lies between its ends"},
         {"A0000001000000180" "R0012" "R001234057003002R" "111111", false, 0,
          "A0000001000000180" "R0012" "R001234057003002R" "111111", "only the first R is looked at"},
-        {"A99999990999999999", true, 5, "A10000000" "100000004" "9", "a count past 7 digits is written in full"},
+        {"A99999990999999999", true, 5, "A9999999" "100000004" "9", "the count stops at 9,999,999: no field widens"},
+        {"A0000001999999999", true, 7, "A0000002999999999", "the weight stops at 999,999,999"},
+        {"Txx00000000000000" "42180" "31045", false, 0, "T0000002000000225" "42180" "31045",
+         "an unreadable head with records behind it is rebuilt from them"},
+        {"Txx00000000000000" "42180" "3#045" "11111", false, 0, "T0000001000000180" "42180" "3#045" "11111",
+         "the rebuild counts up to the first bad record and keeps the text after it"},
         {"A-000001-00000010", false, 0, "A0000000000000000", "a negative field is written as 0"},
     };
     for (const Case& c : cases) EXPECT_EQ(fixupPigsString(c.farm, c.add, c.weight), c.normal) << c.why;
+}
+
+TEST(FarmString, RepairsAreDescribedAndTheRebuildIsOnePass) {
+    std::string repair;
+    EXPECT_EQ(fixupPigsString("Txx00000000000000" "42180", false, 0, &repair), "T0000001000000180" "42180");
+    EXPECT_NE(repair.find("rebuilt from its 1 pig records"), std::string::npos) << repair;
+    repair.clear();
+    EXPECT_EQ(fixupPigsString(kNewFarm, false, 0, &repair), kNewFarm);
+    EXPECT_TRUE(repair.empty());
+    appendKeptPig("A9999999999999999", 1, 1, 5000, &repair);
+    EXPECT_NE(repair.find("9,999,999"), std::string::npos) << repair;
+    EXPECT_NE(repair.find("999,999,999"), std::string::npos) << repair;
+    // A megabyte of digits behind a damaged head: every record counted once.
+    const std::string huge = "Txx00000000000000" + std::string(1 << 20, '1');
+    const std::string fixed = fixupPigsString(huge);
+    EXPECT_EQ(fixed.substr(0, 17), "T0209715" "023278365");
+    EXPECT_EQ(fixed.substr(17), huge.substr(17)) << "no record lost";
 }
 
 TEST(FarmString, KeepingAPig) {

@@ -148,11 +148,17 @@ void Particle::drawInto(cairo_t* cr, rt::PixelBuffer& bitmap, double offsetX, do
     drawInto(cr, bitmap, offsetX, offsetY, nullptr);
 }
 
-void Particle::drawInto(cairo_t* cr, rt::PixelBuffer& bitmap, double offsetX, double offsetY, StampCache* cache) {
-    if (!templ_) return;
+rt::IRect Particle::drawInto(cairo_t* cr, rt::PixelBuffer& bitmap, double offsetX, double offsetY, StampCache* cache) {
+    if (!templ_) return {};
     ParticleParams& p = *params_;
     const rt::Matrix m = p.buildMatrix(width_, height_, offsetX, offsetY, centreRegistered_);
-    if (!m.invertible() || !std::isfinite(m.tx) || !std::isfinite(m.ty)) return;
+    if (!m.invertible() || !std::isfinite(m.tx) || !std::isfinite(m.ty)) return {};
+    // What the stamp may touch: its mapped box, a pixel wider for smoothing.
+    const rt::Rect box = m.mapRect({0, 0, std::max(width_, 1.0), std::max(height_, 1.0)});
+    const rt::IRect touched =
+        rt::IRect{static_cast<int>(std::floor(box.x)) - 1, static_cast<int>(std::floor(box.y)) - 1,
+                  static_cast<int>(std::ceil(box.width)) + 3, static_cast<int>(std::ceil(box.height)) + 3}
+            .intersect(bitmap.rect());
     const std::optional<rt::ColorTransform> ct = p.buildColorTrans();
     const double alpha = ct ? ct->alphaMultiplier : 1.0;
     if (pixels_ && (!ct || !ct->affectsColour()) && m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0) {
@@ -162,10 +168,10 @@ void Particle::drawInto(cairo_t* cr, rt::PixelBuffer& bitmap, double offsetX, do
             if (auto picture = cache->scaled(pixels_, m.a, m.d)) {
                 blitAt(bitmap, *picture, static_cast<int>(std::lround(m.tx)), static_cast<int>(std::lround(m.ty)),
                        alpha);
-                return;
+                return touched;
             }
         stampScaled(bitmap, *pixels_, m.a, m.d, m.tx, m.ty, alpha);
-        return;
+        return touched;
     }
     cairo_surface_mark_dirty(bitmap.surface());
     if (pixels_ && (!ct || !ct->affectsColour())) {
@@ -176,10 +182,11 @@ void Particle::drawInto(cairo_t* cr, rt::PixelBuffer& bitmap, double offsetX, do
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
         cairo_paint_with_alpha(cr, std::clamp(alpha, 0.0, 1.0));
         cairo_surface_flush(bitmap.surface());
-        return;
+        return touched;
     }
     cairo_surface_flush(bitmap.surface());
     rt::drawDisplayObject(bitmap, *templ_, m, ct ? &*ct : nullptr, true);
+    return touched;
 }
 
 void Particle::drawOffscreen(rt::PixelBuffer& bitmap, double offsetX, double offsetY) {

@@ -11,6 +11,7 @@
 #include "farm/particles/ParticleParams.h"
 #include "platform/core/Geometry.h"
 #include "platform/pixels/CairoTypes.h"
+#include "platform/pixels/PixelBuffer.h"
 
 namespace rt {
 class DisplayObject;
@@ -60,7 +61,8 @@ public:
     // The same into a cairo context already on the bitmap's surface (the
     // container draws a whole frame through one context).
     void drawInto(cairo_t* cr, rt::PixelBuffer& bitmap, double offsetX, double offsetY);
-    void drawInto(cairo_t* cr, rt::PixelBuffer& bitmap, double offsetX, double offsetY, StampCache* cache);
+    // Answers the pixels the stamp may have touched (empty when none).
+    rt::IRect drawInto(cairo_t* cr, rt::PixelBuffer& bitmap, double offsetX, double offsetY, StampCache* cache);
 
     ParticleParams& pp() const { return *params_; }
     const std::shared_ptr<rt::DisplayObject>& templ() const { return templ_; }

@@ -47,8 +47,22 @@ void Particles::setupCallback(FrameCallback callback, int everyN) {
     counter_ = 0;
 }
 
+void Particles::showDrawn() {
+    if (smallBitmapMode_) return;
+    if (drawn_.empty()) {
+        shown_->setVisible(false);
+        return;
+    }
+    shown_->setVisible(true);
+    shown_->setScrollRect(rt::Rect{double(drawn_.x), double(drawn_.y), double(drawn_.width), double(drawn_.height)});
+    shown_->setPosition(drawn_.x, drawn_.y);
+}
+
 void Particles::clearShown() {
     offscreen_->fillRect(offscreen_->rect(), 0);
+    drawn_ = {};
+    drawnKnown_ = true;
+    showDrawn();
     if (smallBitmap_) smallBitmap_->fillRect(smallBitmap_->rect(), 0);
     shown_->invalidate();
 }
@@ -63,6 +77,8 @@ void Particles::changeOffscreenBitmapRect(const rt::Rect& rect) {
     offscreen_ = rt::PixelBuffer::create(r.width, r.height, true, 0);
     offscreenRect_ = {double(r.x), double(r.y), double(r.width), double(r.height)};
     setPosition(r.x, r.y);
+    drawn_ = {};
+    drawnKnown_ = true;
     if (!smallBitmapMode_) shown_->setBitmapData(offscreen_);
 }
 
@@ -87,18 +103,31 @@ void Particles::step() {
     // 2. Erase.
     bool erase = true;
     if (mLimitedErase) erase = !offscreen_->getColorBoundsRect(0xFFFFFFFF, 0, false).empty();
-    if (erase) offscreen_->fillRect(offscreen_->rect(), 0);
+    if (erase) offscreen_->fillRect(drawnKnown_ ? drawn_ : offscreen_->rect(), 0);
+    rt::IRect drawn;
     // 3. Update, draw and test, until the first dead one.
     bool anyDead = false;
     cairo_t* cr = cairo_create(offscreen_->surface());
     for (Particle& p : list_) {
         p.updatePosition();
-        p.drawInto(cr, *offscreen_, offscreenRect_.x, offscreenRect_.y, &stamps_);
+        const rt::IRect r = p.drawInto(cr, *offscreen_, offscreenRect_.x, offscreenRect_.y, &stamps_);
+        if (!r.empty()) {
+            if (drawn.empty()) {
+                drawn = r;
+            } else {
+                const int l = std::min(drawn.x, r.x), t = std::min(drawn.y, r.y);
+                const int64_t rr = std::max(drawn.right(), r.right()), b = std::max(drawn.bottom(), r.bottom());
+                drawn = {l, t, static_cast<int>(rr - l), static_cast<int>(b - t)};
+            }
+        }
         if (!anyDead && p.isDead(deadRect_)) anyDead = true;
     }
     cairo_destroy(cr);
     offscreen_->markDirty();
+    drawn_ = drawn;
+    drawnKnown_ = !mLimitedErase;
     shown_->invalidate();
+    showDrawn();
     // 4. Rebuild without the dead.
     int removed = 0;
     if (anyDead) {

@@ -79,5 +79,11 @@ private:
     std::shared_ptr<rt::Bitmap> shown_;
     std::vector<Particle> list_;
     StampCache stamps_;
+    // The pixels drawn last frame: the rest of the bitmap is transparent,
+    // so only they are erased, and only they are shown (the renderer then
+    // redraws that much of the stage, not the whole of it).
+    rt::IRect drawn_;
+    bool drawnKnown_ = false;
+    void showDrawn();
     rt::Subscription frameListener_;
 };

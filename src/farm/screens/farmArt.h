@@ -7,7 +7,7 @@
 #include "platform/core/MovieClip.h"
 #include "platform/text/TextField.h"
 
-namespace farmart {
+namespace farmclips {
 
 // The named child of a clip ("a.b" walks down), or none.
 inline std::shared_ptr<rt::DisplayObject> child(const std::shared_ptr<rt::DisplayObject>& parent,
@@ -41,4 +41,4 @@ inline void removeFromParent(const std::shared_ptr<rt::DisplayObject>& object) {
     if (object && object->parent()) object->parent()->removeChild(object.get());
 }
 
-}  // namespace farmart
+}  // namespace farmclips

@@ -20,8 +20,8 @@
 #include "platform/pixels/PixelBuffer.h"
 #include "platform/render/Renderer.h"
 
-using farmart::child;
-using farmart::clip;
+using farmclips::child;
+using farmclips::clip;
 
 farmScreens::farmScreens(farmHost& h) : host(h) {}
 
@@ -96,7 +96,7 @@ void farmScreens::onShowFarm(bool keeper, const std::optional<std::string>& samp
     container->addChild(myFarmBmp);
     // 7. Headings.
     for (const char* f : {"pop_txt", "next_txt", "need_txt"})
-        host.writeText(farmart::text(myFarmFull, f), std::string("pool") + f);
+        host.writeText(farmclips::text(myFarmFull, f), std::string("pool") + f);
     // 8. The bar.
     myFarmUI = makeBar(l);
     if (myFarmUI) container->addChild(myFarmUI);
@@ -127,20 +127,20 @@ void farmScreens::onShowFarm(bool keeper, const std::optional<std::string>& samp
     if (myFarmUI) host.placeVolumeControl(myFarmUI);
     // 15. Online: stats and leaderboard.
     if (!l.offlineMode) {
-        farmart::setVisible(myFarmUI, "howToPlay_mBtn", false);
+        farmclips::setVisible(myFarmUI, "howToPlay_mBtn", false);
         button("myStats_mBtn", [this](mButton* b) { host.onStats(b); });
         if (l.hasUserName)
             button("leaderboard_mBtn", [this](mButton* b) { host.onLeaders(b); });
         else
-            farmart::setVisible(myFarmUI, "leaderboard_mBtn", false);
+            farmclips::setVisible(myFarmUI, "leaderboard_mBtn", false);
     }
     // 16. Back to the game.
     leaveFarm = button("game_mBtn", [this](mButton* b) { onLeaveFarmToGame(b); });
     caption(leaveFarm, "poolgame_mBtn");
     // 18. The texts (before the picture is drawn; the village below may
     // hide the pool screen, which is drawn all the same).
-    if (auto* n = farmart::text(myFarmFull, "popNum_txt")) n->setText(host.formatNumber(shownPigCount));
-    if (auto* body = farmart::text(myFarmFull, "body_txt")) {
+    if (auto* n = farmclips::text(myFarmFull, "popNum_txt")) n->setText(host.formatNumber(shownPigCount));
+    if (auto* body = farmclips::text(myFarmFull, "body_txt")) {
         if (shownPigCount == 0)
             host.writeText(body, "poolbody_txt", {"5"});
         else
@@ -148,8 +148,8 @@ void farmScreens::onShowFarm(bool keeper, const std::optional<std::string>& samp
     }
     const farm::FeatureResult next =
         farm::getCurrentFeature(shownPigCount, false, [this](const std::string& k) { return host.text(k); });
-    if (auto* n = farmart::text(myFarmFull, "nextName_txt")) mApp::setTextField2(n, next.name);
-    if (auto* n = farmart::text(myFarmFull, "needNum_txt")) n->setText(std::to_string(next.need));
+    if (auto* n = farmclips::text(myFarmFull, "nextName_txt")) mApp::setTextField2(n, next.name);
+    if (auto* n = farmclips::text(myFarmFull, "needNum_txt")) n->setText(std::to_string(next.need));
     // 19. The picture at the container's position; the bar there too.
     if (myFarmFull) {
         rt::drawDisplayObject(*myFarmBmp->bitmapData(), *myFarmFull,
@@ -246,7 +246,7 @@ void farmScreens::populatePigs(const MovieClipPtr& screen) {
         if (!place) continue;
         place->setVisible(true);
         if (child(place, "sp_1")) {
-            for (int s = 1; s <= 3; ++s) farmart::setVisible(place, "sp_" + std::to_string(s), clr >= 3 && s == spots + 1);
+            for (int s = 1; s <= 3; ++s) farmclips::setVisible(place, "sp_" + std::to_string(s), clr >= 3 && s == spots + 1);
         } else {
             host.trace("Pig is missing sp_1");
         }
@@ -301,7 +301,7 @@ void farmScreens::showIntroduction(const FarmLayout& l) {
         myPoolMsg.reset();
         return;
     }
-    host.writeText(farmart::text(inner, "body_txt"), "poolMsg1");
+    host.writeText(farmclips::text(inner, "body_txt"), "poolMsg1");
     auto cont = clip(inner, "continue_mBtn");
     if (!cont) {
         // Without its button the introduction could never end: the bar stays.
@@ -324,7 +324,7 @@ void farmScreens::showIntroduction(const FarmLayout& l) {
 
 void farmScreens::onPoolMsgContinue(mButton*) {
     if (!myPoolMsg) return;
-    auto body = farmart::text(clip(myPoolMsg, "poolMsg_mc"), "body_txt");
+    auto body = farmclips::text(clip(myPoolMsg, "poolMsg_mc"), "body_txt");
     ++poolMsgStage;
     if (poolMsgStage == 1) {
         if (!host.writeText(body, "poolMsg2"))
@@ -341,7 +341,7 @@ void farmScreens::onPoolMsgContinue(mButton*) {
         poolMsgButton.reset();
         if (poolMsgController) poolMsgController->cancel();
         poolMsgController.reset();
-        farmart::removeFromParent(myPoolMsg);
+        farmclips::removeFromParent(myPoolMsg);
         myPoolMsg.reset();
         if (myFarmUI) myFarmUI->setVisible(true);
     }
@@ -354,7 +354,7 @@ void farmScreens::onLeaveFarm() {
     poolMsgController.reset();
     host.cleanupButtons(myFarm);
     poolMsgButton.reset();
-    farmart::removeFromParent(myFarm);
+    farmclips::removeFromParent(myFarm);
     myFarm.reset();
     myFarmBmp.reset();
     myFarmUI.reset();

@@ -14,8 +14,8 @@
 #include "mKit/mTimer.h"
 #include "platform/core/Bitmap.h"
 
-using farmart::child;
-using farmart::clip;
+using farmclips::child;
+using farmclips::clip;
 
 void farmScreens::showNewFeatureDialog(int featureIndex, const farm::FeatureResult& feature) {
     const FarmLayout l = host.layout();
@@ -52,8 +52,8 @@ void farmScreens::showNewFeatureDialog(int featureIndex, const farm::FeatureResu
     featureDlgController->playTo("labE");
     host.playCue("Quota");
     host.addOnTop(frame);
-    host.writeText(farmart::text(dialog, "hdr_txt"), "featurehdr_txt", {feature.name});
-    if (feature.bodyText) mApp::setTextField2(farmart::text(dialog, "body_txt"), *feature.bodyText);
+    host.writeText(farmclips::text(dialog, "hdr_txt"), "featurehdr_txt", {feature.name});
+    if (feature.bodyText) mApp::setTextField2(farmclips::text(dialog, "body_txt"), *feature.bodyText);
     if (feature.buttonText && action) action->setButtonText(*feature.buttonText);
     // Without its button the dialog could not be closed: a press anywhere
     // on it closes it instead.
@@ -68,7 +68,7 @@ void farmScreens::removeFeatureDialogOnly() {
     featureDlgController.reset();
     if (newFeatureDialog) {
         host.cleanupButtons(newFeatureDialog);
-        farmart::removeFromParent(newFeatureDialog);
+        farmclips::removeFromParent(newFeatureDialog);
     }
     newFeatureDialog.reset();
 }
@@ -118,7 +118,7 @@ void farmScreens::showNewFeature(int i) {
         }
     }
     feature->setName("farm_f" + n);
-    farmart::setVisible(feature, "uc_mc", false);
+    farmclips::setVisible(feature, "uc_mc", false);
     auto holder = clip(birdsEyeView, "n" + n + "_mc");
     if (!holder) {
         traceMissing("birdseye", "n" + n + "_mc");

@@ -19,8 +19,8 @@
 #include "platform/pixels/PixelBuffer.h"
 #include "platform/render/Renderer.h"
 
-using farmart::child;
-using farmart::clip;
+using farmclips::child;
+using farmclips::clip;
 
 namespace {
 std::string headerSymbol(const FarmLayout& l) {
@@ -45,14 +45,14 @@ void farmScreens::showWaitMessage(int featuresToShow, int newFeatureIndex, std::
     if (birdsEyeView) exitBirdsEye();
     birdsEyeFlattenMsg = host.mainClip(l.isPhone ? "waitingPH" : "waiting");
     if (birdsEyeFlattenMsg) {
-        if (auto* t = farmart::text(birdsEyeFlattenMsg, "text_txt"))
+        if (auto* t = farmclips::text(birdsEyeFlattenMsg, "text_txt"))
             if (!host.writeText(t, "justwait")) mApp::setTextField2(t, "Helicopter is gaining altitude...");
     } else {
         birdsEyeFlattenMsg = host.mainClip(l.isPhone ? "sysMsgPH" : "sysMsg");
         if (birdsEyeFlattenMsg) {
-            mApp::setTextField2(farmart::text(birdsEyeFlattenMsg, "bdy2_txt"), "Please Wait");
-            mApp::setTextField2(farmart::text(birdsEyeFlattenMsg, "bdy1_txt"), "Loading artwork...");
-            farmart::setVisible(birdsEyeFlattenMsg, "ok_mBtn", false);
+            mApp::setTextField2(farmclips::text(birdsEyeFlattenMsg, "bdy2_txt"), "Please Wait");
+            mApp::setTextField2(farmclips::text(birdsEyeFlattenMsg, "bdy1_txt"), "Loading artwork...");
+            farmclips::setVisible(birdsEyeFlattenMsg, "ok_mBtn", false);
         }
     }
     if (birdsEyeFlattenMsg) host.addOnTop(birdsEyeFlattenMsg);
@@ -69,7 +69,7 @@ void farmScreens::showWaitMessage(int featuresToShow, int newFeatureIndex, std::
 }
 
 void farmScreens::removeWaitMessage() {
-    farmart::removeFromParent(birdsEyeFlattenMsg);
+    farmclips::removeFromParent(birdsEyeFlattenMsg);
     birdsEyeFlattenMsg.reset();
     waitMessageUp = false;
 }
@@ -118,7 +118,7 @@ void farmScreens::openBirdsEye(int featuresToShow, int, std::optional<farm::Feat
     }
     if (birdsEyeViewHeader) host.addOnTop(birdsEyeViewHeader);
     // 5. The population.
-    if (auto* pop = farmart::text(birdsEyeViewHeader, "population_txt"))
+    if (auto* pop = farmclips::text(birdsEyeViewHeader, "population_txt"))
         host.writeText(pop, "bepopulation_txt", {host.formatNumber(pigs)});
     // 6. The bar, in the header.
     if (auto bar = makeBar(l)) {
@@ -170,7 +170,7 @@ void farmScreens::wireVillageBar(const MovieClipPtr& bar, const FarmLayout& l) {
     if (beAudioBtn) beAudioBtn->setPushed(l.soundEnabled);
     if (!l.offlineMode)
         for (const char* hidden : {"howToPlay_mBtn", "leaderboard_mBtn", "myStats_mBtn"})
-            farmart::setVisible(bar, hidden, false);
+            farmclips::setVisible(bar, hidden, false);
     wireScreenButtons(bar, birdsEyeView, l, [this] { exitBirdsEyeAndPool(); });
 }
 
@@ -287,14 +287,14 @@ void farmScreens::showFeature(int index, bool centre, bool startNow) {
         return;
     }
     feature->setName(name);
-    farmart::setVisible(feature, "uc_mc", false);
+    farmclips::setVisible(feature, "uc_mc", false);
     holder->addChild(feature);
     if (centre) centreOn(*holder);
     auto built = clip(feature, "a_mc");
     if (!built) traceMissing(name, "a_mc");
     MovieClipPtr walkerHolder = built;
     if (l.flattenBirdsEye) {
-        farmart::setVisible(feature, "a_mc.prts_mc", false);
+        farmclips::setVisible(feature, "a_mc.prts_mc", false);
         if (auto nulls = ensureBirdsEyeNulls()) walkerHolder = clip(nulls, holderName + ".a_mc");
     }
     if (walkerHolder) turnOnWalkers(walkerHolder, index + 1, -1, startNow);
@@ -323,16 +323,16 @@ void farmScreens::showConstruction(int index, bool centre) {
             return;
         }
         feature->setName("farm_f" + n);
-        farmart::setVisible(feature, "a_mc", false);
+        farmclips::setVisible(feature, "a_mc", false);
         holder->addChild(feature);
         site = clip(feature, "uc_mc.constr_mc");
         if (!site) traceMissing("farm_f" + n, "uc_mc.constr_mc");
-        mApp::setTextField2(farmart::text(site, "name2_txt"), farm::featureList[index].name);
+        mApp::setTextField2(farmclips::text(site, "name2_txt"), farm::featureList[index].name);
     }
-    host.writeText(farmart::text(site, "soon_txt"), "fcsoon_txt");
-    host.writeText(farmart::text(site, "name1_txt"), "fcname1_txt");
-    host.writeText(farmart::text(site, "name2_txt"), "featureName" + std::to_string(index));
-    if (auto* needsTxt = farmart::text(site, "needs_txt"))
+    host.writeText(farmclips::text(site, "soon_txt"), "fcsoon_txt");
+    host.writeText(farmclips::text(site, "name1_txt"), "fcname1_txt");
+    host.writeText(farmclips::text(site, "name2_txt"), "featureName" + std::to_string(index));
+    if (auto* needsTxt = farmclips::text(site, "needs_txt"))
         if (!host.writeText(needsTxt, "fcneeds_txt", {std::to_string(have), std::to_string(needs)}))
             mApp::setTextField2(needsTxt, "You have " + std::to_string(have) + " of " + std::to_string(needs) +
                                               " pigs needed for completion.");
@@ -388,16 +388,16 @@ void farmScreens::exitBirdsEye() {
     if (birdsEyeView) {
         cleanupWalkers();
         host.cleanupButtons(birdsEyeView);
-        farmart::removeFromParent(birdsEyeView);
+        farmclips::removeFromParent(birdsEyeView);
         birdsEyeView.reset();
         disposeParticles();
     }
     dragging = false;
-    farmart::removeFromParent(birdsEyeViewBmp);
+    farmclips::removeFromParent(birdsEyeViewBmp);
     birdsEyeViewBmp.reset();
-    farmart::removeFromParent(birdsEyeNulls);
+    farmclips::removeFromParent(birdsEyeNulls);
     birdsEyeNulls.reset();
-    farmart::removeFromParent(birdsEyeViewHeader);
+    farmclips::removeFromParent(birdsEyeViewHeader);
     birdsEyeViewHeader.reset();
     if (myFarm) myFarm->setVisible(true);
     beAudioBtn.reset();

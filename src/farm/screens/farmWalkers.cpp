@@ -9,32 +9,16 @@
 #include "farm/pig/PigLook.h"
 #include "farm/screens/farmArt.h"
 #include "farm/screens/farmScreens.h"
+#include "screens/farm/FarmArtContract.h"
 #include "mKit/mApp.h"
 #include "mKit/mRandom.h"
 #include "mKit/mTimer.h"
 
-using farmart::clip;
+using farmclips::clip;
 
-std::string farmScreens::spriteForHeading(double r) {
-    if (!std::isfinite(r)) return "aa";
-    if ((r >= 157 && r < 180) || (r >= -180 && r < -157)) return "aa";
-    if (r >= 125 && r < 157) return "bb";
-    if (r >= 107 && r < 125) return "cc";
-    if (r >= 95 && r < 107) return "dd";
-    if (r >= 85 && r < 95) return "ee";
-    if (r >= 73 && r < 85) return "ff";
-    if (r >= 55 && r < 73) return "gg";
-    if (r >= 23 && r < 55) return "hh";
-    if (r >= -23 && r < 23) return "ii";
-    if (r >= -55 && r < -23) return "jj";
-    if (r >= -73 && r < -55) return "kk";
-    if (r >= -85 && r < -73) return "ll";
-    if (r >= -95 && r < -85) return "mm";
-    if (r >= -107 && r < -95) return "nn";
-    if (r >= -125 && r < -107) return "oo";
-    if (r >= -157 && r < -125) return "pp";
-    return "aa";
-}
+// The sector rule the farm art's walk cycles are drawn for (one rule, in
+// the art's contract).
+std::string farmScreens::spriteForHeading(double r) { return farmart::walkSpriteFor(r); }
 
 void farmScreens::turnOnWalkers(const std::shared_ptr<rt::Container>& holder, int place, int standingPoolPigs, bool startNow) {
     if (!holder) return;
@@ -176,8 +160,8 @@ void farmScreens::cleanupPigObj(Walker& w) {
             w.mc->cancel();
             retiredControllers_.push_back(std::move(w.mc));
         }
-        if (w.pig) farmart::removeFromParent(w.pig);
-        farmart::removeFromParent(w.clip);
+        if (w.pig) farmclips::removeFromParent(w.pig);
+        farmclips::removeFromParent(w.clip);
         w.pig.reset();
         w.clip.reset();
         currentWalkerCount = std::max(0, currentWalkerCount - 1);
