@@ -31,8 +31,9 @@ std::string place(int count, int firstPile = 1) {
     return s;
 }
 
-// The round's dealer dialog, come and settled (the clock runs out at 70 s,
-// 80 on the dual screen, or the deck ends sooner).
+// The round's dealer dialog, come and settled: the deck ends (the scripts
+// place every card, fast, so the clock leaves a bonus), or the clock runs
+// out at 70 s, 80 on the dual screen.
 std::string untilTheDealer() { return "waitfor playDealer/ok_mBtn 100000\nwait 1500\n"; }
 
 // The dealer plays and the round's dialog opens, its rows in.
@@ -105,12 +106,12 @@ TEST_F(HeadlessGame, AFirstGameToAKeptPigThenARoundLeftAndResumedAfterARestart) 
         "press welcomeF1/play_mBtn\n"
         "wait 300\n"
         "screenshot 03-round1.png\n" +
-        throughTheCurtain() + "screenshot 04-deal.png\n" + place(3) + "screenshot 05-mid.png\n" +
+        throughTheCurtain() + "screenshot 04-deal.png\n" + place(3) + "screenshot 05-mid.png\n" + place(53) +
         untilTheDealer() + "screenshot 06-dealer.png\n" + dealerThenTheRoundsDialog() +
         "screenshot 07-consolation.png\n"
         "absent gotaName\n"
         "press eorNest/ok_mBtn\n" +
-        throughTheCurtain() + place(1) + untilTheDealer() +
+        throughTheCurtain() + place(56) + untilTheDealer() +
         "press playDealer/ok_mBtn\n"
         "waitfor gotaName/confirm_mBtn 60000\n"
         "wait 500\n"
@@ -152,7 +153,7 @@ TEST_F(HeadlessGame, AFirstGameToAKeptPigThenARoundLeftAndResumedAfterARestart) 
         "move 755 535\n"
         "screenshot 22-resumed.png\n" +
         dealerThenTheRoundsDialog() + "screenshot 23-round-end.png\n" +
-        "press eorNest/ok_mBtn\n" + throughTheCurtain() + place(1) + untilTheDealer() +
+        "press eorNest/ok_mBtn\n" + throughTheCurtain() + place(56) + untilTheDealer() +
         dealerThenTheRoundsDialog() + "screenshot 24-ran-away.png\n" +
         "press eorNest/ok_mBtn\n" + throughTheCurtain() +
         // Between the deal and the first placement the clock stands: the
@@ -173,8 +174,8 @@ TEST_F(HeadlessGame, AFirstGameToAKeptPigThenARoundLeftAndResumedAfterARestart) 
         "absent resume_mBtn\n"  // Ted's game is not Bo's
         // Bo's own first game: two rounds missed, the first pig of Bo's farm kept.
         "press welcomeF1/play_mBtn\n" +
-        throughTheCurtain() + place(1) + untilTheDealer() + dealerThenTheRoundsDialog() +
-        "press eorNest/ok_mBtn\n" + throughTheCurtain() + place(1) + untilTheDealer() +
+        throughTheCurtain() + place(56) + untilTheDealer() + dealerThenTheRoundsDialog() +
+        "press eorNest/ok_mBtn\n" + throughTheCurtain() + place(56) + untilTheDealer() +
         dealerThenTheRoundsDialog() + "screenshot 27-bo-keeper.png\n" +
         "press eorNest/ok_mBtn\n"
         "waitfor winnerNest/farm_mBtn 5000\n"
@@ -304,7 +305,7 @@ TEST_F(HeadlessGame, AHeavyFarmsKeptPigQualifiesForTheNextFairAndShowsTheMap) {
         ASSERT_EQ(setup.code, 0) << setup.err;
         const std::string p = std::string(profile) + "-";
         std::string text = "wait 6300\nwaitfor resume_mBtn 10000\npress resume_mBtn\n" + throughTheCurtain() +
-                           "screenshot " + p + "fair0.png\n" + place(1) + untilTheDealer() +
+                           "screenshot " + p + "fair0.png\n" + place(56) + untilTheDealer() +
                            dealerThenTheRoundsDialog() + "press eorNest/ok_mBtn\nwaitfor farm_mBtn 5000\nwait 2500\n" +
                            "screenshot " + p + "winner.png\npress farm_mBtn\nwaitfor continue_mBtn 3000\nwait 1500\n" +
                            "screenshot " + p + "map.png\npress continue_mBtn\nwait 500\n" +
