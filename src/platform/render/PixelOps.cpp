@@ -38,10 +38,14 @@ public:
     void run(uint8_t* p, int w, int h, int channels, int stride, int nx, int ny, int passes, int border) {
         for (int pass = 0; pass < passes; ++pass) {
             const bool lean = pass % 2 == 1;
-            if (nx > 1)
-                for (int y = 0; y < h; ++y)
+            if (nx > 1) {
+                int y = 0;
+                if (channels == 1)
+                    for (; y + 4 <= h; y += 4) rows4(p + static_cast<size_t>(y) * stride, stride, w, nx, lean, border);
+                for (; y < h; ++y)
                     channels == 4 ? row<4>(p + static_cast<size_t>(y) * stride, w, nx, lean, border)
                                   : row<1>(p + static_cast<size_t>(y) * stride, w, nx, lean, border);
+            }
             // Down the columns every byte of a row is its own sample line.
             if (ny > 1) columns(p, w * channels, h, stride, ny, lean, border);
         }
@@ -74,6 +78,45 @@ private:
                 sum[c] += q[(i + n) * C + c];
                 sum[c] -= q[i * C + c];
             }
+        }
+    }
+
+    // Four single-channel rows at once, each as row<1> does it: their
+    // running sums do not wait on one another, so they advance side by side.
+    void rows4(uint8_t* p, int stride, int w, int n, bool lean, int border) {
+        int left, right;
+        window(n, lean, left, right);
+        const size_t len = static_cast<size_t>(w + n);
+        padded_.resize(len * 4);
+        for (int k = 0; k < 4; ++k) {
+            const uint8_t* src = p + static_cast<size_t>(k) * stride;
+            uint8_t* q = padded_.data() + k * len;
+            std::fill(q, q + left, static_cast<uint8_t>(border));
+            std::copy(src, src + w, q + left);
+            std::fill(q + left + w, q + len, static_cast<uint8_t>(border));
+        }
+        const uint32_t mul = ((1u << 16) + n / 2) / n;
+        auto out = [mul](uint32_t sum) {
+            return static_cast<uint8_t>(std::min<uint32_t>(255, (sum * mul + (1u << 15)) >> 16));
+        };
+        const uint8_t *q0 = padded_.data(), *q1 = q0 + len, *q2 = q1 + len, *q3 = q2 + len;
+        uint32_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+        for (int k = 0; k < n; ++k) {
+            s0 += q0[k];
+            s1 += q1[k];
+            s2 += q2[k];
+            s3 += q3[k];
+        }
+        uint8_t *r0 = p, *r1 = r0 + stride, *r2 = r1 + stride, *r3 = r2 + stride;
+        for (int i = 0; i < w; ++i) {
+            r0[i] = out(s0);
+            r1[i] = out(s1);
+            r2[i] = out(s2);
+            r3[i] = out(s3);
+            s0 += q0[i + n] - q0[i];
+            s1 += q1[i + n] - q1[i];
+            s2 += q2[i + n] - q2[i];
+            s3 += q3[i + n] - q3[i];
         }
     }
 
@@ -233,13 +276,14 @@ BlurPlan planBlur(int nx, int ny, int passes) {
 // The blur of one plane as the filters ask for it, at bounded cost.
 void blurPlane(uint8_t* p, int w, int h, int channels, int stride, const BlurPlan& plan, int border) {
     if (plan.none()) return;
+    static PlaneBlur scratch;  // its buffers serve every blur of the frame
     if (plan.kx == 1 && plan.ky == 1) {
-        PlaneBlur().run(p, w, h, channels, stride, plan.nx, plan.ny, plan.passes, border);
+        scratch.run(p, w, h, channels, stride, plan.nx, plan.ny, plan.passes, border);
         return;
     }
     int sw = 0, sh = 0;
     auto small = shrink(p, w, h, channels, stride, plan.kx, plan.ky, border, sw, sh);
-    PlaneBlur().run(small.data(), sw, sh, channels, sw * channels, plan.smallX(), plan.smallY(), plan.passes, border);
+    scratch.run(small.data(), sw, sh, channels, sw * channels, plan.smallX(), plan.smallY(), plan.passes, border);
     enlarge(small, sw, sh, p, w, h, channels, stride, plan.kx, plan.ky);
 }
 
@@ -272,23 +316,66 @@ struct ShadowParams {
     bool inner = false, knockout = false, hideObject = false;
 };
 
+// How far one plane's blur spreads a sample, in samples, along x and y.
+int blurSpread(int n, int passes) { return passes * ((n + 1) / 2); }
+
 // Drop shadows and glows: the (inverted, for inner) alpha of the picture,
 // blurred, moved, strengthened and coloured, then combined with the picture.
+// Only the drawn part of the picture and as far as the blur spreads it are
+// worked on: past that every pixel is transparent and its shadow value is
+// the border's, which leaves it unchanged in every mode.
 void shadow(cairo_surface_t* s, const ShadowParams& sp) {
     View v = viewOf(s);
     if (v.w == 0 || v.h == 0) return;
     cairo_surface_flush(s);
     const int w = v.w, h = v.h;
     const int border = sp.inner ? 255 : 0;
-    std::vector<uint8_t> a(static_cast<size_t>(w) * h);
+    // The drawn part: the bounds of the pixels with some alpha.
+    int bx0 = w, bx1 = -1, by0 = h, by1 = -1;
     for (int y = 0; y < h; ++y) {
         const uint32_t* r = v.row(y);
-        for (int x = 0; x < w; ++x) {
-            uint8_t al = static_cast<uint8_t>(r[x] >> 24);
-            a[static_cast<size_t>(y) * w + x] = sp.inner ? 255 - al : al;
-        }
+        uint32_t any = 0;  // a plain sweep first: most empty rows end here
+        for (int x = 0; x < w; ++x) any |= r[x];
+        if ((any >> 24) == 0) continue;
+        by0 = std::min(by0, y);
+        by1 = y;
+        // Only a pixel past the bounds found so far moves them.
+        int x = 0;
+        while (x < bx0 && (r[x] >> 24) == 0) ++x;
+        bx0 = x;
+        const int stopRight = std::max(bx1, bx0 - 1);
+        int last = w - 1;
+        while (last > stopRight && (r[last] >> 24) == 0) --last;
+        if (last > stopRight) bx1 = last;
     }
-    blurPlane(a.data(), w, h, 1, w, sp.blur, border);
+    // An infinite strength makes even the empty alpha show (0 times it is
+    // no number): then the whole picture changes.
+    if (!sp.inner && !std::isfinite(sp.strength) && sp.strength > 0) {
+        bx0 = by0 = 0;
+        bx1 = w - 1;
+        by1 = h - 1;
+    }
+    if (bx1 < 0) return;  // nothing drawn: no shadow, nothing to combine with
+    // The plane the blur works on. A blur on a shrunk plane depends on where
+    // the blocks fall, so it keeps the whole picture.
+    const bool whole = sp.blur.kx != 1 || sp.blur.ky != 1;
+    const int sx = sp.blur.none() ? 0 : blurSpread(sp.blur.nx, sp.blur.passes);
+    const int sy = sp.blur.none() ? 0 : blurSpread(sp.blur.ny, sp.blur.passes);
+    const int px0 = whole ? 0 : std::max(0, bx0 - sx), px1 = whole ? w : std::min(w, bx1 + 1 + sx);
+    const int py0 = whole ? 0 : std::max(0, by0 - sy), py1 = whole ? h : std::min(h, by1 + 1 + sy);
+    const int pw = px1 - px0, ph = py1 - py0;
+    static std::vector<uint8_t> plane;  // scratch, reused from shadow to shadow
+    plane.resize(static_cast<size_t>(pw) * ph);
+    uint8_t* a = plane.data();
+    for (int y = 0; y < ph; ++y) {
+        const uint32_t* r = v.row(py0 + y) + px0;
+        uint8_t* o = a + static_cast<size_t>(y) * pw;
+        if (sp.inner)
+            for (int x = 0; x < pw; ++x) o[x] = static_cast<uint8_t>(255 - (r[x] >> 24));
+        else
+            for (int x = 0; x < pw; ++x) o[x] = static_cast<uint8_t>(r[x] >> 24);
+    }
+    blurPlane(a, pw, ph, 1, pw, sp.blur, border);
 
     const double strength = std::max(0.0, sp.strength);
     const double alpha = std::isfinite(sp.alpha) ? std::clamp(sp.alpha, 0.0, 1.0) : 0.0;
@@ -322,26 +409,36 @@ void shadow(cairo_surface_t* s, const ShadowParams& sp) {
         }
         return p;
     };
-    std::vector<uint32_t> line(w);
-    for (int y = 0; y < h; ++y) {
-        // The shadow row under this one, shifted, with `outside` past its ends.
-        const int sy = y - sp.dy;
-        const int x0 = std::clamp(sp.dx, 0, w), x1 = std::clamp(w + sp.dx, x0, w);
-        if (sy >= 0 && sy < h) {
-            const uint8_t* arow = a.data() + static_cast<size_t>(sy) * w;
-            std::fill(line.begin(), line.begin() + x0, outside);
-            for (int x = x0; x < x1; ++x) line[x] = shadowPx[arow[x - sp.dx]];
-            std::fill(line.begin() + x1, line.end(), outside);
+    // What can change: the drawn part and the blurred plane where it moved to.
+    const int ux0 = std::max(0, std::min(bx0, px0 + sp.dx)), ux1 = std::min(w, std::max(bx1 + 1, px1 + sp.dx));
+    const int uy0 = std::max(0, std::min(by0, py0 + sp.dy)), uy1 = std::min(h, std::max(by1 + 1, py1 + sp.dy));
+    if (ux0 >= ux1 || uy0 >= uy1) {
+        cairo_surface_mark_dirty(s);
+        return;
+    }
+    static std::vector<uint32_t> line;
+    line.resize(static_cast<size_t>(ux1 - ux0));
+    // Shadow columns x0..x1 of the changing span read the plane.
+    const int x0 = std::clamp(px0 + sp.dx, ux0, ux1), x1 = std::clamp(px1 + sp.dx, x0, ux1);
+    for (int y = uy0; y < uy1; ++y) {
+        // The shadow row under this one, shifted, with `outside` past the plane.
+        const int ay = y - sp.dy - py0;
+        if (ay >= 0 && ay < ph) {
+            const uint8_t* arow = a + static_cast<size_t>(ay) * pw - px0 - sp.dx;
+            std::fill(line.begin(), line.begin() + (x0 - ux0), outside);
+            for (int x = x0; x < x1; ++x) line[x - ux0] = shadowPx[arow[x]];
+            std::fill(line.begin() + (x1 - ux0), line.end(), outside);
         } else {
             std::fill(line.begin(), line.end(), outside);
         }
-        uint32_t* row = v.row(y);
+        uint32_t* row = v.row(y) + ux0;
+        const int n = ux1 - ux0;
         switch (mode) {
-            case Mode::Under: for (int x = 0; x < w; ++x) row[x] = compose(Mode::Under, row[x], line[x]); break;
-            case Mode::Knockout: for (int x = 0; x < w; ++x) row[x] = compose(Mode::Knockout, row[x], line[x]); break;
+            case Mode::Under: for (int x = 0; x < n; ++x) row[x] = compose(Mode::Under, row[x], line[x]); break;
+            case Mode::Knockout: for (int x = 0; x < n; ++x) row[x] = compose(Mode::Knockout, row[x], line[x]); break;
             case Mode::Alone: std::copy(line.begin(), line.end(), row); break;
-            case Mode::Atop: for (int x = 0; x < w; ++x) row[x] = compose(Mode::Atop, row[x], line[x]); break;
-            case Mode::Inside: for (int x = 0; x < w; ++x) row[x] = compose(Mode::Inside, row[x], line[x]); break;
+            case Mode::Atop: for (int x = 0; x < n; ++x) row[x] = compose(Mode::Atop, row[x], line[x]); break;
+            case Mode::Inside: for (int x = 0; x < n; ++x) row[x] = compose(Mode::Inside, row[x], line[x]); break;
         }
     }
     cairo_surface_mark_dirty(s);
