@@ -14,23 +14,16 @@
 #include "rounds/fpClient.h"
 #include "rounds/fpClientBase.h"
 #include "screens/main/MainArtNaming.h"
+#include "shell/ArtChildren.h"
 #include "shell/Hogpile.h"
 #include "shell/sound/hpAudio.h"
 
 namespace {
 
-rt::DisplayObjectPtr childOf(const rt::DisplayObjectPtr& parent, const std::string& name) {
-    auto* box = dynamic_cast<rt::Container*>(parent.get());
-    return box ? box->getChildByName(name) : nullptr;
-}
+using shellart::childOf;
+using shellart::textOf;
 
-rt::TextField* textOf(const rt::DisplayObjectPtr& parent, const std::string& name) {
-    return dynamic_cast<rt::TextField*>(childOf(parent, name).get());
-}
-
-void hide(const rt::DisplayObjectPtr& parent, const std::string& name) {
-    if (auto c = childOf(parent, name)) c->setVisible(false);
-}
+void hide(const rt::DisplayObjectPtr& parent, const std::string& name) { shellart::setShown(parent, name, false); }
 
 void removeFromParent(const rt::DisplayObjectPtr& o) {
     if (o && o->parent()) o->parent()->removeChild(o.get());

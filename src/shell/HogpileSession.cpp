@@ -11,15 +11,13 @@
 #include "platform/core/Random.h"
 #include "platform/text/HtmlText.h"
 #include "platform/text/TextField.h"
+#include "shell/ArtChildren.h"
 #include "shell/Hogpile.h"
 #include "shell/sound/hpAudio.h"
 
 namespace {
 
-rt::DisplayObjectPtr childOf(const rt::DisplayObjectPtr& parent, const std::string& name) {
-    auto* box = dynamic_cast<rt::Container*>(parent.get());
-    return box ? box->getChildByName(name) : nullptr;
-}
+using shellart::childOf;
 
 // The message without its null values (a received token the decoder did
 // not know), which could not be written; how many went, in `dropped`.

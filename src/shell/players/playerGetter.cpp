@@ -8,6 +8,7 @@
 #include "platform/core/MovieClip.h"
 #include "platform/core/Sprite.h"
 #include "platform/text/TextField.h"
+#include "shell/ArtChildren.h"
 #include "shell/players/PlayerNames.h"
 #include "shell/players/playerGetterCallbackHandler.h"
 
@@ -39,14 +40,8 @@ rt::Container* containerOf(const std::shared_ptr<rt::DisplayObject>& clip) {
     return dynamic_cast<rt::Container*>(clip.get());
 }
 
-std::shared_ptr<rt::DisplayObject> childOf(const std::shared_ptr<rt::DisplayObject>& clip, const std::string& name) {
-    rt::Container* c = containerOf(clip);
-    return c ? c->getChildByName(name) : nullptr;
-}
-
-rt::TextField* textOf(const std::shared_ptr<rt::DisplayObject>& clip, const std::string& name) {
-    return dynamic_cast<rt::TextField*>(childOf(clip, name).get());
-}
+using shellart::childOf;
+using shellart::textOf;
 
 void removeFromParent(const std::shared_ptr<rt::DisplayObject>& clip) {
     if (clip && clip->parent()) clip->parent()->removeChild(clip.get());
