@@ -683,6 +683,58 @@ public:
     int lastProxyPort = 0;
     // ==== end server session ====
 
+    // ==== chat pane (HogpileChat.cpp, chat/chatHandler; docs/shell.md) ====
+    // The pane beside the game on the host page: the game calls the pane's
+    // operations on m_chatDestination, the pane calls chatter's on
+    // m_chatSource. Calls that arise before the pane answered a poll are held
+    // (chatEvents) or dropped, by kind; the successful poll replays them.
+    //
+    // One poll: "setChatDestination" with the source name. It counts only on
+    // the listener's "delivered" status (a hand-over alone proves nothing);
+    // any other outcome polls again after kChatPollRetryMs, so held calls
+    // are never replayed into a channel nobody listens on.
+    static constexpr double kChatPollRetryMs = 1000.0;
+    void pollChat(double time = 0);
+    // Replays the held calls in order and drops the queue.
+    void processChatEvents();
+    // A pane call: out at once while the pane is connected; otherwise held
+    // (holds) or dropped, and nothing without a destination.
+    void callChatPane(const std::string& call, const rt::ValueList& args, bool holds = true);
+    // What the pane asks of the game (through chatter); each sends its
+    // server message while a connection object exists. sendChat sends
+    // m_userName, whatever name the pane gave.
+    void sendChat(const std::string& name, const std::string& text);
+    void setChatLevel(const std::string& level);
+    void sendAbuseReport(const std::string& email, const std::string& comment);
+    // The server messages that reach the pane (and the type-3 overlay);
+    // false for a kind that is not the pane's.
+    bool onChatServerMessage(const std::string& kind, const netMsg& message);
+    // The text (plain, shown as written) in a dark red box in the middle of
+    // the design area for the given time; several may be up at once.
+    void showSystemMessageOverlay(const std::string& text, double ms = 5000);
+    void hideSysMsg(double time, const std::shared_ptr<txtSpr>& overlay);
+    // The overlays shown now, each with its timer.
+    struct SysMsgOverlay {
+        std::shared_ptr<txtSpr> box;
+        std::unique_ptr<mTimer> timer;
+    };
+    std::vector<SysMsgOverlay> sysMsgOverlays;
+    // The source channel the pane calls in on (local domain only), the port
+    // the polls go out on (its statuses are the polls' alone), the retry.
+    std::shared_ptr<LocalChannelPort> chatSourcePort;
+    std::shared_ptr<LocalChannelPort> chatPollPort;
+    std::unique_ptr<mTimer> chatPollTimer;
+    bool chatPollInFlight = false;
+    // How many polls went out (tests and traces).
+    int chatPolls = 0;
+
+private:
+    void onChatPollOutcome(bool delivered, const std::string& why);
+    void closeChatChannels();
+
+public:
+    // ==== end chat pane ====
+
     // ==== the farm screens (HogpileFarm.cpp; the screens in src/farm/screens/) ====
     // The pool screen, the village, the walking pigs and the reveal live in
     // farmScreens, made on first use over the shell's farmHost.

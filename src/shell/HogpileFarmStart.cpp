@@ -153,8 +153,9 @@ void Hogpile::mySendMessage(const std::shared_ptr<netMsg>& message, bool echo) {
     rt::Log::line("Hogpile: not connected; the message " + messageKindOf(message) + " is dropped");
 }
 
-void Hogpile::addPlayerToChatList(const std::string& name, const std::string& avatar, bool ownEntry) {
-    const rt::ValueList args{rt::Value(name), rt::Value(ownEntry ? 2.0 : 1.0), rt::Value(std::string()),
+// The pane takes 1 for every entry, the user's own included.
+void Hogpile::addPlayerToChatList(const std::string& name, const std::string& avatar, bool) {
+    const rt::ValueList args{rt::Value(name), rt::Value(1.0), rt::Value(std::string()),
                              rt::Value(avatar)};
     if (chatConnected) {
         if (!chatListPlayers) chatListPlayers.emplace();

@@ -114,6 +114,7 @@ bool Hogpile::onLButtonUp(int, int) { return skipSplashOnRelease(); }
 void Hogpile::dispose() {
     // A game's end still held goes to the store before the run ends.
     releaseGameEndSaves();
+    closeChatChannels();
     mApp::dispose();
     finishRoundTimer = nullptr;
     killBarkerTimer();

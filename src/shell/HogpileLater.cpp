@@ -12,12 +12,9 @@ void Hogpile::startWelcomeScreen() { mTrace(kTraceInfo, "startWelcomeScreen: no 
 void Hogpile::aboutToExit() {
     if (auto* live = liveEngine()) live->completeDeferredGameEnd();
 }
-void Hogpile::createChatHandler() { mTrace(kTraceInfo, "createChatHandler: no chat pane yet"); }
 void Hogpile::createCrossPromo() { mTrace(kTraceInfo, "createCrossPromo: no cross promotion yet"); }
 void Hogpile::createAdWrapper() { mTrace(kTraceInfo, "createAdWrapper: no ad wrapper yet"); }
 void Hogpile::createWrapperHandler() { mTrace(kTraceInfo, "createWrapperHandler: no page wrapper yet"); }
-// The chat pane's function, over the pane's named channel.
-void Hogpile::sendChatEvent(const ChatEvent& event) { callExternal(m_chatDestination, event.call, event.args); }
 std::string Hogpile::wrapperLoadPrefs() {
     mTrace(kTraceInfo, "wrapperLoadPrefs: no page wrapper yet");
     return {};

@@ -138,6 +138,8 @@ void Hogpile::onNetEvent(const std::shared_ptr<netMsg>& message) {
             onServerError(*message);
         } else if (kind == "MSG_STD_NAMEUPDATED") {
             if (auto name = message->retrieveStringProperty("newname")) m_userName = *name;
+        } else if (onChatServerMessage(kind, *message)) {
+            // the chat pane's (HogpileChat.cpp)
         } else {
             mTrace(kTraceInfo, "onNetEvent: " + kind + " is not handled yet");
         }
@@ -178,6 +180,7 @@ void Hogpile::onPlayerInfo(const netMsg& info) {
     if (info.has("wins")) wins = info.retrieveIntProperty("wins");
     if (info.has("losses")) losses = info.retrieveIntProperty("losses");
     if (info.has("data1")) bestScore = info.retrieveIntProperty("data1");
+    callChatPane("setChatLevel", {rt::Value(static_cast<double>(chatLevel))});
     myAvatarString = info.retrieveStringProperty("avatar").value_or("");
     addPlayerToChatList(m_userName, myAvatarString, true);
 }

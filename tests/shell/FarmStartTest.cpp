@@ -152,14 +152,14 @@ TEST_F(FarmStart, ChatListAddsBeforeAndAfterThePaneAnswers) {
     ASSERT_EQ(a->chatEvents.size(), 3u);
     EXPECT_EQ(a->chatEvents.back().call, "removeByName");
 
-    // Once it answers: sent once per name, level 1 for others, 2 for oneself.
+    // Once it answers: sent once per name, always with 1 (the user's own entry too).
     a->chatConnected = true;
     a->addPlayerToChatList("Bo", "http://pics/bo.png", false);
     a->addPlayerToChatList("Bo", "http://pics/bo.png", false);
     a->addPlayerToChatList("Me", "", true);
     ASSERT_EQ(a->sent.size(), 2u);
     EXPECT_EQ(a->sent[0], "pane.addPlayer(\"Bo\",1,\"\",\"http://pics/bo.png\")");
-    EXPECT_EQ(a->sent[1], "pane.addPlayer(\"Me\",2,\"\",\"\")");
+    EXPECT_EQ(a->sent[1], "pane.addPlayer(\"Me\",1,\"\",\"\")");
     // A name not in the list is not removed; one in it is.
     a->removePlayerFromChatList(std::string("Zed"));
     a->removePlayerFromChatList(std::string("Bo"));
