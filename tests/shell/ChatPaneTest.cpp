@@ -245,6 +245,30 @@ TEST_F(ChatPane, APollCountsOnlyOnDeliveredAndEveryOtherOutcomeRetriesAfterOneSe
     }
 }
 
+// "JavaScript" as the destination: the page's functions answer inside the
+// call, so a missing one fails the poll at once and a later poll succeeds.
+TEST_F(ChatPane, ThePageAsThePaneAnswersInsideTheCall) {
+    auto web = useWebPage();
+    std::vector<std::string> pageCalls;
+    const auto record = [&](const std::string& name) {
+        web->setFunction(name, [&pageCalls, name](const rt::ValueList& args) {
+            pageCalls.push_back(name + "(" + (args.empty() ? std::string() : args[0].debugString()) + ")");
+            return rt::Value();
+        });
+    };
+    for (const char* f : {"enableChat", "setRoomName", "setRoomDesc", "setTableDesc"}) record(f);
+    auto a = launchWithPane({{"chatDestination", "JavaScript"}});
+    ready();
+    EXPECT_FALSE(a->chatConnected) << "the page has no setChatDestination yet";
+    a->onNetEvent(serverMessage("MSG_STD_JOINGROUP", {{"name", "Table1"}}));
+    record("setChatDestination");
+    runtime->advance(1000);
+    EXPECT_TRUE(a->chatConnected);
+    EXPECT_EQ(pageCalls, (std::vector<std::string>{"setChatDestination(\"game\")", "enableChat()",
+                                                  "setRoomName(\"Lobby\")", "setRoomDesc(\"Fun Room\")",
+                                                  "setTableDesc(\"Table1\")"}));
+}
+
 TEST_F(ChatPane, ARoomOfFewerThanFourFieldsSendsNoDescription) {
     const std::vector<std::pair<std::string, std::vector<std::string>>> rooms{
         {"Lobby:a:b:Fun", {"setRoomName(\"Lobby\")", "setRoomDesc(\"Fun Room\")"}},
