@@ -1,6 +1,7 @@
 // Frame costs of the real play screen mid-round: Hogpile launched offline
-// on the built main art (standard edition, 760 x 540), the board made by
-// realInit, the first round dealt and fourteen cards placed, drawn by the
+// on the built main art (standard edition, 760 x 540), Play Now pressed on
+// the player screen (which goes; the board is made by realInit), the first
+// round dealt and fourteen cards placed, drawn by the
 // renderer into a target of the stage's size, beside a plain cairo drawing
 // of the same scene in the same run.
 //
@@ -70,14 +71,22 @@ struct MidRound {
             runtime->advance(1);
             ::poll(nullptr, 0, 0);  // file loads finish between turns
         }
-        if (!app->handedOver()) {
-            broken = "the start-up chain did not hand over";
+        // The player screen comes up after the hand-over.
+        for (int i = 0; i < 2000 && !app->welc; ++i) runtime->advance(10);
+        if (!app->handedOver() || !app->welc) {
+            broken = "the start-up chain did not reach the player screen";
             return;
         }
-        app->realInit();
+        // As the welcome screen's Play Now button does: the screen goes,
+        // the board is made by realInit.
+        app->onPlayNow();
         engine = app->liveEngine();
         if (!engine) {
             broken = "realInit made no round engine";
+            return;
+        }
+        if (app->welc) {
+            broken = "the player screen still stands over the board";
             return;
         }
         engine->interMouseDown();
