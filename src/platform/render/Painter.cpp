@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/core/Bitmap.h"
 #include "platform/core/Container.h"
@@ -70,6 +71,24 @@ std::optional<Surface> makeSurface(const IRect& rect) {
     if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
     CairoPtr cr(makeContext(s.get()));
     return Surface{std::move(s), std::move(cr), rect};
+}
+
+// A surface of rect's size whose pixels are left as they come: for a
+// picture that is written whole before anything reads it.
+SurfacePtr makeUnclearedSurface(const IRect& rect) {
+    if (rect.empty() || rect.width > kMaxPictureSide * 2 || rect.height > kMaxPictureSide * 2) return nullptr;
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, rect.width);
+    if (stride <= 0) return nullptr;
+    auto* data = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(stride) * rect.height));
+    if (!data) return nullptr;
+    SurfacePtr s(cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, rect.width, rect.height, stride));
+    static const cairo_user_data_key_t kOwnsData{};
+    if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(s.get(), &kOwnsData, data, std::free) != CAIRO_STATUS_SUCCESS) {
+        std::free(data);
+        return nullptr;
+    }
+    return s;
 }
 
 Matrix offsetBy(const IRect& r, const Matrix& m) { return Matrix::translation(-r.x, -r.y) * m; }
@@ -307,18 +326,16 @@ void paintKept(PaintEnv& env, CachedPicture& p, int dx, int dy, const ColorTrans
     SurfacePtr once;
     if (eff.affectsColour()) {
         if (!p.hasColoured || !(p.colouredWith == eff)) {
-            auto c = makeSurface(p.rect);
+            SurfacePtr c = makeUnclearedSurface(p.rect);
             if (!c) return;
-            paintSurface(c->cr.get(), p.surface.get(), 0, 0, CAIRO_OPERATOR_SOURCE, 1);
-            cairo_surface_flush(c->surface.get());
-            applyColorTransform(c->surface.get(), eff);
+            copyColorTransformed(p.surface.get(), c.get(), eff);
             if (env.stats) env.stats->colourPasses++;
             if (p.hasColoured || charge(p, surfaceBytes(p.rect))) {
-                p.coloured = std::move(c->surface);
+                p.coloured = std::move(c);
                 p.colouredWith = eff;
                 p.hasColoured = true;
             } else {
-                once = std::move(c->surface);
+                once = std::move(c);
             }
         }
         s = once ? once.get() : p.coloured.get();

@@ -11,6 +11,31 @@ namespace {
 
 inline uint32_t div255(uint32_t v) { return (v + 128 + ((v + 128) >> 8)) >> 8; }
 
+// std::lround without the library call: halves away from zero. Exact: a
+// double less than 2^52 minus its integer part is representable.
+inline long roundHalfAway(double v) {
+    if (!(std::fabs(v) < 4.0e15)) return std::lround(v);
+    const long t = static_cast<long>(v);  // toward zero
+    const double f = v - static_cast<double>(t);
+    return t + (f >= 0.5) - (f <= -0.5);
+}
+
+// Un-premultiplying divides by alpha: (c * 255 + a / 2) / a, done as a
+// multiply by 2^24 / a rounded up, which is exact for every dividend below
+// 2^16 (the largest is 255 * 255 + 127).
+struct Reciprocals {
+    uint32_t of[256] = {};
+    constexpr Reciprocals() {
+        for (uint32_t a = 1; a < 256; ++a) of[a] = ((1u << 24) + a - 1) / a;
+    }
+};
+constexpr Reciprocals kReciprocals;
+
+// value -> clamp(round(value * mul + add)), as ColorTransform::clampChannel.
+void channelTable(uint8_t* out, double mul, double add) {
+    for (int i = 0; i < 256; ++i) out[i] = static_cast<uint8_t>(std::clamp(roundHalfAway(i * mul + add), 0L, 255L));
+}
+
 struct View {
     uint8_t* data = nullptr;
     int w = 0, h = 0, stride = 0;  // stride in bytes
@@ -120,17 +145,18 @@ private:
         }
     }
 
+    // Down the columns. Each output row needs the rows from `left` above to
+    // `right` below as they were: the rows above it are already written, so
+    // the last left + 1 of them are kept, as they were, in a ring.
     void columns(uint8_t* p, int bytes, int h, int stride, int n, bool lean, int border) {
         int left, right;
         window(n, lean, left, right);
-        copy_.resize(static_cast<size_t>(bytes) * h);
-        for (int y = 0; y < h; ++y)
-            std::copy(p + static_cast<size_t>(y) * stride, p + static_cast<size_t>(y) * stride + bytes,
-                      copy_.begin() + static_cast<size_t>(y) * bytes);
+        const int ring = left + 1;
+        copy_.resize(static_cast<size_t>(bytes) * ring);
         sums_.assign(bytes, 0);
         const uint32_t mul = ((1u << 16) + n / 2) / n;
         auto rowAt = [&](int y) -> const uint8_t* {
-            return (y < 0 || y >= h) ? nullptr : copy_.data() + static_cast<size_t>(y) * bytes;
+            return (y < 0 || y >= h) ? nullptr : p + static_cast<size_t>(y) * stride;
         };
         uint32_t* sums = sums_.data();
         for (int k = -left; k <= right; ++k) {
@@ -142,10 +168,14 @@ private:
         }
         for (int y = 0; y < h; ++y) {
             uint8_t* out = p + static_cast<size_t>(y) * stride;
+            uint8_t* kept = copy_.data() + static_cast<size_t>(y % ring) * bytes;
+            std::copy(out, out + bytes, kept);
             for (int x = 0; x < bytes; ++x)
                 out[x] = static_cast<uint8_t>(std::min<uint32_t>(255, (sums[x] * mul + (1u << 15)) >> 16));
+            // Row y + 1 + right is not written yet; row y - left is in the
+            // ring (its slot is taken only by row y + 1).
             const uint8_t* add = rowAt(y + 1 + right);
-            const uint8_t* sub = rowAt(y - left);
+            const uint8_t* sub = y - left >= 0 ? copy_.data() + static_cast<size_t>((y - left) % ring) * bytes : nullptr;
             if (add && sub) {
                 for (int x = 0; x < bytes; ++x) sums[x] += add[x] - sub[x];
             } else if (add) {
@@ -383,7 +413,7 @@ void shadow(cairo_surface_t* s, const ShadowParams& sp) {
     uint8_t lut[256];
     for (int i = 0; i < 256; ++i) {
         double sv = std::min(255.0, i * strength);
-        lut[i] = static_cast<uint8_t>(std::lround(sv * alpha));
+        lut[i] = static_cast<uint8_t>(roundHalfAway(sv * alpha));
     }
     // The shadow's premultiplied pixel for each blurred value.
     const uint32_t cr = (sp.color >> 16) & 0xFF, cg = (sp.color >> 8) & 0xFF, cb = sp.color & 0xFF;
@@ -446,49 +476,76 @@ void shadow(cairo_surface_t* s, const ShadowParams& sp) {
 
 }  // namespace
 
-void applyColorTransform(cairo_surface_t* s, const ColorTransform& ct) {
-    View v = viewOf(s);
-    if (v.w == 0 || v.h == 0) return;
-    cairo_surface_flush(s);
+namespace {
+
+// The colour transform of `in`'s pixels written to `out`, which may be `in`.
+void colourPixels(const View& in, const View& out, const ColorTransform& ct) {
     // Lookup tables per channel: value -> transformed value.
     uint8_t lr[256], lg[256], lb[256], la[256];
-    for (int i = 0; i < 256; ++i) {
-        lr[i] = ColorTransform::clampChannel(i * ct.redMultiplier + ct.redOffset);
-        lg[i] = ColorTransform::clampChannel(i * ct.greenMultiplier + ct.greenOffset);
-        lb[i] = ColorTransform::clampChannel(i * ct.blueMultiplier + ct.blueOffset);
-        la[i] = ColorTransform::clampChannel(i * ct.alphaMultiplier + ct.alphaOffset);
+    channelTable(lr, ct.redMultiplier, ct.redOffset);
+    channelTable(lg, ct.greenMultiplier, ct.greenOffset);
+    channelTable(lb, ct.blueMultiplier, ct.blueOffset);
+    channelTable(la, ct.alphaMultiplier, ct.alphaOffset);
+    // Opaque pixels, most of a drawing, need no division: their channels
+    // go through the tables and are premultiplied by one alpha, so each
+    // channel's result is a table of its own.
+    const uint32_t opaqueA = la[255];
+    uint32_t opR[256], opG[256], opB[256];
+    for (uint32_t i = 0; i < 256; ++i) {
+        opR[i] = (opaqueA << 24) | (div255(lr[i] * opaqueA) << 16);
+        opG[i] = div255(lg[i] * opaqueA) << 8;
+        opB[i] = div255(lb[i] * opaqueA);
     }
-    // Un-premultiplying divides by alpha: (c * 255 + a / 2) / a, done as a
-    // multiply by 2^24 / a rounded up, which is exact for every dividend
-    // below 2^16 (the largest is 255 * 255 + 127).
-    uint32_t inv[256] = {};
-    for (uint32_t a = 1; a < 256; ++a) inv[a] = ((1u << 24) + a - 1) / a;
+    const auto& inv = kReciprocals.of;
     // Flat art repeats its pixels: a run of one value is worked out once.
     uint32_t lastIn = 0, lastOut = 0;
-    for (int y = 0; y < v.h; ++y) {
-        uint32_t* row = v.row(y);
-        for (int x = 0; x < v.w; ++x) {
-            const uint32_t p = row[x];
+    for (int y = 0; y < in.h; ++y) {
+        const uint32_t* src = in.row(y);
+        uint32_t* row = out.row(y);
+        for (int x = 0; x < in.w; ++x) {
+            const uint32_t p = src[x];
             const uint32_t a = p >> 24;
-            if (a == 0) continue;
+            if (a == 0) {
+                row[x] = p;
+                continue;
+            }
+            if (a == 255) {
+                row[x] = opR[(p >> 16) & 0xFF] | opG[(p >> 8) & 0xFF] | opB[p & 0xFF];
+                continue;
+            }
             if (p == lastIn) {
                 row[x] = lastOut;
                 continue;
             }
-            uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-            if (a != 255) {
-                const uint64_t m = inv[a];
-                r = std::min<uint32_t>(255, static_cast<uint32_t>(((r * 255 + a / 2) * m) >> 24));
-                g = std::min<uint32_t>(255, static_cast<uint32_t>(((g * 255 + a / 2) * m) >> 24));
-                b = std::min<uint32_t>(255, static_cast<uint32_t>(((b * 255 + a / 2) * m) >> 24));
-            }
+            const uint64_t m = inv[a];
+            const uint32_t r = std::min<uint32_t>(255, static_cast<uint32_t>(((((p >> 16) & 0xFF) * 255 + a / 2) * m) >> 24));
+            const uint32_t g = std::min<uint32_t>(255, static_cast<uint32_t>(((((p >> 8) & 0xFF) * 255 + a / 2) * m) >> 24));
+            const uint32_t b = std::min<uint32_t>(255, static_cast<uint32_t>((((p & 0xFF) * 255 + a / 2) * m) >> 24));
             const uint32_t A = la[a];
             lastIn = p;
             lastOut = (A << 24) | (div255(lr[r] * A) << 16) | (div255(lg[g] * A) << 8) | div255(lb[b] * A);
             row[x] = lastOut;
         }
     }
+}
+
+}  // namespace
+
+void applyColorTransform(cairo_surface_t* s, const ColorTransform& ct) {
+    View v = viewOf(s);
+    if (v.w == 0 || v.h == 0) return;
+    cairo_surface_flush(s);
+    colourPixels(v, v, ct);
     cairo_surface_mark_dirty(s);
+}
+
+void copyColorTransformed(cairo_surface_t* src, cairo_surface_t* dst, const ColorTransform& ct) {
+    View in = viewOf(src), out = viewOf(dst);
+    if (in.w == 0 || in.h == 0 || in.w != out.w || in.h != out.h) return;
+    cairo_surface_flush(src);
+    cairo_surface_flush(dst);
+    colourPixels(in, out, ct);
+    cairo_surface_mark_dirty(dst);
 }
 
 int filterReach(const FilterList& filters, double scale) {

@@ -16,6 +16,9 @@ namespace rt::render {
 // Fully transparent pixels stay transparent: a transform colours what was
 // drawn, not the empty space around it.
 void applyColorTransform(cairo_surface_t* s, const ColorTransform& ct);
+// The same, from src into dst (of src's size), whose pixels are not read:
+// a coloured copy without clearing and copying first.
+void copyColorTransformed(cairo_surface_t* src, cairo_surface_t* dst, const ColorTransform& ct);
 
 // How far a filter list reaches past the drawn pixels, in device pixels,
 // when filter sizes are multiplied by `scale`.
