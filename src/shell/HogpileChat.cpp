@@ -134,30 +134,29 @@ void Hogpile::onChatPollOutcome(bool delivered, const std::string& why) {
 
 // ---- what the pane asks ----
 
-void Hogpile::sendChat(const std::string&, const std::string& chat) {
-    if (!conn) return;
+namespace {
+
+// A request of the pane's as a server message; mySendMessage sends it only
+// while a connection object exists (offline it is dropped, with a log line).
+void sendPaneRequest(Hogpile& h, const char* kind, std::initializer_list<std::pair<const char*, std::string>> fields) {
     auto m = std::make_shared<netMsg>();
-    m->addStringProperty("messageType", "MSG_STD_CHAT");
-    m->addStringProperty("name", m_userName);
-    m->addStringProperty("chat", chat);
-    mySendMessage(m);
+    m->addStringProperty("messageType", kind);
+    for (const auto& [name, value] : fields) m->addStringProperty(name, value);
+    h.mySendMessage(m);
+}
+
+}  // namespace
+
+void Hogpile::sendChat(const std::string&, const std::string& chat) {
+    sendPaneRequest(*this, "MSG_STD_CHAT", {{"name", m_userName}, {"chat", chat}});
 }
 
 void Hogpile::setChatLevel(const std::string& level) {
-    if (!conn) return;
-    auto m = std::make_shared<netMsg>();
-    m->addStringProperty("messageType", "MSG_STD_SETCHATLEVEL");
-    m->addStringProperty("level", level);
-    mySendMessage(m);
+    sendPaneRequest(*this, "MSG_STD_SETCHATLEVEL", {{"level", level}});
 }
 
 void Hogpile::sendAbuseReport(const std::string& email, const std::string& comment) {
-    if (!conn) return;
-    auto m = std::make_shared<netMsg>();
-    m->addStringProperty("messageType", "MSG_STD_REPORTABUSE");
-    m->addStringProperty("email", email);
-    m->addStringProperty("comment", comment);
-    mySendMessage(m);
+    sendPaneRequest(*this, "MSG_STD_REPORTABUSE", {{"email", email}, {"comment", comment}});
 }
 
 // ---- the server's messages for the pane ----
