@@ -317,7 +317,6 @@ TEST_F(ChatPane, TheSourceChannelAdmitsOnlyTheLocalDomainAndRefusesBadArguments)
     EXPECT_EQ(source->connected, "game");
     EXPECT_EQ(source->domains, std::vector<std::string>{}) << "the application's extra domains are not the pane's";
 
-    // Offline there is no connection object: even well-formed calls send nothing.
     struct Bad {
         const char* method;
         rt::ValueList args;
@@ -338,6 +337,8 @@ TEST_F(ChatPane, TheSourceChannelAdmitsOnlyTheLocalDomainAndRefusesBadArguments)
         EXPECT_EQ(log.count(b.trace), before + 1);
     }
     EXPECT_FALSE(a->chatter->offers("dispose")) << "only the three operations";
+    paneCalls_("sendChat", {rt::Value("me"), rt::Value("hi")});
+    EXPECT_TRUE(log.contains("not connected; the message MSG_STD_CHAT is dropped")) << "offline, a good call goes nowhere";
 }
 
 TEST_F(ChatPane, ATypeThreeLineShowsItsOverlayAsTextForFiveSecondsEvenWithoutThePane) {
