@@ -209,6 +209,11 @@ public:
     // Clears the holder, then calls its onCaptureLost.
     void releaseMouse();
     mSpriteIFace* getCapture() const { return input_.captureHolder(); }
+    // The system mouse pointer over the window (a demonstration draws its
+    // own); harmless twice. Off the stage the runtime's stage keeps it.
+    void hideSystemCursor() { systemCursorStage().setSystemCursorVisible(false); }
+    void showSystemCursor() { systemCursorStage().setSystemCursorVisible(true); }
+    bool systemCursorShown() { return systemCursorStage().systemCursorVisible(); }
 
     // Key input from the host page; returns "".
     std::string externalKeyEvent(const std::string& type, const std::string& charCode,
@@ -451,6 +456,7 @@ private:
         bool active = true;
     };
     static rt::Stage*& launchStage();
+    rt::Stage& systemCursorStage() { return stage() ? *stage() : rt::Runtime::current().stage(); }
 
     void parseVersion(const std::string& text);
     void checkPlatform();

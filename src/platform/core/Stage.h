@@ -151,6 +151,11 @@ public:
 
     ContextMenu& contextMenu() { return menu_; }
 
+    // The system pointer over the window: the window host shows or hides
+    // its cursor to match; the headless host only keeps the state.
+    void setSystemCursorVisible(bool visible) { systemCursorVisible_ = visible; }
+    bool systemCursorVisible() const { return systemCursorVisible_; }
+
     // Events of the runtime.
     bool hasMouseCursor = true;   // a pointer with a cursor is present
     bool hasTouchScreen = false;  // a touch screen is present
@@ -183,6 +188,7 @@ private:
     double mouseX_ = 0, mouseY_ = 0;
     bool buttonDown_ = false;
     bool mouseInside_ = false;
+    bool systemCursorVisible_ = true;
     bool ctrl_ = false, alt_ = false, shift_ = false;
     std::unique_ptr<NativeWindow> window_;
     bool supportsOrientation_ = false;

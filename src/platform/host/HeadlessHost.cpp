@@ -25,6 +25,7 @@ HeadlessHost::~HeadlessHost() {
 }
 
 Stage& HeadlessHost::stage() { return rt_.stage(); }
+bool HeadlessHost::systemCursorVisible() { return rt_.stage().systemCursorVisible(); }
 
 void HeadlessHost::wait(int64_t ms) { rt_.advance(ms); }
 void HeadlessHost::frames(int n) { rt_.stepFrames(n); }

@@ -27,6 +27,8 @@ public:
 
     Runtime& runtime() { return rt_; }
     Stage& stage();
+    // The system pointer's state as the application left it (no cursor here).
+    bool systemCursorVisible();
     StageView& view() { return view_; }
 
     // --- time ---

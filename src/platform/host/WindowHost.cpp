@@ -299,6 +299,11 @@ void WindowHost::handleWindowEvent(const SDL_WindowEvent& e) {
 }
 
 void WindowHost::updateCursor() {
+    const bool shown = rt_.stage().systemCursorVisible();
+    if (shown != cursorShown_) {
+        cursorShown_ = shown;
+        SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+    }
     const bool hand = rt_.stage().mouseInside() && rt_.stage().handCursorWanted();
     if (hand == handShown_) return;
     handShown_ = hand;

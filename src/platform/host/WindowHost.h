@@ -61,6 +61,8 @@ public:
     Point windowToOutput(double wx, double wy) const;
     // Whether the pointer shows the hand (over a button or button-mode sprite).
     bool handCursorShown() const { return handShown_; }
+    // The SDL cursor follows the stage's system-pointer state.
+    bool systemCursorShown() const { return cursorShown_; }
     // What the window shows at an output pixel, read back from the renderer.
     bool readBackPixel(int x, int y, uint32_t& argb);
     // Whether sound goes to the audio device (false: silent null output).
@@ -98,6 +100,7 @@ private:
     uint64_t presented_ = 0;
     bool needsPresent_ = true;
     bool handShown_ = false;
+    bool cursorShown_ = true;
     std::string shownTitle_;
     struct Finger { int id; double downX, downY; };
     std::map<SDL_FingerID, Finger> fingers_;

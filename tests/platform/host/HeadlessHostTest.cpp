@@ -254,3 +254,16 @@ TEST_F(HeadlessHostTest, ApplicationHooksReachTheHost) {
     EXPECT_EQ(NativeApplication::instance().exitCode(), 3);
     NativeApplication::instance().exit(0);
 }
+
+// The system pointer's state is the stage's: the headless host keeps it for
+// the tests (a window host shows or hides its cursor to match).
+TEST_F(HeadlessHostTest, KeepsTheSystemPointersState) {
+    EXPECT_TRUE(host->systemCursorVisible());
+    rt.stage().setSystemCursorVisible(false);
+    rt.stepFrames(2);
+    EXPECT_FALSE(host->systemCursorVisible());
+    rt.stage().setSystemCursorVisible(false);
+    EXPECT_FALSE(host->systemCursorVisible()) << "hidden twice is hidden";
+    rt.stage().setSystemCursorVisible(true);
+    EXPECT_TRUE(host->systemCursorVisible());
+}

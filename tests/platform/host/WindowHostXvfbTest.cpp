@@ -276,6 +276,19 @@ TEST_F(WindowHostXvfb, HandCursorOverAButtonModeSprite) {
     EXPECT_DOUBLE_EQ(rt.stage().mouseX(), 500);
 }
 
+// The SDL cursor follows the stage's system-pointer state at the next pump.
+TEST_F(WindowHostXvfb, SystemPointerHidesAndShows) {
+    rt.stepFrames(1);
+    EXPECT_TRUE(host->systemCursorShown());
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    rt.stage().setSystemCursorVisible(false);
+    EXPECT_TRUE(frameUntil([&] { return !host->systemCursorShown(); }));
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    rt.stage().setSystemCursorVisible(true);
+    EXPECT_TRUE(frameUntil([&] { return host->systemCursorShown(); }));
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+}
+
 TEST_F(WindowHostXvfb, KeysRepeatsTextAndTheWheel) {
     SDL_Event k{};
     k.type = SDL_KEYDOWN;
