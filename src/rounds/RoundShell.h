@@ -140,6 +140,13 @@ public:
     virtual bool& flattenRoundDlg() = 0;
     // ==== end the end of a round ====
 
+    // ==== the tutorial ====
+    // The tutorial engine is done: the shell cancels it and brings the game
+    // (or the first screen) back. The engine may be dropped before this
+    // returns is never assumed: the shell keeps it alive to the next frame.
+    virtual void endTutor() {}
+    // ==== end the tutorial ====
+
     // ---- fields the engines read (and the bag count, which they write)
     virtual int& snacksInBag() = 0;
     virtual std::string lang() = 0;

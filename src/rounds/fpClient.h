@@ -131,7 +131,7 @@ public:
     rt::Point getCardPos(int pile, int slot);
     static std::string formatScore(long long value);
     static std::string formatSeconds(int seconds);
-    void showGameScore();
+    virtual void showGameScore();
     void showingMenu(bool up) override;
     void setKeysDisabled(bool value);
     void onmButton(mButton* button);
@@ -189,7 +189,7 @@ public:
     void flyACard(int slot, int x, int y, bool fast);
     std::optional<rt::Rect> getPileBounds(int pile);
     int getDropPile(int slot);
-    void fixPileCards(int pile);
+    virtual void fixPileCards(int pile);
     void fixupCardZ(int slot = -1);
     void showHandCards(bool show);
     void cardFlyEnd(int id) override;
@@ -259,7 +259,7 @@ public:
     // True while the dealer's draw and comparison go on.
     bool playTheDealer();
     void onSecondDealerCard(double x, double y);
-    bool checkHand(int pile);
+    virtual bool checkHand(int pile);
     int dealerTotal();
     void dealDealerCard(int slot);
     // The dealer phase: from the dialog until the dealer's timer stops.
@@ -280,6 +280,12 @@ public:
     std::shared_ptr<mButton> playDlrButton;
     long long scoreBeforeDealerFinish = 0;
     int snacksInBagBeforeDealerFinish = 0, pigWeightBeforeDealerFinish = 0;
+    // The dealer dialog's body for a round: its key and built-in English.
+    struct DealerBody {
+        const char* key;
+        const char* english;
+    };
+    static DealerBody dealerBodyText(int round, int cardsLeft);
     // ==== end dealer phase ====
 
     // ================= quotas, snacks and weight (fpClientQuotas.cpp) =================
@@ -290,7 +296,7 @@ public:
     void updateWeight() override;
     void updateCountWinners(bool bagMode = false) override;
     // Hands an award of snacks to the pig, split around the quota.
-    void givePigSnack(int snacks);
+    virtual void givePigSnack(int snacks);
     // ==== end quotas ====
 
     // ================= end of round and game end (fpClientRoundEnd.cpp) =================
@@ -370,7 +376,11 @@ public:
     rules::RoundInProgressRecord currentRecord(rules::RecordPhase phase);
     // ==== end round-in-progress record ====
 
-private:
+protected:
+    // A bust's side effect on the pig, and the cue of a pile's win: the
+    // tutorial's engine differs in both.
+    virtual void onPileBust();
+    virtual std::string pileWinCue(int result, const std::string& cue) { (void)result; return cue; }
     // A restored dealer's dialog carries the record's seconds left: the
     // clock never runs again in that round, yet a second save must write
     // them. Valid while roundsEnded is still carriedRoundEnd_.

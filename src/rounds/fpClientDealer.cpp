@@ -14,15 +14,8 @@
 #include "rounds/rules/DealerComparison.h"
 #include "rounds/rules/PileOutcome.h"
 
-namespace {
-
-
-struct BodyText {
-    const char* key;
-    const char* english;
-};
-
-BodyText dealerBodyText(int round, int cardsLeft) {
+fpClient::DealerBody fpClient::dealerBodyText(int round, int cardsLeft) {
+    using BodyText = DealerBody;
     if (round == 0)
         return cardsLeft > 0
                    ? BodyText{"pddlgBodA",
@@ -40,8 +33,6 @@ BodyText dealerBodyText(int round, int cardsLeft) {
                          : BodyText{"pddlgBodD", "You may move any single card onto another hand.<br>Click below when "
                                                  "you're done."};
 }
-
-}  // namespace
 
 void fpClient::beginPlayDealer(int restoredBonus) {
     if (playDealerOpen) return;

@@ -48,11 +48,10 @@ int fpClient::checkPileScore(int pile, bool labelsOnly) {
     auto result = check.result;
     if (result != rules::PileResult::Nothing) {
         auto award = rules::awardOf(result);
-        std::string cue = award.cue;
+        std::string cue = pileWinCue(static_cast<int>(result), award.cue);
         if (result == rules::PileResult::Bust) {
             cue = rules::bustCue(whichBustSound++);
-            shell_.lookAtBoard();
-            lastBoardLook = mTimer::getCurTime();
+            onPileBust();
         }
         setMessageTxt(pile, getLocalizedTxt(award.messageKey, award.englishText));
         showMessageFor(pile, rules::kPileMessageMs);
@@ -69,6 +68,12 @@ int fpClient::checkPileScore(int pile, bool labelsOnly) {
     }
     if (!labelsOnly && checkForStraight()) scoreStraight();
     return 0;
+}
+
+// The pig looks at the board at a bust, and the glances count from it.
+void fpClient::onPileBust() {
+    shell_.lookAtBoard();
+    lastBoardLook = mTimer::getCurTime();
 }
 
 bool fpClient::checkForStraight() {
