@@ -1064,6 +1064,9 @@ public:
     // run, so successive tutorials show the colours in turn.
     int tutorClr = -1, tutorSpot = -1;
     SavedBoard savedLiveBoard;
+    // The ended tutorial's engine, dropped at the next frame.
+    std::shared_ptr<fpClientBase> retiringTutor_;
+    std::unique_ptr<mTimer> retireTutorTimer_;
     std::shared_ptr<RoundShell> roundShell_;
     void startPlay(bool withArguments, long long score, int weight, int round, int bag, bool restoring,
                    int colour = -1, int spots = -1);

@@ -16,6 +16,7 @@
 #include "platform/text/TextField.h"
 #include "rounds/RoundShell.h"
 #include "rounds/fpClient.h"
+#include "rounds/tutor/fpTutor.h"
 #include "shell/Hogpile.h"
 #include "shell/sound/hpAudio.h"
 
@@ -58,6 +59,7 @@ public:
     void showGameElements(bool show, bool withPig) override { h.showGameElements(show, withPig); }
     void showFinishRound() override { h.showFinishRound(); }
     void hideFinishRound() override { h.hideFinishRound(); }
+    void endTutor() override { h.endTutor(); }
     // ---- the pig: each call does nothing without one
     void waitPigEnter() override {
         if (auto* p = pig()) p->waitPigEnter();
@@ -441,7 +443,7 @@ void Hogpile::toggleGameBitmap(bool show) {
     if (show) showGameElements(true, true);
 }
 
-// ---- the tutorial's board: the base engine stands in for the tutorial's
+// ---- the tutorial's board and its engine
 
 void Hogpile::beginTutor() {
     if (tutorInProgress) return;
@@ -478,13 +480,20 @@ void Hogpile::beginTutor() {
     if (savedLiveBoard.cardArea) savedLiveBoard.cardArea->setVisible(false);
     cardArea = myGetClip(cardTableSymbol());
     if (cardArea) myAddChild(cardArea);
-    fp = std::make_shared<fpClientBase>(roundShell());
+    fp = std::make_shared<fpTutor>(roundShell(), "Hogpile");
 }
 
 void Hogpile::endTutor() {
     if (!tutorInProgress) return;
     tutorInProgress = false;
     if (fp) fp->cancelControllers();
+    // The end comes from the tutorial's own buttons: its engine stays alive
+    // until the next frame, so nothing it is running is dropped under it.
+    retiringTutor_ = fp;
+    retireTutorTimer_ = std::make_unique<mTimer>(0, false, [this](double) {
+        retiringTutor_.reset();
+        auto self = std::move(retireTutorTimer_);
+    }, this);
     cancelVendor();
     cancelPig();
     removeFromParent(display);

@@ -1,0 +1,87 @@
+// "How to play" on a launched Hogpile over the built main art: the
+// tutorial round plays itself up to its last text and OK brings back what
+// was there before (the live round, or the first screen), with the system
+// pointer shown, the bag as it was and the engine dropped a frame later.
+#include "ShellFixture.h"
+#include "mKit/mButton.h"
+#include "platform/text/TextField.h"
+#include "rounds/tutor/fpTutor.h"
+
+namespace shelltest {
+namespace {
+
+class TutorialRound : public ShellTest {};
+
+TEST_F(TutorialRound, HowToPlayFromTheFirstScreenPlaysToTheEnd) {
+    auto a = launchAndStart();
+    ASSERT_FALSE(a->cardArea) << "no game is running";
+    a->onTutorMe();
+    ASSERT_TRUE(a->tutorInProgress);
+    auto tutor = std::dynamic_pointer_cast<fpTutor>(a->fp);
+    ASSERT_TRUE(tutor) << "the tutorial's own engine";
+    std::weak_ptr<fpTutor> gone = tutor;
+    runtime->advance(1500);
+    ASSERT_TRUE(tutor->tutorDlg) << "the box from the main art";
+    EXPECT_EQ(tutor->tutorDlg->parent(), a.get());
+    std::string last;
+    // The whole round, watched from its box.
+    for (int ms = 0; ms < 200000 && a->tutorInProgress; ms += 10) {
+        if (tutor->stepsRun == 34) {
+            auto* body = dynamic_cast<rt::TextField*>(
+                fpClientBase::childOf(fpClientBase::childOf(tutor->tutorDlg, "tutorial_mc"), "body_txt").get());
+            if (body) last = body->text();
+        }
+        if (tutor->tutorNext && tutor->tutorNext->getVisible() && tutor->tutorCallback) {
+            tutor->onTutorNext();
+            continue;
+        }
+        if (tutor->playDlrButton && tutor->playDlrButton->isEnabled()) {
+            tutor->doPlayDealer();
+            continue;
+        }
+        runtime->advance(10);
+    }
+    EXPECT_FALSE(a->tutorInProgress);
+    EXPECT_EQ(tutor->stepsRun, 34);
+    EXPECT_EQ(last, "Now go feed some pigs!");
+    EXPECT_EQ(tutor->numwinners, 11);
+    EXPECT_EQ(tutor->unplacedDemos, 0);
+    EXPECT_TRUE(a->systemCursorShown());
+    EXPECT_FALSE(tutor->tutorDlg->parent());
+    tutor.reset();
+    runtime->advance(100);
+    EXPECT_TRUE(gone.expired()) << "the shell drops the engine after its last frame";
+    EXPECT_EQ(a->fp, nullptr);
+}
+
+TEST_F(TutorialRound, CloseDuringARoundGivesTheRoundBack) {
+    auto a = launchAndStart();
+    a->realInit();
+    auto live = a->fp;
+    a->snacksInBag = 4;
+    a->beginTutor();
+    auto tutor = std::dynamic_pointer_cast<fpTutor>(a->fp);
+    ASSERT_TRUE(tutor);
+    // Into the first demonstration: the pointer flies, the system one hides.
+    for (int ms = 0; ms < 20000 && tutor->stepsRun < 5; ms += 10) {
+        if (tutor->tutorNext && tutor->tutorNext->getVisible() && tutor->tutorCallback)
+            tutor->onTutorNext();
+        else
+            runtime->advance(10);
+    }
+    runtime->advance(200);
+    EXPECT_FALSE(a->systemCursorShown());
+    EXPECT_EQ(a->snacksInBag, 0);
+    tutor->onTutorClose();
+    EXPECT_FALSE(a->tutorInProgress);
+    EXPECT_EQ(a->fp, live);
+    EXPECT_TRUE(a->systemCursorShown());
+    EXPECT_EQ(a->snacksInBag, 4);
+    auto left = tutor->cardsLeft;
+    runtime->advance(60000);
+    EXPECT_EQ(tutor->cardsLeft, left);
+    EXPECT_FALSE(tutor->fakeCursor || tutor->fcBackup);
+}
+
+}  // namespace
+}  // namespace shelltest
