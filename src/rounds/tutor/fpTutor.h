@@ -128,6 +128,7 @@ public:
     void onKeyAnimDown();
     void onKeyAnimDone();
     void onKeyDoneTimer();
+    void playKeyTo(const char* label, bool back, void (fpTutor::*then)());
 
     // The frame count of a leg of length d: d / 30 on designs wider than
     // 760, else d / 15, whole, at most 30 (none for the drag's leg).
@@ -193,7 +194,11 @@ public:
     std::unique_ptr<movieController> tutorDlgController;
     std::shared_ptr<mButton> tutorNext, tutorClose;
     Step tutorCallback = nullptr;
-    // The steps run so far, by number in the script (1..34), for tracing.
+    // Runs step 2..33 of the script by its row: text, then Next or a
+    // demonstration; tellObject1 .. tellObject7 are those rows.
+    void runScriptStep(int number);
+    void enableDealerButton();
+    // The step last begun, by number in the script (1..34).
     int stepsRun = 0;
     // ==== end script ====
 

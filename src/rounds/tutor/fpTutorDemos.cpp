@@ -359,14 +359,22 @@ void fpTutor::dragToOtherDone() {
 
 // ---- the key
 
+// Plays the key's clip to a label, forward or back, then the next part; a
+// key without its labels (a stand-in) goes on at once.
+void fpTutor::playKeyTo(const char* label, bool back, void (fpTutor::*then)()) {
+    auto watchMe = watch();
+    auto done = [this, watchMe, then](int) {
+        if (!watchMe.expired() && !alldone) (this->*then)();
+    };
+    bool playing = keyAnimController && (back ? keyAnimController->backTo(std::string(label), done)
+                                              : keyAnimController->playTo(std::string(label), done));
+    if (!playing) (this->*then)();
+}
+
 void fpTutor::onKeyStartTimer() {
     if (!keyAnimObj) return;
     if (keyAnimObj->timer) keyAnimObj->timer->cancel();
-    auto watchMe = watch();
-    if (!keyAnimController || !keyAnimController->playTo(std::string("e"), [this, watchMe](int) {
-            if (!watchMe.expired() && !alldone) onKeyAnimDown();
-        }))
-        onKeyAnimDown();
+    playKeyTo("e", false, &fpTutor::onKeyAnimDown);
 }
 
 void fpTutor::onKeyAnimDown() {
@@ -376,11 +384,7 @@ void fpTutor::onKeyAnimDown() {
         ++unplacedDemos;
         shell_.app().mTrace(mApp::kTraceInfo, "fpTutor: a key cannot place; its step runs unplaced");
     }
-    auto watchMe = watch();
-    if (!keyAnimController || !keyAnimController->backTo(std::string("a"), [this, watchMe](int) {
-            if (!watchMe.expired() && !alldone) onKeyAnimDone();
-        }))
-        onKeyAnimDone();
+    playKeyTo("a", true, &fpTutor::onKeyAnimDone);
 }
 
 void fpTutor::onKeyAnimDone() {

@@ -39,6 +39,8 @@ fpTutor::fpTutor(RoundShell& shell, std::string game)
     auto park = tutorParkingPlace();
     for (int slot = 52; slot < NUMCARDSPRITES; ++slot)
         cardSprites[static_cast<size_t>(slot)]->setPositionXY(static_cast<int>(park.x), static_cast<int>(park.y));
+    // Its hit buttons stay shown and disabled on every device.
+    for (auto& b : buttons) b->setVisible(true);
     showTimerTexts(clockLabel(MAXGAMETIME));
     setHudText("cardsLeftNum_txt", "21");
     setHudText("cardsLeftNum_txt", "21", "cardsShort_mc");
@@ -278,7 +280,7 @@ void fpTutor::beginPlayDealer() {
     shell_.myAddChild(playDealerParent);
     if (phone) {
         // The box and a shown pointer stay above the dealer's nest.
-        for (const Clip& c : {Clip(tutorDlg), fakeCursor})
+        for (const Clip& c : {Clip(tutorDlg), fakeCursor, fcBackup})
             if (c && c->parent() == &shell_.app()) shell_.app().addChild(c);
     }
     auto text = dealerBodyText(0, cardsLeft);

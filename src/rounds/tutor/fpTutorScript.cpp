@@ -104,113 +104,103 @@ void fpTutor::runStep(Step fn) {
 
 // ---- the steps (the first is shown by startNewGame)
 
-#define TUTOR_STEP(name, number) \
-    void fpTutor::name() {       \
-        if (alldone) return;     \
-        stepsRun = number;
+namespace {
 
-TUTOR_STEP(tellObject1, 2) showTutorMessage(tutorText(2), 2, &fpTutor::tellObject2); }
-TUTOR_STEP(tellObject2, 3) showTutorMessage(tutorText(3), 3, &fpTutor::tellObject2b); }
-TUTOR_STEP(tellObject2b, 4) showTutorMessage(tutorText(4), 4, &fpTutor::tellObject2b0); }
-TUTOR_STEP(tellObject2b0, 5)
-    showTutorMessage(tutorText(4), 4);
-    ensureDealToHand(0, &fpTutor::tellObject2b1, 2);
+// One step of the script: its number, the text it shows, and either the
+// step Next leads to or a demonstration (pile, kind) that leads to it.
+struct ScriptRow {
+    int number;
+    int text;
+    fpTutor::Step next;
+    bool demo;
+    int pile;
+    int kind;
+};
+
+// Rows by step number (2..33); the drag (8), the dealer's call (28) and the
+// dealer's button (33) add their own action.
+const ScriptRow kScript[] = {
+    {2, 2, &fpTutor::tellObject2, false, 0, 0},      {3, 3, &fpTutor::tellObject2b, false, 0, 0},
+    {4, 4, &fpTutor::tellObject2b0, false, 0, 0},    {5, 4, &fpTutor::tellObject2b1, true, 0, 2},
+    {6, 4, &fpTutor::tellObject2c, true, 1, 3},      {7, 5, &fpTutor::tellObject2d, false, 0, 0},
+    {8, 5, &fpTutor::tellObject2e, true, 2, 5},      {9, 6, &fpTutor::tellObject3, false, 0, 0},
+    {10, 6, &fpTutor::tellObject3b, true, 0, 2},     {11, 6, &fpTutor::tellObject3c, true, 1, 4},
+    {12, 6, &fpTutor::tellObject3d, true, 2, 3},     {13, 7, &fpTutor::tellObject4, false, 0, 0},
+    {14, 7, &fpTutor::tellObject4b, true, 0, 2},     {15, 7, &fpTutor::tellObject4c, true, 0, 4},
+    {16, 7, &fpTutor::tellObject4d, true, 0, 4},     {17, 7, &fpTutor::tellObject4e, true, 0, 3},
+    {18, 8, &fpTutor::tellObject5, false, 0, 0},     {19, 8, &fpTutor::tellObject5a1, true, 0, 0},
+    {20, 8, &fpTutor::tellObject5a2, true, 2, 0},    {21, 8, &fpTutor::tellObject5a3, true, 1, 0},
+    {22, 8, &fpTutor::tellObject5a4, true, 3, 0},    {23, 8, &fpTutor::tellObject5a5, true, 0, 0},
+    {24, 9, &fpTutor::tellObject5a, false, 0, 0},    {25, 9, &fpTutor::tellObject5ab, true, 0, 1},
+    {26, 9, &fpTutor::tellObject5b, false, 0, 0},    {27, 10, &fpTutor::tellObject5b1, true, 0, 1},
+    {28, 10, &fpTutor::tellObject5c, false, 0, 0},   {29, 11, &fpTutor::tellObject5c0, false, 0, 0},
+    {30, 11, &fpTutor::tellObject5c1, true, 0, 1},   {31, 11, &fpTutor::tellObject6, false, 0, 0},
+    {32, 12, &fpTutor::tellObject7, false, 0, 0},    {33, 13, nullptr, false, 0, 0},
+};
+
+}  // namespace
+
+void fpTutor::runScriptStep(int number) {
+    if (alldone || number < 2 || number > 33) return;
+    const ScriptRow& row = kScript[number - 2];
+    stepsRun = number;
+    showTutorMessage(tutorText(row.text), row.text, row.demo ? nullptr : row.next);
+    if (row.demo && row.kind == 5) {
+        // The card of slot 2, from pile 3 to pile 2.
+        dragToOtherHand(2, 1, row.pile, row.next);
+    } else if (row.demo) {
+        ensureDealToHand(row.pile, row.next, row.kind);
+    }
+    if (number == 28) readyForPlayDealer = true;
+    if (number == 33) enableDealerButton();
 }
-TUTOR_STEP(tellObject2b1, 6)
-    showTutorMessage(tutorText(4), 4);
-    ensureDealToHand(1, &fpTutor::tellObject2c, 3);
-}
-TUTOR_STEP(tellObject2c, 7) showTutorMessage(tutorText(5), 5, &fpTutor::tellObject2d); }
-TUTOR_STEP(tellObject2d, 8)
-    showTutorMessage(tutorText(5), 5);
-    dragToOtherHand(2, 1, 2, &fpTutor::tellObject2e);
-}
-TUTOR_STEP(tellObject2e, 9) showTutorMessage(tutorText(6), 6, &fpTutor::tellObject3); }
-TUTOR_STEP(tellObject3, 10)
-    showTutorMessage(tutorText(6), 6);
-    ensureDealToHand(0, &fpTutor::tellObject3b, 2);
-}
-TUTOR_STEP(tellObject3b, 11)
-    showTutorMessage(tutorText(6), 6);
-    ensureDealToHand(1, &fpTutor::tellObject3c, 4);
-}
-TUTOR_STEP(tellObject3c, 12)
-    showTutorMessage(tutorText(6), 6);
-    ensureDealToHand(2, &fpTutor::tellObject3d, 3);
-}
-TUTOR_STEP(tellObject3d, 13) showTutorMessage(tutorText(7), 7, &fpTutor::tellObject4); }
-TUTOR_STEP(tellObject4, 14)
-    showTutorMessage(tutorText(7), 7);
-    ensureDealToHand(0, &fpTutor::tellObject4b, 2);
-}
-TUTOR_STEP(tellObject4b, 15)
-    showTutorMessage(tutorText(7), 7);
-    ensureDealToHand(0, &fpTutor::tellObject4c, 4);
-}
-TUTOR_STEP(tellObject4c, 16)
-    showTutorMessage(tutorText(7), 7);
-    ensureDealToHand(0, &fpTutor::tellObject4d, 4);
-}
-TUTOR_STEP(tellObject4d, 17)
-    showTutorMessage(tutorText(7), 7);
-    ensureDealToHand(0, &fpTutor::tellObject4e, 3);
-}
-TUTOR_STEP(tellObject4e, 18) showTutorMessage(tutorText(8), 8, &fpTutor::tellObject5); }
-TUTOR_STEP(tellObject5, 19)
-    showTutorMessage(tutorText(8), 8);
-    ensureDealToHand(0, &fpTutor::tellObject5a1, 0);
-}
-TUTOR_STEP(tellObject5a1, 20)
-    showTutorMessage(tutorText(8), 8);
-    ensureDealToHand(2, &fpTutor::tellObject5a2, 0);
-}
-TUTOR_STEP(tellObject5a2, 21)
-    showTutorMessage(tutorText(8), 8);
-    ensureDealToHand(1, &fpTutor::tellObject5a3, 0);
-}
-TUTOR_STEP(tellObject5a3, 22)
-    showTutorMessage(tutorText(8), 8);
-    ensureDealToHand(3, &fpTutor::tellObject5a4, 0);
-}
-TUTOR_STEP(tellObject5a4, 23)
-    showTutorMessage(tutorText(8), 8);
-    ensureDealToHand(0, &fpTutor::tellObject5a5, 0);
-}
-TUTOR_STEP(tellObject5a5, 24) showTutorMessage(tutorText(9), 9, &fpTutor::tellObject5a); }
-TUTOR_STEP(tellObject5a, 25)
-    showTutorMessage(tutorText(9), 9);
-    ensureDealToHand(0, &fpTutor::tellObject5ab, 1);
-}
-TUTOR_STEP(tellObject5ab, 26) showTutorMessage(tutorText(9), 9, &fpTutor::tellObject5b); }
-TUTOR_STEP(tellObject5b, 27)
-    showTutorMessage(tutorText(10), 10);
-    ensureDealToHand(0, &fpTutor::tellObject5b1, 1);
-}
-TUTOR_STEP(tellObject5b1, 28)
-    showTutorMessage(tutorText(10), 10, &fpTutor::tellObject5c);
-    readyForPlayDealer = true;
-}
-TUTOR_STEP(tellObject5c, 29) showTutorMessage(tutorText(11), 11, &fpTutor::tellObject5c0); }
-TUTOR_STEP(tellObject5c0, 30)
-    showTutorMessage(tutorText(11), 11);
-    ensureDealToHand(0, &fpTutor::tellObject5c1, 1);
-}
-TUTOR_STEP(tellObject5c1, 31) showTutorMessage(tutorText(11), 11, &fpTutor::tellObject6); }
-TUTOR_STEP(tellObject6, 32) showTutorMessage(tutorText(12), 12, &fpTutor::tellObject7); }
-TUTOR_STEP(tellObject7, 33)
-    showTutorMessage(tutorText(13), 13);
+
+// The only step that lets the player start the dealer.
+void fpTutor::enableDealerButton() {
     if (playDlrButton) {
         playDlrButton->enable(true);
-    } else if (!playingDealerTimer) {
-        // No dealer dialog to click (its art is missing, or the clock has
-        // not opened it yet): the dealer starts so the script can end.
-        shell_.app().mTrace(mApp::kTraceWarning, "fpTutor: no dealer button to enable; the dealer starts");
-        if (!playDealerOpen) beginPlayDealer();
-        if (playDlrButton)
-            playDlrButton->enable(true);
-        else
-            doPlayDealer();
+        return;
     }
+    if (playingDealerTimer) return;
+    // No dealer dialog to click (its art is missing, or the clock has not
+    // opened it yet): the dealer starts so the script can end.
+    shell_.app().mTrace(mApp::kTraceWarning, "fpTutor: no dealer button to enable; the dealer starts");
+    if (!playDealerOpen) beginPlayDealer();
+    if (playDlrButton)
+        playDlrButton->enable(true);
+    else
+        doPlayDealer();
 }
 
-#undef TUTOR_STEP
+void fpTutor::tellObject1() { runScriptStep(2); }
+void fpTutor::tellObject2() { runScriptStep(3); }
+void fpTutor::tellObject2b() { runScriptStep(4); }
+void fpTutor::tellObject2b0() { runScriptStep(5); }
+void fpTutor::tellObject2b1() { runScriptStep(6); }
+void fpTutor::tellObject2c() { runScriptStep(7); }
+void fpTutor::tellObject2d() { runScriptStep(8); }
+void fpTutor::tellObject2e() { runScriptStep(9); }
+void fpTutor::tellObject3() { runScriptStep(10); }
+void fpTutor::tellObject3b() { runScriptStep(11); }
+void fpTutor::tellObject3c() { runScriptStep(12); }
+void fpTutor::tellObject3d() { runScriptStep(13); }
+void fpTutor::tellObject4() { runScriptStep(14); }
+void fpTutor::tellObject4b() { runScriptStep(15); }
+void fpTutor::tellObject4c() { runScriptStep(16); }
+void fpTutor::tellObject4d() { runScriptStep(17); }
+void fpTutor::tellObject4e() { runScriptStep(18); }
+void fpTutor::tellObject5() { runScriptStep(19); }
+void fpTutor::tellObject5a1() { runScriptStep(20); }
+void fpTutor::tellObject5a2() { runScriptStep(21); }
+void fpTutor::tellObject5a3() { runScriptStep(22); }
+void fpTutor::tellObject5a4() { runScriptStep(23); }
+void fpTutor::tellObject5a5() { runScriptStep(24); }
+void fpTutor::tellObject5a() { runScriptStep(25); }
+void fpTutor::tellObject5ab() { runScriptStep(26); }
+void fpTutor::tellObject5b() { runScriptStep(27); }
+void fpTutor::tellObject5b1() { runScriptStep(28); }
+void fpTutor::tellObject5c() { runScriptStep(29); }
+void fpTutor::tellObject5c0() { runScriptStep(30); }
+void fpTutor::tellObject5c1() { runScriptStep(31); }
+void fpTutor::tellObject6() { runScriptStep(32); }
+void fpTutor::tellObject7() { runScriptStep(33); }
