@@ -331,6 +331,42 @@ bool overlaps(const rt::Rect& a, const rt::Rect& b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
+// Off phones the tutorial's play-the-dealer box opens above the tutorial
+// box while the steps go on: its dialog must leave Next and Close free.
+TEST_F(BoxArt, TheDealersBoxLeavesTheTutorialsButtonsFree) {
+    for (const Edition& e : kEditions) {
+        SCOPED_TRACE(e.file);
+        auto movie = loadBuiltEdition(e.file);
+        ASSERT_TRUE(movie);
+        auto stage = std::make_shared<rt::Sprite>();
+        auto tutorial = movie->createClip("tutorial");
+        auto dealer = movie->createClip("playDealer");
+        ASSERT_TRUE(tutorial && dealer);
+        for (const auto& nest : {tutorial, dealer}) {
+            nest->setX(e.rootX);
+            nest->setY(e.rootY);
+            stage->addChild(nest);
+        }
+        auto dialog = movie->create("playDealerDlg");
+        auto node = std::dynamic_pointer_cast<rt::Container>(childAt(dealer, "node_mc"));
+        ASSERT_TRUE(node && dialog);
+        node->addChild(dialog);
+        tutorial->gotoAndStop("e");
+        dealer->gotoAndStop("end");
+        const rt::Rect covered = boundsIn(dialog, stage);
+        for (const char* button : {"tutorial_mc.next_mBtn", "tutorial_mc.closeX_mBtn"}) {
+            auto b = childAt(tutorial, button);
+            ASSERT_TRUE(b) << button;
+            const rt::Rect r = boundsIn(b, stage);
+            EXPECT_FALSE(overlaps(r, covered)) << button << " at " << r.x << "," << r.y << " under the dialog at "
+                                               << covered.x << "," << covered.y << " " << covered.width << "x"
+                                               << covered.height;
+            EXPECT_GE(r.x, 0);
+            EXPECT_LE(r.x + r.width, e.width);
+        }
+    }
+}
+
 TEST_F(BoxArt, TheWinnerDialogHoldsEveryTextOfEveryLanguage) {
     const std::vector<const char*> nests(std::begin(kWinnerNests), std::end(kWinnerNests));
     // A key's text with each ribbon's name of the same language.

@@ -54,6 +54,40 @@ TEST_F(TutorialRound, HowToPlayFromTheFirstScreenPlaysToTheEnd) {
     EXPECT_EQ(a->fp, nullptr);
 }
 
+// Off phones the dealer's nest lies above the box: Next and Close must
+// still take the clicks of steps 29 to 32.
+TEST_F(TutorialRound, TheDealersBoxLeavesNextAndCloseUncovered) {
+    auto a = launchAndStart();
+    a->onTutorMe();
+    auto tutor = std::dynamic_pointer_cast<fpTutor>(a->fp);
+    ASSERT_TRUE(tutor);
+    for (int ms = 0; ms < 200000 && !(tutor->stepsRun == 29 && tutor->playDealerOpen); ms += 10) {
+        if (tutor->stepsRun != 29 && tutor->tutorNext && tutor->tutorNext->getVisible() && tutor->tutorCallback)
+            tutor->onTutorNext();
+        else
+            runtime->advance(10);
+    }
+    ASSERT_TRUE(tutor->playDealerParent && tutor->playDealerParent->stage());
+    runtime->advance(500);
+    for (const auto& b : {tutor->tutorNext, tutor->tutorClose}) {
+        ASSERT_TRUE(b);
+        SCOPED_TRACE(b->getId());
+        auto button = b->getClip();
+        ASSERT_TRUE(button);
+        auto r = button->getBounds(&stage());
+        auto* hit = stage().hitTarget(r.x + r.width / 2, r.y + r.height / 2);
+        ASSERT_TRUE(hit);
+        bool inBox = false, inDealer = false;
+        for (const rt::DisplayObject* o = hit; o; o = o->parent()) {
+            inBox = inBox || o == tutor->tutorDlg.get();
+            inDealer = inDealer || o == tutor->playDealerParent.get();
+        }
+        EXPECT_TRUE(inBox) << "the click reaches the box";
+        EXPECT_FALSE(inDealer);
+    }
+    tutor->onTutorClose();
+}
+
 TEST_F(TutorialRound, CloseDuringARoundGivesTheRoundBack) {
     auto a = launchAndStart();
     a->realInit();
@@ -69,7 +103,10 @@ TEST_F(TutorialRound, CloseDuringARoundGivesTheRoundBack) {
         else
             runtime->advance(10);
     }
-    runtime->advance(200);
+    // The pointer begins once the vendor's card is in (at the latest at the poll).
+    for (int ms = 0; ms < 3000 && !tutor->fakeCursor; ms += 10) runtime->advance(10);
+    ASSERT_TRUE(tutor->fakeCursor);
+    runtime->advance(100);
     EXPECT_FALSE(a->systemCursorShown());
     EXPECT_EQ(a->snacksInBag, 0);
     tutor->onTutorClose();
