@@ -171,7 +171,11 @@ RoundShell& Hogpile::roundShell() {
     return *roundShell_;
 }
 
-fpClient* Hogpile::liveEngine() const { return dynamic_cast<fpClient*>(fp.get()); }
+// The game's engine: the tutorial's derives from it, but is never the game's.
+fpClient* Hogpile::liveEngine() const {
+    auto* engine = dynamic_cast<fpClient*>(fp.get());
+    return engine && !dynamic_cast<fpTutor*>(engine) ? engine : nullptr;
+}
 
 // ---- the art names
 
