@@ -184,6 +184,35 @@ TEST_F(TutorScript, TheDealerBoxWaitsWithItsButtonOffUntilTheLastStep) {
     EXPECT_EQ(text(table("v1_txt")), "20");
 }
 
+// On phones the box and the pointer stand above the dealer's nest while the
+// steps go on; at the player's turn the nest comes to the top.
+TEST_F(TutorScript, OnPhonesTheBoxStandsAboveTheDealersNestUntilThePlayersTurn) {
+    shell->phone = true;
+    makeTutor();
+    auto above = [&](const std::shared_ptr<rt::DisplayObject>& a, const std::shared_ptr<rt::DisplayObject>& b) {
+        return app->getChildIndex(a.get()) > app->getChildIndex(b.get());
+    };
+    for (int t = 0; t < 120000 && !(tutor->playDealerOpen && tutor->stepsRun >= 29); t += 10) {
+        if (nextShown())
+            tutor->onTutorNext();
+        else
+            runtime.advance(10);
+    }
+    ASSERT_TRUE(tutor->playDealerParent);
+    EXPECT_TRUE(above(tutor->tutorDlg, tutor->playDealerParent));
+    while (tutor->stepsRun < 33) {
+        if (nextShown())
+            tutor->onTutorNext();
+        else
+            runtime.advance(10);
+        if (tutor->fakeCursor) {
+            EXPECT_TRUE(above(tutor->fakeCursor, tutor->playDealerParent)) << "step " << tutor->stepsRun;
+        }
+    }
+    EXPECT_TRUE(tutor->playDlrButton->isEnabled());
+    EXPECT_TRUE(above(tutor->playDealerParent, tutor->tutorDlg));
+}
+
 TEST_F(TutorScript, TheClosingTextRelabelsNext) {
     shell->strings["tutnext_mBtnOK"] = "Fertig";
     shell->strings["tutor14"] = "Jetzt geht es los!";

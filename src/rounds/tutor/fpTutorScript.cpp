@@ -159,6 +159,11 @@ void fpTutor::runScriptStep(int number) {
 void fpTutor::enableDealerButton() {
     if (playDlrButton) {
         playDlrButton->enable(true);
+        // On phones the box stood above the dealer's nest while the steps
+        // went on; now it is the player's turn, the nest comes to the top
+        // so its button takes the tap (the box's Close stays below it).
+        if (shell_.isPhone() && playDealerParent && playDealerParent->parent() == &shell_.app())
+            shell_.app().addChild(playDealerParent);
         return;
     }
     if (playingDealerTimer) return;
