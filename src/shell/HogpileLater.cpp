@@ -12,8 +12,6 @@ void Hogpile::startWelcomeScreen() { mTrace(kTraceInfo, "startWelcomeScreen: no 
 void Hogpile::aboutToExit() {
     if (auto* live = liveEngine()) live->completeDeferredGameEnd();
 }
-void Hogpile::createCrossPromo() { mTrace(kTraceInfo, "createCrossPromo: no cross promotion yet"); }
-void Hogpile::createAdWrapper() { mTrace(kTraceInfo, "createAdWrapper: no ad wrapper yet"); }
 void Hogpile::createWrapperHandler() { mTrace(kTraceInfo, "createWrapperHandler: no page wrapper yet"); }
 std::string Hogpile::wrapperLoadPrefs() {
     mTrace(kTraceInfo, "wrapperLoadPrefs: no page wrapper yet");
@@ -26,12 +24,6 @@ bool Hogpile::wrapperSavePrefs(const std::string&) {
 
 // ---- what lifecycle, input and ads call ----
 void Hogpile::wrapperSetHQFullScreen(bool) { mTrace(kTraceInfo, "wrapperSetHQFullScreen: no page wrapper yet"); }
-bool Hogpile::adWrapperNeedsAd() { return false; }
-// With nothing to show, the wrapper goes on at once.
-void Hogpile::adWrapperShowAd(std::function<void()> next) {
-    mTrace(kTraceInfo, "adWrapperShowAd: no ad wrapper yet");
-    if (next) next();
-}
 void Hogpile::cancelPlayScreenControllers() {}
 void Hogpile::cancelExtraSnackAnimations() {}
 void Hogpile::cancelPlayScreenTimers() {}
