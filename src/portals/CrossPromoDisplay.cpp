@@ -52,7 +52,10 @@ void CrossPromoMine::displayAd(rt::MovieClipPtr closeClip, DoneFn done, int dura
         closeClip->setX(kAdWidth);
         closeClip->setY(0);
         adLayer_->addChild(closeClip);
-        closeButton_ = mButton::create(0, closeClip, app_, [this](mButton*) { closeAd(); });
+        auto watch = life_.watch();
+        closeButton_ = mButton::create(0, closeClip, app_, [this, watch](mButton*) {
+            if (!watch.expired()) closeAd();
+        });
         closeButton_->setVisible(true);
         if (countdownClip && durationSec > 0) {
             startCircle(std::move(countdownClip));
@@ -118,11 +121,13 @@ void CrossPromoMine::startCircle(rt::MovieClipPtr clip) {
     if (auto* field = mApp::getChildTextField(circleClip_.get(), "timer_txt"))
         mApp::setTextField(field, std::to_string(static_cast<long long>(durationMs_ / 1000)));
     adLayer_->addChild(circleClip_);
+    startCountdown(&CrossPromoMine::circleTick);
+}
+
+void CrossPromoMine::startCountdown(void (CrossPromoMine::*tick)(double now)) {
     countdownStart_ = mTimer::getCurTime();
-    countdownTimer_ = std::make_unique<mTimer>(kTickMs, true, mTimer::SimpleCallback([this](double) {
-                                                   circleTick(mTimer::getCurTime());
-                                               }),
-                                               app_);
+    countdownTimer_ = std::make_unique<mTimer>(
+        kTickMs, true, mTimer::SimpleCallback([this, tick](double) { (this->*tick)(mTimer::getCurTime()); }), app_);
 }
 
 void CrossPromoMine::circleTick(double now) {
@@ -161,11 +166,7 @@ void CrossPromoMine::startBanner() {
     bannerText_ = field.get();
     banner_->addChild(field);
     app_->addChild(banner_);
-    countdownStart_ = mTimer::getCurTime();
-    countdownTimer_ = std::make_unique<mTimer>(kTickMs, true, mTimer::SimpleCallback([this](double) {
-                                                   bannerTick(mTimer::getCurTime());
-                                               }),
-                                               app_);
+    startCountdown(&CrossPromoMine::bannerTick);
 }
 
 void CrossPromoMine::bannerTick(double now) {

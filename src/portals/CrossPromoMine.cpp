@@ -120,13 +120,20 @@ void CrossPromoMine::requestSettings() {
     }
     rt::Value vars = rt::Value::object({{"id", rt::Value(gameId_)}, {"version", rt::Value(version_)}});
     if (debug_) vars["d"] = rt::Value(1);
+    request("ClientSettings", "", withoutTrailingSlash(host) + kSettingsPath, std::move(vars), false,
+            RemoteFileLoader::kFileTypeXML, [this](const Asset& asset) { settingsArrived(asset); });
+}
+
+void CrossPromoMine::request(const std::string& id, const std::string& version, const std::string& url,
+                             rt::Value vars, bool useCache, unsigned fileType,
+                             std::function<void(const Asset&)> arrived) {
     auto watch = life_.watch();
     loader_->addItem(
-        "ClientSettings", "", withoutTrailingSlash(host) + kSettingsPath, vars,
-        [this, watch](const std::string&, const Asset& asset) {
-            if (!watch.expired()) settingsArrived(asset);
+        id, version, url, std::move(vars),
+        [watch, arrived = std::move(arrived)](const std::string&, const Asset& asset) {
+            if (!watch.expired()) arrived(asset);
         },
-        false, RemoteFileLoader::kFileTypeXML);
+        useCache, fileType);
 }
 
 void CrossPromoMine::settingsArrived(const Asset& asset) {
@@ -144,13 +151,8 @@ void CrossPromoMine::settingsArrived(const Asset& asset) {
         return;
     }
     const double previousAge = loader_->setCacheAge(kListCacheAge);
-    auto watch = life_.watch();
-    loader_->addItem(
-        "CrossPromo", "", address, rt::Value::object({{"gameID", rt::Value(gameId_)}, {"ver", rt::Value(0)}}),
-        [this, watch](const std::string&, const Asset& list) {
-            if (!watch.expired()) listArrived(list);
-        },
-        true, RemoteFileLoader::kFileTypeXML);
+    request("CrossPromo", "", address, rt::Value::object({{"gameID", rt::Value(gameId_)}, {"ver", rt::Value(0)}}),
+            true, RemoteFileLoader::kFileTypeXML, [this](const Asset& list) { listArrived(list); });
     loader_->setCacheAge(previousAge);
 }
 
@@ -195,16 +197,11 @@ void CrossPromoMine::loadAd(AdType type, bool portrait, ReadyFn readyForAd, bool
     }
     link_ = promo::chooseLink(*picked, deviceOs());
     const promo::SlotPicture& pic = picked->slots[*slot].front();
-    auto watch = life_.watch();
     const std::string id = pic.uniqueId;
     // The bytes come through the cache and are decoded here, by the safe
-    // decoder and within the size limits: a picture is never run as a movie.
-    loader_->addItem(
-        id, pic.fileVer, pic.url, rt::Value::object({{"ver", rt::Value(pic.fileVer)}}),
-        [this, watch, id](const std::string&, const Asset& asset) {
-            if (!watch.expired()) pictureArrived(asset, id);
-        },
-        true, RemoteFileLoader::kFileTypeBinary);
+    // decoder and within the size limits: a picture is never read as a movie.
+    request(id, pic.fileVer, pic.url, rt::Value::object({{"ver", rt::Value(pic.fileVer)}}), true,
+            RemoteFileLoader::kFileTypeBinary, [this, id](const Asset& asset) { pictureArrived(asset, id); });
 }
 
 void CrossPromoMine::pictureArrived(const Asset& asset, const std::string& uniqueId) {

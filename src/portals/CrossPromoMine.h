@@ -25,6 +25,7 @@
 
 #include "platform/core/LifeToken.h"
 #include "platform/core/MovieClip.h"
+#include "platform/services/Value.h"
 #include "portals/CrossPromoDocuments.h"
 #include "portals/CrossPromoPick.h"
 
@@ -100,6 +101,10 @@ private:
     // Requests and scheduling (CrossPromoMine.cpp).
     void readLastDisplayTime();
     void requestSettings();
+    // One file through the shared loader; the answer reaches `arrived`
+    // only while this promotion lives.
+    void request(const std::string& id, const std::string& version, const std::string& url, rt::Value vars,
+                 bool useCache, unsigned fileType, std::function<void(const Asset&)> arrived);
     void settingsArrived(const Asset& asset);
     void listArrived(const Asset& asset);
     void pictureArrived(const Asset& asset, const std::string& uniqueId);
@@ -112,6 +117,8 @@ private:
     // The display (CrossPromoDisplay.cpp).
     void buildLayer(bool clickable);
     void startCircle(rt::MovieClipPtr clip);
+    // The 1000 ms count-down timer, from now on the run clock.
+    void startCountdown(void (CrossPromoMine::*tick)(double now));
     void circleTick(double now);
     void startBanner();
     void bannerTick(double now);

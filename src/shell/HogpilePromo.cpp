@@ -1,8 +1,10 @@
 // The shell's cross promotion and ad wrapper: `xpromo` (house ads from the
 // web host given by "webhost"; without one nothing is requested) and `ac`
 // (300 s between ads, the build's ad network ids, the program movie's close
-// button "adClosePH" and count-down circle "adTimer").
+// button "adClosePH" and count-down circle "adTimer"; not inside a web
+// page, whose own ads the shell shows there).
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "portals/AdColony.h"
@@ -29,6 +31,9 @@ void Hogpile::createCrossPromo() {
 }
 
 void Hogpile::createAdWrapper() {
+    // Inside a web page the network's extension cannot be set up: the page
+    // shows its own ads ("startAd"), and doInit's guard leaves `ac` empty.
+    if (isOnWebPage()) throw std::runtime_error("the ad network's extension cannot be set up inside a web page");
     ac = std::make_shared<AdColony>(kSecondsBetweenAds, HOGPILE_ADCOLONY_APP_ID, HOGPILE_ADCOLONY_ZONE_ID, xpromo,
                                     programClip(*this, "adClosePH"), programClip(*this, "adTimer"));
 }

@@ -138,6 +138,7 @@ TEST_F(AdsTest, APageAdBetweenGamesPausesAndResumesOnceTheAdIsGone) {
 TEST_F(AdsTest, WithoutAPageOrWrapperPlayGoesOnAtOnce) {
     auto a = launch<RecordingHogpile>();
     ASSERT_TRUE(pumpUntil([&] { return a->handedOver(); }));
+    a->ac.reset();  // as when the wrapper could not be made
     EXPECT_FALSE(a->needsAd());
     int continued = 0;
     a->startAd([&] { ++continued; });

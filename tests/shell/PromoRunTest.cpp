@@ -188,6 +188,11 @@ TEST_P(PromoRunTest, ADueHouseAdShowsAtTheNextRoundWithItsCountDownAndCloseButto
     ASSERT_TRUE(timer);
     EXPECT_EQ(timer->text(), "15");
 
+    // A second request while the ad is up shows nothing and adds no
+    // continuation of its own: one round follows the ad, not two.
+    a->startAd([&] { ++resumed; });
+    EXPECT_EQ(resumed, 0);
+
     runtime->advance(8000);
     auto at8 = shot("2-at-8s");
     EXPECT_EQ(timer->text(), "7");
