@@ -182,6 +182,12 @@ TEST_F(StatsArt, EachDialogStandsOnTheStageWithEverythingInsideItsPanel) {
                 ASSERT_TRUE(dialog);
                 const rt::Rect panel = boundsIn(dialog, "panel_mc");
                 EXPECT_TRUE(inside(panel, stage, 0.5));
+                // A phone shows a dialog 20 px lower on a stage of the same
+                // height: the panel keeps within 20 and the height less 20.
+                if (form == "PH") {
+                    EXPECT_TRUE(inside(panel, {0, 20 * e.scale, stage.width, stage.height - 40 * e.scale}, 0.5))
+                        << "the panel from " << panel.y << " to " << panel.bottom() << " is cut on a phone";
+                }
                 // Centred on the stage.
                 EXPECT_NEAR(panel.x + panel.width / 2, e.width / 2.0, 2 * e.scale);
                 EXPECT_NEAR(panel.y + panel.height / 2, e.height / 2.0, 2 * e.scale);
