@@ -215,6 +215,8 @@ private:
     Clip makePointer();
     void removeClip(Clip& clip);
     void startFrameTimer(dealObj& obj, void (fpTutor::*each)());
+    void startLeg(dealObj& obj, bool capped);
+    void startReturn(dealObj& obj);
     void placeCursor(double x, double y);
     rt::Point cursorPos() const;
     void setCursorFrame(int frame);

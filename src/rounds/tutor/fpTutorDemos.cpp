@@ -84,6 +84,32 @@ void fpTutor::startFrameTimer(dealObj& obj, void (fpTutor::*each)()) {
     }, &shell_.app());
 }
 
+// A leg from the pointer to the request's target: N frames of a fixed step,
+// or, for N of 2 or less, a click where the pointer stands.
+void fpTutor::startLeg(dealObj& obj, bool capped) {
+    auto p = cursorPos();
+    int n = flyStepsFor(std::hypot(obj.destX - p.x, obj.destY - p.y), shell_.app().DWIDTH, capped);
+    if (n > 2) {
+        obj.incX = (obj.destX - p.x) / n;
+        obj.incY = (obj.destY - p.y) / n;
+    } else {
+        n = 2;
+        obj.incX = obj.incY = 0;
+    }
+    obj.flySteps = fakeCursorFlySteps = n;
+    obj.whichStep = 0;
+}
+
+// The way back: ten frames toward where the mouse is now.
+void fpTutor::startReturn(dealObj& obj) {
+    obj.whichStep = 0;
+    auto m = mouseInAppSpace();
+    auto p = cursorPos();
+    obj.incX = (m.x - p.x) / kReturnFrames;
+    obj.incY = (m.y - p.y) / kReturnFrames;
+    startFrameTimer(obj, &fpTutor::fakeCursorReturning);
+}
+
 // ---- requests and the queue
 
 void fpTutor::ensureDealToHand(int pile, Step fn, int kind) {
@@ -182,17 +208,7 @@ void fpTutor::beginFakeCursorMove(std::shared_ptr<dealObj> obj) {
         auto m = mouseInAppSpace();
         placeCursor(m.x, m.y);
     }
-    auto p = cursorPos();
-    int n = flyStepsFor(std::hypot(obj->destX - p.x, obj->destY - p.y), shell_.app().DWIDTH);
-    if (n > 2) {
-        obj->incX = (obj->destX - p.x) / n;
-        obj->incY = (obj->destY - p.y) / n;
-    } else {
-        n = 2;
-        obj->incX = obj->incY = 0;
-    }
-    obj->flySteps = fakeCursorFlySteps = n;
-    obj->whichStep = 0;
+    startLeg(*obj, true);
     // On top of the application, the kept pointer included.
     if (fakeCursor->parent() == &shell_.app()) shell_.app().addChild(fakeCursor);
     activeObj = obj;
@@ -230,12 +246,7 @@ void fpTutor::continueFakeCursorMove() {
             shell_.app().mTrace(mApp::kTraceInfo, "fpTutor: a pointer cannot place; its step runs unplaced");
         }
         if (obj->otype == 1 || obj->otype == 3) {
-            obj->whichStep = 0;
-            auto m = mouseInAppSpace();
-            auto p = cursorPos();
-            obj->incX = (m.x - p.x) / kReturnFrames;
-            obj->incY = (m.y - p.y) / kReturnFrames;
-            startFrameTimer(*obj, &fpTutor::fakeCursorReturning);
+            startReturn(*obj);
         } else {
             // Kept on screen for the next click of the run.
             fcBackup = std::exchange(fakeCursor, nullptr);
@@ -274,17 +285,8 @@ void fpTutor::dragPickup() {
     auto at = pileInAppSpace(obj->pile);
     obj->destX = at.x + kTargetDX;
     obj->destY = at.y + kTargetDY;
-    obj->whichStep = 0;
+    startLeg(*obj, false);
     auto p = cursorPos();
-    int n = flyStepsFor(std::hypot(obj->destX - p.x, obj->destY - p.y), shell_.app().DWIDTH, false);
-    if (n > 2) {
-        obj->incX = (obj->destX - p.x) / n;
-        obj->incY = (obj->destY - p.y) / n;
-    } else {
-        n = 2;
-        obj->incX = obj->incY = 0;
-    }
-    obj->flySteps = fakeCursorFlySteps = n;
     // The card keeps its offset from the pointer; it never becomes movable
     // and the mouse capture stays the player's.
     if (obj->card >= 0 && obj->card <= 51) {
@@ -323,12 +325,7 @@ void fpTutor::continueDragMove() {
     obj->timer->cancel();
     if (obj->callback) (this->*(obj->callback))();
     if (alldone) return;
-    obj->whichStep = 0;
-    auto m = mouseInAppSpace();
-    auto p = cursorPos();
-    obj->incX = (m.x - p.x) / kReturnFrames;
-    obj->incY = (m.y - p.y) / kReturnFrames;
-    startFrameTimer(*obj, &fpTutor::fakeCursorReturning);
+    startReturn(*obj);
 }
 
 // The move with the live engine's penalty; no cue (the pick-up had it).
