@@ -11,18 +11,11 @@
 #include "platform/core/Context.h"
 #include "platform/services/AppFolders.h"
 #include "platform/services/SharedObject.h"
-#include "tools/miscutil/crc32.h"
+#include "support/CrcHeader.h"
 
 using namespace e2e;
 
 namespace {
-
-std::string crcHeader(const std::string& body) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%08x",
-                  crc32().getCRC(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()));
-    return buf;
-}
 
 std::string promoPicture() {
     const int w = 1280, h = 752;
@@ -37,7 +30,7 @@ class PromoGameRun : public HeadlessGame {
 protected:
     void serve(const std::string& path, std::string body) {
         server.route(path, [body](const svctest::HttpRequest&) {
-            return svctest::HttpResponse{200, {{"X-Orvane-Crc32b", crcHeader(body)}}, body};
+            return svctest::HttpResponse{200, {{"X-Orvane-Crc32b", testsupport::crcHeader(body)}}, body};
         });
     }
     int requestsTo(const std::string& path) {

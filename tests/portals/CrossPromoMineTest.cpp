@@ -206,7 +206,7 @@ TEST_F(CrossPromoMineTest, AFailedPictureGetsOnePickAmongCachedPicturesNeverALoo
     promo.reset();
     readies.clear();
     makePromo();
-    promo->setRandom(std::make_shared<FixedRandom>(std::vector<double>{0.9, 0.0}));
+    promo->setRandom(std::make_shared<SequenceRandom>(std::vector<int>{0}, std::vector<double>{0.9, 0.0}));
     const int picturesBefore = requestsTo("/promo/pic.png");
     ASSERT_TRUE(pumpUntilReady());
     EXPECT_EQ(readies, std::vector<bool>{true});

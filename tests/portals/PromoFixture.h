@@ -20,7 +20,7 @@
 
 #include "HttpTestServer.h"
 #include "mKit/mApp.h"
-#include "mKit/mRandom.h"
+#include "support/SequenceRandom.h"
 #include "platform/core/Context.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Stage.h"
@@ -31,7 +31,7 @@
 #include "portals/CrossPromoMine.h"
 #include "support/LogCapture.h"
 #include "tools/RemoteFileLoader/RemoteFileLoader.h"
-#include "tools/miscutil/crc32.h"
+#include "support/CrcHeader.h"
 
 namespace promotest {
 
@@ -52,13 +52,6 @@ inline std::string picturePng(int w, int h) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-inline std::string crcHeader(const std::string& body) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%08x",
-                  crc32().getCRC(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()));
-    return buf;
-}
-
 // One ad of a list: id, weight text and the slots as raw XML.
 inline std::string adXml(const std::string& id, const std::string& weight, const std::string& slots,
                          const std::string& links = "<link>https://games.example/play</link>") {
@@ -68,18 +61,6 @@ inline std::string slotXml(const std::string& element, const std::string& unique
                            const std::string& ver = "1") {
     return "<" + element + " uniqueId=\"" + uniqueId + "\" fileVer=\"" + ver + "\" url=\"" + url + "\"/>";
 }
-
-// A random source with a fixed sequence of draws.
-class FixedRandom : public mRandom {
-public:
-    explicit FixedRandom(std::vector<double> draws) : draws_(std::move(draws)) {}
-    double nextNumber() override { return draws_.empty() ? 0 : draws_[i_++ % draws_.size()]; }
-    int nextInt(int n) override { return static_cast<int>(nextNumber() * n); }
-
-private:
-    std::vector<double> draws_;
-    std::size_t i_ = 0;
-};
 
 class PromoTest : public ::testing::Test {
 protected:
@@ -137,12 +118,12 @@ protected:
     void serveList(const std::string& body) { serveXml("/promo/list.xml", body); }
     void serveXml(const std::string& path, const std::string& body) {
         server.route(path, [body](const svctest::HttpRequest&) {
-            return svctest::HttpResponse{200, {{"Content-Type", "text/xml"}, {"X-Orvane-Crc32b", crcHeader(body)}}, body};
+            return svctest::HttpResponse{200, {{"Content-Type", "text/xml"}, {"X-Orvane-Crc32b", testsupport::crcHeader(body)}}, body};
         });
     }
     void servePicture(const std::string& path, const std::string& bytes) {
         server.route(path, [bytes](const svctest::HttpRequest&) {
-            return svctest::HttpResponse{200, {{"Content-Type", "image/png"}, {"X-Orvane-Crc32b", crcHeader(bytes)}}, bytes};
+            return svctest::HttpResponse{200, {{"Content-Type", "image/png"}, {"X-Orvane-Crc32b", testsupport::crcHeader(bytes)}}, bytes};
         });
     }
     void serveStatus(const std::string& path, int status) {

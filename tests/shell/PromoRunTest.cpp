@@ -22,7 +22,7 @@
 #include "platform/text/TextField.h"
 #include "portals/AdColony.h"
 #include "portals/CrossPromoMine.h"
-#include "tools/miscutil/crc32.h"
+#include "support/CrcHeader.h"
 
 namespace {
 
@@ -34,13 +34,6 @@ constexpr uint32_t kQuarterColours[4] = {0xE04040, 0x40A040, 0x4060E0, 0xE0C040}
 double wallNowMs() {
     using namespace std::chrono;
     return static_cast<double>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
-}
-
-std::string crcHeader(const std::string& body) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%08x",
-                  crc32().getCRC(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()));
-    return buf;
 }
 
 // The promotion picture: four coloured quarters with a white frame.
@@ -86,7 +79,7 @@ protected:
     }
     void serve(const std::string& path, std::string body) {
         server.route(path, [body](const svctest::HttpRequest&) {
-            return svctest::HttpResponse{200, {{"X-Orvane-Crc32b", crcHeader(body)}}, body};
+            return svctest::HttpResponse{200, {{"X-Orvane-Crc32b", testsupport::crcHeader(body)}}, body};
         });
     }
     void storeLastDisplay(double ms) {
