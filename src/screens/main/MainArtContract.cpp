@@ -50,6 +50,7 @@ const ContractTable& mainArtTables() {
             &profilesTable(),
             &statsTable(),
             &vendorTable(),
+            &tutorialTable(),
         };
         for (const ContractTable* part : parts) t.insert(t.end(), part->begin(), part->end());
         return t;

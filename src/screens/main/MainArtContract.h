@@ -72,6 +72,9 @@ const ContractTable& statsTable();
 // The snack vendor's parts, heads, hats and card flights.
 const ContractTable& vendorTable();
 
+// The tutorial's pointers and key.
+const ContractTable& tutorialTable();
+
 // Every table of the main art, joined.
 const ContractTable& mainArtTables();
 
