@@ -210,6 +210,8 @@ Scene SceneComposer::playScreen(const std::vector<Pile>& piles, const std::vecto
     auto table = make(tableName, scene, scene.width * 0.6, 140);
     if (isSceneGap(*table))
         table->setPosition(scene.width * 0.2, scene.height * 0.55);
+    else
+        table->setName(tableName);  // the scenes over the play screen find their piles by it
     root.addChild(table);
     writeSamples(*hud, *table);
     // The messages show as a round leaves them: the fourth pile's win.
@@ -317,12 +319,53 @@ Scene SceneComposer::winner() {
     return scene;
 }
 
+Scene SceneComposer::tutorial(bool withDealer) {
+    // The tutorial's board: the deal's four cards and an up card.
+    Scene scene = playScreen({{0}, {18}, {30}, {47}}, {11});
+    scene.name = withDealer ? "tutorialDealer" : "tutorial";
+    const std::string lang = options_.language.empty() ? "en" : options_.language;
+    const std::string tableName = formName("cardPlay", phone(), lang);
+    auto table = std::dynamic_pointer_cast<rt::Container>(scene.picture->getChildByName(tableName));
+    auto pilePlace = [&](int pile) -> std::optional<rt::Point> {
+        auto marker = table ? table->getChildByName("cPlace" + std::to_string(pile) + "_mc") : nullptr;
+        if (!marker) return std::nullopt;
+        return rt::Point{table->x() + marker->x(), table->y() + marker->y()};
+    };
+
+    const std::string boxName = formName("tutorial", phone(), lang);
+    auto box = make(boxName, scene, 360, 200);
+    stopAt(box.get(), "e");
+    if (isSceneGap(*box)) box->setPosition(scene.width / 2 - 180, 20);
+    need(box, "tutorial_mc", boxName, scene);
+    scene.picture->addChild(box);
+    if (withDealer) {
+        addDialogInNest(scene, formName("playDealer", phone(), lang), formName("playDealerDlg", phone(), lang));
+        // On phones the tutorial raises its box above the dealer's.
+        if (phone()) scene.picture->addChild(box);
+    }
+
+    auto key = make("key", scene, 40, 40);
+    writePlain(key, "key_mc.item_txt", "3");
+    stopAt(key.get(), "e");
+    if (auto at = pilePlace(3)) key->setPosition(at->x, at->y);
+    scene.picture->addChild(key);
+
+    const std::string pointerName = phone() ? "cursorPH" : "cursor2";
+    auto pointer = make(pointerName, scene, 30, 40);
+    if (auto* clip = dynamic_cast<rt::MovieClip*>(pointer.get())) clip->gotoAndStop(2);
+    if (auto at = pilePlace(1)) pointer->setPosition(at->x + 20, at->y + 25);
+    scene.picture->addChild(pointer);
+    return scene;
+}
+
 std::vector<Scene> SceneComposer::all() {
     std::vector<Scene> out;
     out.push_back(playScreen());
     out.push_back(welcomeWithLanguageMenu());
     for (const char* family : {"eorW", "eorC", "eorK2", "eorL"}) out.push_back(roundDialog(family));
     out.push_back(winner());
+    out.push_back(tutorial(false));
+    out.push_back(tutorial(true));
     return out;
 }
 

@@ -77,6 +77,13 @@ public:
     // in its nest over the play screen.
     Scene roundDialog(const std::string& family);
     Scene winner();
+    // The tutorial over the play screen: its box at rest, the pointer
+    // pressed on the first pile's target point (20 right of and 25 below the
+    // pile's corner) and the key down on the third pile showing "3". With
+    // the dealer, the tutorial's play-the-dealer box too, above the
+    // tutorial's box off phones and below it (and the pointer) on phones, as
+    // the tutorial stacks them.
+    Scene tutorial(bool withDealer);
     // Every scene above, in that order.
     std::vector<Scene> all();
 
