@@ -351,11 +351,29 @@ public:
 
     // ================= controllers (fpClientControllers.cpp) =================
     void cancelControllers() override;
-    // The prompt timers: a long idle spell, and the pig's blink or glance.
+    // ==== end controllers ====
+
+    // ================= idle prompts and background (fpClientPrompts.cpp) =================
+    // The prompt timers' ticks: a long idle spell, and the pig's blink or
+    // glance at the board (the tick's clock time in ms).
     void onLongIdle(double now);
     void onBlinkTimer(double now);
+    // The pig glances at the board: the timer's glance and a bust's.
+    void glanceAtBoard(double now);
+    // At a deal or restore: both prompts, when no dealer box is up and the
+    // application is active; the blink only when it does not run.
+    void startPromptTimers();
+    // The blink of an open dialog, when none runs and the application is active.
+    void startBlinkTimer();
+    void stopIdleTimer();
+    void stopBlinkTimer();
+    // Coming back restarts nothing; going away stops the clock, keeping its
+    // whole seconds left (-1 for none), and both prompts.
+    void goForeground() override;
     void goBackground() override;
-    // ==== end controllers ====
+    // A repeating prompt timer, ignored once the engine is gone.
+    std::unique_ptr<mTimer> promptTimer(double ms, void (fpClient::*tick)(double));
+    // ==== end idle prompts and background ====
 
     // ================= round-in-progress record (fpClientRecord.cpp) =================
     // The record of the round in play (none between rounds); with probe the
@@ -418,8 +436,6 @@ protected:
     // Cancels the three dialog controllers, disposes the dialog's buttons
     // and removes the nest.
     void removeRoundDlg();
-    // The blink timer of an open dialog, when none runs.
-    void startBlinkTimer();
     // A button over a named child of the dialog, registered under the nest;
     // none when the child is missing.
     std::shared_ptr<mButton> dialogButton(const std::string& child, std::function<void()> action);

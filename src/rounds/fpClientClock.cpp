@@ -25,8 +25,7 @@ void fpClient::beginTimer() {
     if (inDealerPhase() || timeRunning) return;
     timeRunning = true;
     clockStarted = true;
-    if (idleTimer) idleTimer->cancel();
-    idleTimer.reset();
+    stopIdleTimer();
     shell_.enableUIButtons(true);
     double now = mTimer::getCurTime();
     int shown = MAXGAMETIME;

@@ -101,8 +101,7 @@ void fpClient::doPlayDealer() {
     scoreBeforeDealerFinish = gameScore;
     snacksInBagBeforeDealerFinish = shell_.snacksInBag();
     pigWeightBeforeDealerFinish = pigWeight;
-    if (blinkTimer) blinkTimer->cancel();
-    blinkTimer.reset();
+    stopBlinkTimer();
     if (currDealerCard >= 0 && currDealerCard <= 51 && cardPiles[static_cast<size_t>(currDealerCard)] >= CARDPILE_DEALER)
         cardSprites[static_cast<size_t>(currDealerCard)]->setVisible(false);
     removeDealerDialog();

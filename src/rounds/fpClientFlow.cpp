@@ -242,16 +242,7 @@ void fpClient::startNewGame() {
         nextDealerCard();
         if (roundNumber == 0) shell_.sendBeginGameMessage();
     }
-    if (!playDealerOpen && shell_.currentlyActivated()) {
-        auto watchMe = watch();
-        idleTimer = std::make_unique<mTimer>(20000, true, [this, watchMe](double now) {
-            if (!watchMe.expired()) onLongIdle(now);
-        }, &shell_.app());
-        if (!blinkTimer)
-            blinkTimer = std::make_unique<mTimer>(6000, true, [this, watchMe](double now) {
-                if (!watchMe.expired()) onBlinkTimer(now);
-            }, &shell_.app());
-    }
+    startPromptTimers();
     shell_.app().releaseFocus();
     for (auto& b : buttons) b->enable(true);
     newGameRequired = false;

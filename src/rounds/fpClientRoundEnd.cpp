@@ -153,14 +153,6 @@ std::shared_ptr<mButton> fpClient::dialogButton(const std::string& child, std::f
     return b;
 }
 
-void fpClient::startBlinkTimer() {
-    if (blinkTimer || !shell_.currentlyActivated()) return;
-    auto watchMe = watch();
-    blinkTimer = std::make_unique<mTimer>(6000, true, [this, watchMe](double now) {
-        if (!watchMe.expired()) onBlinkTimer(now);
-    }, &shell_.app());
-}
-
 fpClient::Clip fpClient::snapshotOf(const Clip& content, rt::Point& at) {
     auto b = content->getBounds(content.get());
     int left = static_cast<int>(b.x), top = static_cast<int>(b.y);
@@ -379,8 +371,7 @@ bool fpClient::waitForAd(void (fpClient::*step)()) {
 void fpClient::roundDlgDone() {
     if (!roundDlg) return;
     if (waitForAd(&fpClient::roundDlgDone)) return;
-    if (blinkTimer) blinkTimer->cancel();
-    blinkTimer.reset();
+    stopBlinkTimer();
     startInterstitial(roundNumber + 1);
     removeRoundDlg();
 }
@@ -391,8 +382,7 @@ void fpClient::roundDlgDoneGameEnd() {
         shell_.submitScore();
     }
     if (waitForAd(&fpClient::roundDlgDoneGameEnd)) return;
-    if (blinkTimer) blinkTimer->cancel();
-    blinkTimer.reset();
+    stopBlinkTimer();
     removeRoundDlg();
     ngbTxt.clear();
     newGameRequired = true;

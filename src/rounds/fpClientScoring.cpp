@@ -71,10 +71,7 @@ int fpClient::checkPileScore(int pile, bool labelsOnly) {
 }
 
 // The pig looks at the board at a bust, and the glances count from it.
-void fpClient::onPileBust() {
-    shell_.lookAtBoard();
-    lastBoardLook = mTimer::getCurTime();
-}
+void fpClient::onPileBust() { glanceAtBoard(mTimer::getCurTime()); }
 
 bool fpClient::checkForStraight() {
     std::array<rules::PileTotal, 4> piles;

@@ -206,7 +206,7 @@ public:
     bool isPhone() override { return phone; }
     bool useDualArtwork() override { return dual; }
     std::string interClass() override { return "inter"; }
-    bool currentlyActivated() override { return true; }
+    bool currentlyActivated() override { return activated; }
     int pigColor() override { return colour; }
     int spotSet() override { return spots; }
 
@@ -228,6 +228,7 @@ public:
     bool snackInPlay = false;
     bool uiRunning = false;
     bool phone = false, dual = false;
+    bool activated = true;
     std::string language = "en";
     int fair = 0, farmPigs = 0;
     int colour = -1, spots = -1;

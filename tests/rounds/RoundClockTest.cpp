@@ -41,6 +41,19 @@ TEST(RoundClock, ResumedClock) {
     EXPECT_TRUE(timeIsUp(now, start, 70)) << "over on the next tick";
 }
 
+// The background keeps the seconds left cut after the subtraction (not the
+// seconds gone cut before it), and the last fraction or a tick past the end
+// as -1.
+TEST(RoundClock, SecondsKeptForTheBackground) {
+    const struct {
+        double goneMs;
+        int kept;
+    } cases[] = {{0, 70}, {34400, 35}, {34000, 36}, {69000, 1}, {69600, -1}, {70000, -1}, {70400, -1}, {95000, -1}};
+    const double start = 12345;
+    for (const auto& c : cases) EXPECT_EQ(secondsToResumeWith(start + c.goneMs, start, 70), c.kept) << c.goneMs;
+    EXPECT_EQ(secondsToResumeWith(start + 500, start, 80), 79) << "the touch devices' 80 s";
+}
+
 TEST(RoundClock, LowTimeCueAtMostOnceInFiveSeconds) {
     EXPECT_FALSE(lowTime(10));
     EXPECT_TRUE(lowTime(9));

@@ -5,6 +5,8 @@
 #include "ShellFixture.h"
 #include "mKit/mButton.h"
 #include "platform/core/MovieClip.h"
+#include "platform/core/Stage.h"
+#include "platform/host/HostEvents.h"
 #include "rounds/fpClient.h"
 #include "shell/players/playerGetter.h"
 
@@ -165,6 +167,46 @@ TEST_F(RoundDialogFlow, BackFromTheMenuGivesTheDialogBackAsItWas) {
         a->dispose();
         app.reset();
     }
+}
+
+// A phone put away between rounds, with the next round's dialog up: the
+// engine goes to the background (the dialog's blink stops, no menu opens,
+// the frame rate drops), and coming back restarts nothing; the next round's
+// deal starts the prompts again.
+TEST_F(RoundDialogFlow, APhoneAwayBetweenRoundsStopsThePromptsAndComingBackRestartsNothing) {
+    useProfile(rt::DeviceProfile::AndroidPhone);
+    auto a = launchAndStart();
+    fpClient* e = dealt(a);
+    ASSERT_TRUE(e);
+    rt::hostSetActive(*runtime, true);
+    openAndSettle(*e, Kind::NextRound);
+    ASSERT_TRUE(e->blinkTimer) << "the dialog's blink";
+    ASSERT_FALSE(a->roundInPlay());
+
+    rt::hostSetActive(*runtime, false);
+    EXPECT_FALSE(e->blinkTimer);
+    EXPECT_FALSE(e->idleTimer);
+    EXPECT_FALSE(a->menuScreen) << "between rounds no menu opens";
+    EXPECT_TRUE(e->showingRoundDlg());
+    EXPECT_DOUBLE_EQ(stage().frameRate(), 0.01);
+    run(60000);
+
+    rt::hostSetActive(*runtime, true);
+    EXPECT_DOUBLE_EQ(stage().frameRate(), 24);
+    run(10000);
+    EXPECT_FALSE(e->blinkTimer) << "coming back restarts nothing";
+    EXPECT_FALSE(e->timeRunning);
+
+    click(okOf(*e, Kind::NextRound));
+    run(100);
+    ASSERT_TRUE(e->interStitial);
+    e->interMouseDown();  // the next round's screen, clicked away
+    for (int t = 0; t < 20000 && !e->idleTimer; t += 100) run(100);
+    EXPECT_EQ(e->roundNumber, 1);
+    EXPECT_TRUE(e->idleTimer) << "the next round's deal prompts again";
+    EXPECT_TRUE(e->blinkTimer);
+    a->dispose();
+    app.reset();
 }
 
 // A second realInit while a dialog stands starts the new game on a clear

@@ -21,6 +21,11 @@ double resumedStart(double now, int maxSeconds, int recoveryTimeLeft) {
     return now - static_cast<double>(maxSeconds - recoveryTimeLeft) * 1000.0;
 }
 
+int secondsToResumeWith(double now, double start, int maxSeconds) {
+    const int left = static_cast<int>(static_cast<double>(maxSeconds) - (now - start) / 1000.0);
+    return left > 0 ? left : -1;
+}
+
 bool lowTime(int secondsLeft) { return secondsLeft < 10; }
 
 bool timeWarningDue(int secondsLeft, double tickTime, double lastTimeWarning) {

@@ -22,6 +22,13 @@ int secondsShown(double now, double start, int maxSeconds);
 // -1 (a resumed clock with no time left) puts it one second past the end.
 double resumedStart(double now, int maxSeconds, int recoveryTimeLeft);
 
+// The seconds a clock stopped for the background resumes with: the clock
+// less the time gone, the fraction cut off after the subtraction (35.6 left
+// keeps 35). 0 or less, which a late tick can reach past the end, is -1: a
+// resumed clock then ends at its next tick and never shows a negative
+// number.
+int secondsToResumeWith(double now, double start, int maxSeconds);
+
 // Fewer than 10 seconds shown: the low-time clip shows.
 bool lowTime(int secondsLeft);
 // The low-time cue: at low time, and more than 5000 ms after the last cue.
