@@ -21,6 +21,7 @@
 
 #include "art/ArtStrings.h"
 #include "art/BuiltEdition.h"
+#include "art/PlayGeometry.h"
 #include "platform/art/ArtMovie.h"
 #include "platform/core/Container.h"
 #include "platform/core/MovieClip.h"
@@ -55,6 +56,10 @@ using arttest::showButtonsNormal;
 using arttest::Strings;
 using arttest::textOf;
 using arttest::writeAsTheGame;
+
+bool overlaps(const rt::Rect& a, const rt::Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
 
 class BoxArt : public ::testing::Test {
 protected:
@@ -261,6 +266,68 @@ TEST_F(BoxArt, DialogsShownAsAPictureDrawOnlyInsideTheirBounds) {
     }
 }
 
+// The tutorial goes on talking while its play-the-dealer box is up, so the
+// two stand side by side at rest. Off phones the dealer's box lies above
+// the tutorial's and leaves its Next, Close and text uncovered; on phones
+// the tutorial raises its box above the dealer's, which then keeps its OK
+// uncovered. Both leave the up card and every pile's fan free.
+TEST_F(BoxArt, TheTutorialAndTheDealersBoxStandSideBySideClearOfTheCards) {
+    for (const Edition& e : kEditions) {
+        auto movie = loadBuiltEdition(e.file);
+        ASSERT_TRUE(movie);
+        for (bool phone : {false, true}) {
+            if (phone && e.dual) continue;  // the dual-screen art has no phone table
+            SCOPED_TRACE(std::string(e.file) + (phone ? " phone" : " desktop"));
+            auto root = std::make_shared<rt::Sprite>();
+            auto tutorial = movie->createClip(phone ? "tutorialPH" : "tutorial");
+            auto nest = movie->createClip(phone ? "playDealerPH" : "playDealer");
+            auto table = movie->createClip(phone ? "cardPlayPH" : "cardPlay");
+            ASSERT_TRUE(tutorial && nest && table);
+            auto node = std::dynamic_pointer_cast<rt::Container>(childAt(nest, "node_mc"));
+            ASSERT_TRUE(node);
+            auto dialog = movie->create(phone ? "playDealerDlgPH" : "playDealerDlg");
+            node->addChild(dialog);
+            tutorial->gotoAndStop("e");
+            nest->gotoAndStop("end");
+            for (const auto& c : {rt::DisplayObjectPtr(table), rt::DisplayObjectPtr(tutorial), rt::DisplayObjectPtr(nest)})
+                root->addChild(c);
+            auto at = [&](const rt::DisplayObjectPtr& from, const std::string& path) {
+                auto c = childAt(from, path);
+                EXPECT_TRUE(c) << path;
+                return c ? c->getBounds(root.get()) : rt::Rect{};
+            };
+            // A button's face, the first thing its state draws (its caption's
+            // field may reach past it).
+            auto face = [&](const rt::DisplayObjectPtr& from, const std::string& button) {
+                auto state = std::dynamic_pointer_cast<rt::Container>(childAt(from, button + ".nor"));
+                EXPECT_TRUE(state && state->numChildren() > 0) << button;
+                return state && state->numChildren() > 0 ? state->getChildAt(0)->getBounds(root.get()) : rt::Rect{};
+            };
+            // The boxes by their panels, the first thing each draws.
+            auto panel = [&](const rt::DisplayObjectPtr& from) {
+                auto* c = dynamic_cast<rt::Container*>(from.get());
+                EXPECT_TRUE(c && c->numChildren() > 0);
+                return c && c->numChildren() > 0 ? c->getChildAt(0)->getBounds(root.get()) : rt::Rect{};
+            };
+            const rt::Rect box = panel(childAt(tutorial, "tutorial_mc")), dealer = panel(dialog);
+            if (phone) {
+                EXPECT_FALSE(overlaps(box, face(dialog, "ok_mBtn"))) << "the tutorial's box covers the dealer's OK";
+            } else {
+                for (const char* button : {"next_mBtn", "closeX_mBtn"})
+                    EXPECT_FALSE(overlaps(dealer, face(tutorial, std::string("tutorial_mc.") + button)))
+                        << "the dealer's box covers the tutorial's " << button;
+                EXPECT_FALSE(overlaps(dealer, at(tutorial, "tutorial_mc.body_txt"))) << "and its text";
+            }
+            const playgeometry::Geometry g =
+                playgeometry::measure(*movie, *table, playgeometry::cardScale(e.dual, phone), phone);
+            for (const rt::Rect& r : {box, dealer}) {
+                EXPECT_FALSE(overlaps(r, g.deal)) << "over the up card";
+                for (const rt::Rect& fan : g.fans) EXPECT_FALSE(overlaps(r, fan)) << "over a pile";
+            }
+        }
+    }
+}
+
 TEST_F(BoxArt, ShotsOfEveryBoxAtItsLabels) {
     const std::string dir = shotsDir();
     if (dir.empty()) GTEST_SKIP() << "HOGPILE_ART_SHOTS not set";
@@ -327,9 +394,6 @@ bool inside(const rt::Rect& inner, const rt::Rect& outer, double slack = 0.5) {
            inner.y + inner.height <= outer.y + outer.height + slack;
 }
 
-bool overlaps(const rt::Rect& a, const rt::Rect& b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
 
 // Off phones the tutorial's play-the-dealer box opens above the tutorial
 // box while the steps go on: its dialog must leave Next and Close free.
