@@ -56,6 +56,7 @@ class hpAudio;
 class volumeSlider;
 class chatHandler;
 class wrapperHandler;
+class MSNZone;
 class CrossPromoMine;
 class AdColony;
 class SimpleConnection;
@@ -280,6 +281,9 @@ private:
     const rt::Value* presentSetting(const std::string& key);
     hpsettings::SettingsStore settingsStore_;
     bool settingsUnsaved_ = false;
+    // The page wrapper's preferences could not be read: this run writes
+    // nothing over them.
+    bool wrapperPrefsUnread_ = false;
     void endSaveHold();
     int saveHolds_ = 0;
     bool savePending_ = false;
@@ -775,9 +779,10 @@ public:
     Clip finishRound;
     bool finishRoundPlaying = false;
     void showFinishRound();
-    // The page wrapper's settings text ("" when it keeps none), and storing
-    // one (false when the wrapper did not take it).
-    virtual std::string wrapperLoadPrefs();
+    // The page wrapper's settings text ("" when it keeps none; none when the
+    // page failed to give it), and storing one (false when the wrapper did
+    // not take it). Bodies in HogpileWrapper.cpp.
+    virtual std::optional<std::string> wrapperLoadPrefs();
     virtual bool wrapperSavePrefs(const std::string& text);
     // The farm string's head: pig count and total weight; the rest (the pig
     // records) comes back, none for a malformed head.
@@ -1087,6 +1092,30 @@ public:
     void unlockHudForPig();
     std::shared_ptr<piggyHost> pigHost_;
     // ==== end the pig ====
+
+    // ==== page wrapper and web portal (HogpileWrapper.cpp) ====
+    // The wrapper's hooks declared above (createWrapperHandler,
+    // wrapperLoadPrefs, wrapperSavePrefs, wrapperSetHQFullScreen) live there
+    // too. Quit under a page wrapper: the page closes the application; false
+    // when it failed to (the caller then closes it itself).
+    virtual bool wrapperExitApp();
+    // The web portal's bridge. Nothing sets the portal mode, so nothing
+    // makes the bridge; its handlers stand ready for it.
+    bool mIsMSNZone = false;
+    std::shared_ptr<MSNZone> msnZone;
+    // What start-up runs once the portal's session starts, when it waited.
+    std::function<void()> afterPortalStart;
+    // Session start: game-end reports at most every 60 s, and start-up goes
+    // on if it waited.
+    void msnStarted();
+    // Pause and mute silence the sound, or restore it at the last volume.
+    void msnPaused(bool on);
+    void msnMuted(bool on);
+    // The portal's ad break ended: the application resumes and the
+    // end-of-ad function runs.
+    void msnContinue();
+    static constexpr double kPortalGameEndEverySeconds = 60;
+    // ==== end page wrapper and web portal ====
 
 private:
     // Step A: platform, screen and layout detection.

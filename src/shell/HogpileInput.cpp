@@ -34,7 +34,9 @@ bool Hogpile::onKeyPress(const std::string& ch, unsigned charCode, unsigned keyC
     } else if (fp) {
         fpOnKey(ch);
     }
-    if (event.ctrlKey) {
+    // Once per key-down, like the player's own keys: a held key (or a page
+    // that echoes the same key-down again) does not switch back and forth.
+    if (event.ctrlKey && !m_keyIsAutoRepeat) {
         if (isLetter(ch, 'f'))
             fullScreenKey(true);
         else if (isLetter(ch, 'y'))

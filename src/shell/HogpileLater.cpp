@@ -1,5 +1,5 @@
 // Operations that later work builds (screens, splash, server, chat pane,
-// ads, page wrapper, rounds). Each body is the least that keeps the
+// ads, rounds). Each body is the least that keeps the
 // start-up chain going; docs/shell.md lists them.
 #include "shell/Hogpile.h"
 
@@ -12,18 +12,6 @@ void Hogpile::startWelcomeScreen() { mTrace(kTraceInfo, "startWelcomeScreen: no 
 void Hogpile::aboutToExit() {
     if (auto* live = liveEngine()) live->completeDeferredGameEnd();
 }
-void Hogpile::createWrapperHandler() { mTrace(kTraceInfo, "createWrapperHandler: no page wrapper yet"); }
-std::string Hogpile::wrapperLoadPrefs() {
-    mTrace(kTraceInfo, "wrapperLoadPrefs: no page wrapper yet");
-    return {};
-}
-bool Hogpile::wrapperSavePrefs(const std::string&) {
-    mTrace(kTraceInfo, "wrapperSavePrefs: no page wrapper yet");
-    return false;
-}
-
-// ---- what lifecycle, input and ads call ----
-void Hogpile::wrapperSetHQFullScreen(bool) { mTrace(kTraceInfo, "wrapperSetHQFullScreen: no page wrapper yet"); }
 void Hogpile::cancelPlayScreenControllers() {}
 void Hogpile::cancelExtraSnackAnimations() {}
 void Hogpile::cancelPlayScreenTimers() {}

@@ -306,12 +306,12 @@ void Hogpile::onChangePlayer(mButton*) {
 void Hogpile::openPlayerLister(int mode) { openPlayerGetter(mode, nullptr); }
 
 void Hogpile::onQuit(mButton*) {
-    if (wrapperH) {
-        mTrace(kTraceInfo, "onQuit: the page wrapper is to close the application");
-        return;
-    }
+    // The round is kept first either way: the page's close ends the run too.
     saveRoundInProgress(false);
     aboutToExit();
+    // Under a page wrapper the page closes it; should the page fail, the
+    // game closes itself rather than leave Quit doing nothing.
+    if (wrapperH && wrapperExitApp()) return;
     rt::NativeApplication::instance().exit();
 }
 

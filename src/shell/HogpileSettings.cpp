@@ -45,10 +45,21 @@ void logUnreadable(const std::string& key, const rt::Value& v, std::string_view 
 
 rt::Value& Hogpile::getSettingsData() {
     if (currentSettingsObject.isObject()) return currentSettingsObject;
-    if (settingsInPageWrapper())
-        currentSettingsObject = settingsStore_.decode(rt::Value(wrapperLoadPrefs()), kWrapperSource);
-    else
+    if (settingsInPageWrapper()) {
+        const std::optional<std::string> text = wrapperLoadPrefs();
+        if (text) {
+            currentSettingsObject = settingsStore_.decode(rt::Value(*text), kWrapperSource);
+        } else {
+            // A failed read is no empty store: the run starts from the
+            // defaults, and the wrapper's copy is never written over with them.
+            wrapperPrefsUnread_ = true;
+            rt::Log::line("settings: " + std::string(kWrapperSource) +
+                          " could not be read; this run starts from the defaults and writes nothing over them");
+            currentSettingsObject = rt::Value::object();
+        }
+    } else {
         currentSettingsObject = settingsStore_.read();
+    }
     return currentSettingsObject;
 }
 
@@ -63,6 +74,12 @@ bool Hogpile::saveSettingsData(const rt::Value& settings) {
     if (settingsInPageWrapper()) {
         // The wrapper's text may be the one kept aside: it is replaced only
         // once its copy is safe in the local store.
+        if (wrapperPrefsUnread_) {
+            rt::Log::line("settings: " + std::string(kWrapperSource) +
+                          " were not read in this run; the settings are not written over them");
+            settingsUnsaved_ = true;
+            return false;
+        }
         saved = settingsStore_.keptAsideIsStored() && wrapperSavePrefs(text);
         if (!saved)
             rt::Log::line("settings: " + std::string(kWrapperSource) +

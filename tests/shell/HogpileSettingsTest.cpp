@@ -59,7 +59,7 @@ class WrappedHogpile : public Hogpile {
 public:
     static inline WrapperPrefs* prefs = nullptr;
     bool settingsInPageWrapper() const override { return true; }
-    std::string wrapperLoadPrefs() override { return prefs->text; }
+    std::optional<std::string> wrapperLoadPrefs() override { return prefs->text; }
     bool wrapperSavePrefs(const std::string& text) override {
         if (!prefs->takes) return false;
         prefs->text = text;

@@ -64,6 +64,17 @@ public:
     }
     void forceNextSplash() override { note("forceNextSplash"); }
     void wrapperSetHQFullScreen(bool hq) override { note(hq ? "setHQFullScreen(true)" : "setHQFullScreen(false)"); }
+    // The stand-in wrapper keeps the settings text as a page would.
+    std::string wrapperPrefs;
+    std::optional<std::string> wrapperLoadPrefs() override { return wrapperPrefs; }
+    bool wrapperSavePrefs(const std::string& text) override {
+        wrapperPrefs = text;
+        return true;
+    }
+    bool wrapperExitApp() override {
+        note("exitApp");
+        return true;
+    }
     bool adWrapperNeedsAd() override { return adDue; }
     void adWrapperShowAd(std::function<void()> next) override {
         note("showAd");

@@ -263,7 +263,7 @@ class WrapperSettingsHogpile : public Hogpile {
 public:
     static inline std::string prefs;
     bool settingsInPageWrapper() const override { return true; }
-    std::string wrapperLoadPrefs() override { return prefs; }
+    std::optional<std::string> wrapperLoadPrefs() override { return prefs; }
     bool wrapperSavePrefs(const std::string& text) override {
         prefs = text;
         return true;
