@@ -805,9 +805,13 @@ public:
     virtual void fpOnKey(const std::string& ch);
     virtual void fpCancelControllers(fpClientBase& engine);
     // -- the end of a game (HogpilePlay.cpp; the name entry with the player profiles) --
-    // The kept pig of the live engine appended to the farm string, the
-    // farm's count and weight raised, and the farm saved offline.
+    // The kept pig of the live engine appended to the farm string in the
+    // live pig's colour and spot set, the farm's count and weight raised,
+    // and the farm saved offline. Once per pig: the first call marks the
+    // current pig kept (a new pig clears the mark), a second is a traced
+    // no-op, so one kept pig is one record.
     void updateFarm();
+    bool currentPigKept = false;
     // The player-list dialog.
     virtual bool playerListerOpen();
     virtual void playerListerOnKey(const std::string& ch, unsigned charCode, unsigned keyCode,

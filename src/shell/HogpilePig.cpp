@@ -101,6 +101,7 @@ void Hogpile::makePig() {
 void Hogpile::changePigSize(bool newPig, bool mouthOpen, int startWeight, int colour, int spots) {
     if (!piggie) return;
     piggie->changePigSize(newPig, mouthOpen, startWeight, colour, spots);
+    if (newPig) currentPigKept = false;
     if (newPig && !tutorInProgress) {
         pigColor = piggie->pigColor;
         spotSet = piggie->spotSet;

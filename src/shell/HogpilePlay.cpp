@@ -333,13 +333,24 @@ void Hogpile::startPlay(bool withArguments, long long score, int weight, int rou
 
 // ---- the end of a game
 
-// The plain pig has no looks of its own: the record takes the default
-// colour and spot set, and the weight the engine counted.
+// The record takes the look the pig on the screen wears (the shell's copy
+// of it when the pig is gone), and the weight the engine counted.
 void Hogpile::updateFarm() {
+    if (currentPigKept) {
+        rt::Log::line("farm string: this pig is already on the farm; no second record");
+        return;
+    }
+    currentPigKept = true;
     auto* live = liveEngine();
     const int weight = live ? live->getWeight() : 0;
     std::string repair;
-    pigsString = farm::appendKeptPig(pigsString, farm::kDefaultPig.clr, farm::kDefaultPig.spotset, weight, &repair);
+    int colour = piggie ? piggie->pigColor : pigColor;
+    int spots = piggie ? piggie->spotSet : spotSet;
+    if (colour < 0 || spots < 0) {
+        colour = farm::kDefaultPig.clr;
+        spots = farm::kDefaultPig.spotset;
+    }
+    pigsString = farm::appendKeptPig(pigsString, colour, spots, weight, &repair);
     if (!repair.empty()) rt::Log::line("farm string: " + repair);
     // The count and weight the head holds: a pig over 999 lb counts 999,
     // and both stop where their fields end.

@@ -3,6 +3,8 @@
 // it back as it was, a second realInit while one stands, and a change of
 // player from the menu over the dealer's dialog.
 #include "ShellFixture.h"
+#include "farm/FarmString.h"
+#include "farm/piggy.h"
 #include "mKit/mButton.h"
 #include "platform/core/MovieClip.h"
 #include "platform/core/Stage.h"
@@ -298,6 +300,47 @@ TEST_F(RoundDialogFlow, ChangingPlayerFromTheMenuKeepsTheRoundForItsPlayer) {
     a->goMenu(a->mmBtn.get());
     EXPECT_TRUE(a->hasRecoveryString(std::string("Bo")));
     EXPECT_FALSE(a->hasRoundRecovery(true, std::string("Bo"))) << "Ted's progress point stays Ted's";
+}
+
+// One kept pig is one record, in the look it wore: the keeper dialog adds it,
+// the winner dialog and its "Keeper" (the farm) add nothing, and a second
+// call is a no-op until a new pig starts.
+TEST_F(RoundDialogFlow, OneKeptPigIsOneRecordInItsOwnLook) {
+    auto a = launchAndStart();
+    fpClient* e = dealt(a, "Ted");
+    ASSERT_TRUE(e);
+    ASSERT_TRUE(a->piggie);
+    // A look other than the default 4/1, so the record shows whose it is.
+    a->changePigSize(true, false, 0, 6, 2);
+    ASSERT_EQ(a->piggie->pigColor, 6);
+    ASSERT_EQ(a->piggie->spotSet, 2);
+    const std::string before = a->pigsString;
+    const int pigsBefore = a->pigCount;
+
+    open(*e, Kind::Keeper);
+    run(2000);
+    const std::string kept = farm::appendKeptPig(before, 6, 2, e->getWeight());
+    EXPECT_EQ(a->pigsString, kept) << "the keeper dialog adds the pig in its colour and spot set";
+    EXPECT_EQ(a->pigCount, pigsBefore + 1);
+
+    e->secondEndOfRoundDialog();
+    run(2000);
+    ASSERT_TRUE(e->isWinnerDlg());
+    auto farmButton = e->dialogButtons.find("farm_mBtn");
+    ASSERT_NE(farmButton, e->dialogButtons.end());
+    click(farmButton->second);  // "Continue": the farm with "Keeper"
+    run(2000);
+    EXPECT_EQ(a->pigsString, kept) << "the winner dialog and the farm only read";
+
+    const int said = log.count("already on the farm");
+    a->updateFarm();
+    EXPECT_EQ(a->pigsString, kept) << "a second call for the same pig is a no-op";
+    EXPECT_EQ(a->pigCount, pigsBefore + 1);
+    EXPECT_EQ(log.count("already on the farm"), said + 1) << "and says so";
+
+    a->changePigSize(true, false, 0, 1, 0);  // a new pig clears the mark
+    a->updateFarm();
+    EXPECT_EQ(a->pigsString, farm::appendKeptPig(kept, 1, 0, e->getWeight()));
 }
 
 }  // namespace
