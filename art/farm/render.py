@@ -756,22 +756,43 @@ def emitter_svg():
 
 
 def spark_pngs():
+    """The reveal's sparks: big enough that a shrinking spark still reads over lawn and roofs. A white-hot core,
+    a gold body with four rays and an orange rim, so it shows on light and dark ground alike."""
+    S, SW, SH = 112, 40, 120  # the spark's side; the streak's width and height
+    half = (S - 1) / 2
+
     def spark(x, y):
-        dx, dy = x - 15.5, y - 15.5
-        r = math.hypot(dx, dy) / 15.5
-        core = max(0.0, 1 - r * 1.6)
-        glow = max(0.0, 1 - r) ** 2
-        star = max(0.0, 1 - min(abs(dx), abs(dy)) / 2.0) * max(0.0, 1 - r)
-        a = min(1.0, core + glow * 0.7 + star * 0.8)
-        return (255, int(215 + 40 * core), int(80 + 175 * core), int(255 * a))
+        dx, dy = (x - half) / half, (y - half) / half
+        r = math.hypot(dx, dy)
+        if r >= 1:
+            return (0, 0, 0, 0)
+        ray = max(0.0, 1 - min(abs(dx), abs(dy)) * 11) * (1 - r) ** 0.6
+        diag = max(0.0, 1 - abs(abs(dx) - abs(dy)) * 7) * max(0.0, 0.55 - r) * 1.6
+        body = max(0.0, 1 - r / 0.55)
+        halo = (1 - r) ** 2 * 0.55
+        a = min(1.0, body * 1.6 + ray + diag + halo)
+        white = max(0.0, 1 - r / 0.22)
+        gold = min(1.0, body * 1.4 + ray * 0.8)
+        # white at the heart, #FFD23F in the body, #FF8A2A at the rim
+        red = 255
+        green = int(138 + (210 - 138) * gold + (255 - 210) * white)
+        blue = int(42 + (63 - 42) * gold + (255 - 63) * white)
+        return (red, min(255, green), min(255, blue), int(255 * a))
 
     def streak(x, y):
-        dx, dy = (x - 7.5) / 7.5, (y - 23.5) / 23.5
-        r = math.hypot(dx, dy * 1.0)
-        a = max(0.0, 1 - r) ** 1.5 * (1 - max(0.0, dy) * 0.7)
-        return (255, int(180 + 70 * max(0, 1 - r * 2)), 90, int(255 * min(1, a * 1.3)))
-    png("prtSpark", 32, 32, spark)
-    png("prtStreak", 16, 48, streak)
+        dx, dy = (x - (SW - 1) / 2) / ((SW - 1) / 2), (y - (SH - 1) / 2) / ((SH - 1) / 2)
+        # a comet: a round bright head at the top, a tail tapering downwards
+        head = max(0.0, 1 - math.hypot(dx, (dy + 0.62) * 2.8))
+        width = max(0.05, 0.85 * (1 - (dy + 0.62) / 1.62))
+        tail = max(0.0, 1 - abs(dx) / width) * max(0.0, 1 - max(0.0, dy + 0.62) / 1.62) if dy > -0.8 else 0.0
+        a = min(1.0, head * 2.2 + tail * 1.3)
+        white = max(0.0, 1 - math.hypot(dx, (dy + 0.62) * 2.8) / 0.45)
+        red = 255
+        green = int(150 + 60 * min(1.0, head * 2 + tail) + 45 * white)
+        blue = int(40 + 23 * min(1.0, head * 2) + 192 * white)
+        return (red, min(255, green), min(255, blue), int(255 * a))
+    png("prtSpark", S, S, spark)
+    png("prtStreak", SW, SH, streak)
 
 
 # ---------------------------------------------------------------- XML emit
@@ -941,8 +962,9 @@ LOOKUP = [0, 3, 10, 24, 19, 11, 22, 5, 26, 7, 16, 12, 25, 20, 4, 14, 17, 1, 18, 
 
 
 def pool_slots():
-    """27 spots in and round the wallow, three rows; the first pigs to come get the middle."""
-    rows = [(262, 8, 92, 0.86), (318, 9, 86, 0.95), (382, 10, 76, 1.04)]
+    """27 spots in and round the wallow, three rows; the first pigs to come get the middle. The rows are spaced so
+    that the outermost pig at the largest size (1.22 of its place) stays 17 px inside the 760 stage."""
+    rows = [(262, 8, 90, 0.86), (318, 9, 80, 0.95), (382, 10, 68, 1.04)]
     slots = []
     for y, n, step, s in rows:
         for i in range(n):

@@ -141,6 +141,35 @@ TEST_F(FarmArt, AFamilysFormsShareTheirChildren) {
     same(nests);
 }
 
+// Every pool place, at the largest size a pig's weight gives it (1.22), lies
+// wholly on the 760 x 540 stage the pool screen is made for (the phone
+// forms draw scenery beyond it, never pigs), in every form and edition.
+TEST_F(FarmArt, EveryPoolPlaceAtItsLargestLiesOnTheScreen) {
+    constexpr double kLargest = 0.8 + 0.42;
+    for (const auto& e : kFarmEditions) {
+        auto movie = loadFarm(e.file);
+        ASSERT_TRUE(movie);
+        std::vector<std::string> forms{"farm", "farmPH", "farmLOC", "farmLOCPH"};
+        if (e.dual)
+            for (const char* f : {"farmDE", "farmFR", "farmNE"}) forms.push_back(f);
+        const rt::Rect stage{0, 0, 760 * e.scale, 540 * e.scale};
+        for (const auto& form : forms) {
+            auto farm = movie->createClip(form);
+            ASSERT_TRUE(farm) << form;
+            for (int p = 1; p <= 27; ++p) {
+                auto place = at(farm, "p" + std::to_string(p));
+                ASSERT_TRUE(place) << form << ".p" << p;
+                place->setScale(kLargest);
+                const rt::Rect b = place->getBounds(farm.get());
+                EXPECT_TRUE(b.left() >= stage.left() && b.right() <= stage.right() && b.top() >= stage.top() &&
+                            b.bottom() <= stage.bottom())
+                    << e.file << ": " << form << ".p" << p << " reaches " << b.left() << ".." << b.right() << " x "
+                    << b.top() << ".." << b.bottom();
+            }
+        }
+    }
+}
+
 TEST_F(FarmArt, TheGroundCoversEveryPositionTheDragLimitsAllow) {
     for (const auto& e : kFarmEditions) {
         auto movie = loadFarm(e.file);
