@@ -7,9 +7,13 @@
 //   hogpile_store_setup language CODE
 //       the language stored as the language menu's pick stores it
 //   hogpile_store_setup farm NAME PIGS WEIGHT [ROUND]
-//       NAME becomes the player (a chosen name), with PIGS kept pigs of
-//       WEIGHT each on the farm and, with ROUND, the progress point of a game
-//       whose next round has that 0-based number
+//       NAME becomes the player (a chosen name), with PIGS (up to 400) kept
+//       pigs of WEIGHT each on the farm, in the eight colours and three spot
+//       sets in turn, a best score of 1000 (a player who has played, so the
+//       returning player screen with its farm button shows) and, with
+//       ROUND, the progress point of a game whose next round has that
+//       0-based number
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -46,7 +50,7 @@ int main(int argc, char** argv) {
         if (argc != 3) return usage(argv[0]);
     } else if (verb == "farm") {
         if (argc != 5 && argc != 6) return usage(argv[0]);
-        if (!wholeNumber(argv[3], 0, 200, pigs) || !wholeNumber(argv[4], 1, 999, weight) ||
+        if (!wholeNumber(argv[3], 0, 400, pigs) || !wholeNumber(argv[4], 1, 999, weight) ||
             (argc == 6 && !wholeNumber(argv[5], 0, 99, round)))
             return usage(argv[0]);
     } else {
@@ -71,11 +75,12 @@ int main(int argc, char** argv) {
         app->playerNameSelected(std::string(argv[2]));
         std::string farm = farm::fixupPigsString(app->pigsString);
         for (int i = 0; i < pigs; ++i)
-            farm = farm::appendKeptPig(farm, farm::kDefaultPig.clr, farm::kDefaultPig.spotset, weight);
+            farm = farm::appendKeptPig(farm, i % 8, i % 3, weight);
         app->pigsString = farm;
         app->pigCount = pigs;
         app->totWeight = pigs * weight;
-        app->saveOfflineSettings(farm);
+        app->bestScore = std::max(app->bestScore, 1000);
+        app->saveOfflineSettings();
         if (round >= 0) app->setProgressPoint(0, 20, round, 0);
     }
     const bool saved = app->settingsSaved();

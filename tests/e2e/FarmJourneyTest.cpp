@@ -1,0 +1,208 @@
+// The farm as a player sees it, through the game binary run headless over a
+// store an earlier run prepared: the pool screen and the village at several
+// farm sizes with the map dragged to its four corners, the first kept pig's
+// introduction, and a kept pig that completes the Rec Center bringing its
+// dialog and the fountain of sparks. On the computer, a phone, the dual
+// screen and in German. HOGPILE_E2E_SHOTS=FOLDER keeps the screenshots.
+#include "HeadlessRun.h"
+
+using namespace e2e;
+
+namespace {
+
+struct Edition {
+    const char* name;
+    const char* profile;
+    const char* language;
+};
+
+constexpr Edition kEditions[] = {{"desktop", "desktop", "en"},
+                                 {"phone", "android-phone", "en"},
+                                 {"dual", "dual-screen", "en"},
+                                 {"german", "desktop", "de"}};
+
+// The player screen, come after the splash pictures.
+std::string toThePlayerScreen() { return "wait 6300\nwaitfor myFarm_mBtn 10000\nwait 500\n"; }
+
+// The between-rounds screen pressed away, the deal given time to land.
+std::string throughTheCurtain() { return "wait 300\nclick 380 270\nwait 3000\n"; }
+
+// Placements by key, one pile after another, each given time to land.
+std::string place(int count) {
+    std::string s = "wait 1000\n";
+    for (int i = 0; i < count; ++i) s += "key " + std::to_string(1 + (i * 3) % 4) + "\nwait 300\n";
+    return s;
+}
+
+// The round's dialogs by edition: the phone forms, the winner dialog's
+// language form.
+bool phoneOf(const Edition& e) { return std::string(e.profile) == "android-phone"; }
+std::string dealerOf(const Edition& e) { return phoneOf(e) ? "playDealerPH" : "playDealer"; }
+std::string roundDialogOf(const Edition& e) { return phoneOf(e) ? "eorNestPH" : "eorNest"; }
+std::string winnerOf(const Edition& e) {
+    return std::string("winnerNest") + (std::string(e.language) == "en" ? "" : "LOC") + (phoneOf(e) ? "PH" : "");
+}
+
+// A resumed game's last round played to its end and missed: the pig is kept,
+// and the keeper dialog, then the winner dialog, come.
+std::string toTheWinnerDialog(const Edition& e) {
+    return "waitfor resume_mBtn 10000\npress resume_mBtn\n" + throughTheCurtain() + place(56) + "waitfor " +
+           dealerOf(e) + "/ok_mBtn 100000\nwait 1500\npress " + dealerOf(e) + "/ok_mBtn\nwaitfor " +
+           roundDialogOf(e) + "/ok_mBtn 60000\nwait 1500\npress " + roundDialogOf(e) + "/ok_mBtn\nwaitfor " +
+           winnerOf(e) + "/farm_mBtn 5000\nwait 2500\n";
+}
+
+// Five drags of the map one way: from the middle of the view by (dx, dy)
+// each, well away from the bar, so the map ends at its limit.
+std::string dragged(int dx, int dy) {
+    std::string s;
+    const int x0 = 380 - dx / 2, y0 = 260 - dy / 2;
+    for (int i = 0; i < 6; ++i)
+        s += "drag " + std::to_string(x0) + " " + std::to_string(y0) + " " + std::to_string(x0 + dx) + " " +
+             std::to_string(y0 + dy) + " 6\nwait 100\n";
+    return s + "wait 300\n";
+}
+
+class FarmJourney : public HeadlessGame, public testing::WithParamInterface<Edition> {
+protected:
+    // A fresh store whose player Al has the farm (and, with a round, a game
+    // left before it), in the edition's language.
+    void prepare(const Edition& e, int pigs, int round = -1) {
+        fs::remove_all(dir / "storage");
+        if (std::string(e.language) != "en") {
+            RunResult lang = runBinary(kStoreSetup, std::string("language ") + e.language);
+            ASSERT_EQ(lang.code, 0) << lang.err;
+        }
+        std::string args = "farm Al " + std::to_string(pigs) + " 120";
+        if (round >= 0) args += " " + std::to_string(round);
+        RunResult setup = runBinary(kStoreSetup, args);
+        ASSERT_EQ(setup.code, 0) << setup.err;
+    }
+    RunResult play(const Edition& e, const std::string& text, const std::string& name) {
+        script(text, name);
+        return run("--headless --seed 4 --profile " + std::string(e.profile) + " --script " + name, e.language);
+    }
+    // The farm never names art it lacks.
+    static void expectNothingMissing(const RunResult& r) {
+        EXPECT_EQ(r.err.find("farm: the art lacks"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out.find("farm: the art lacks"), std::string::npos) << r.out;
+    }
+    static rt::IRect whole(const rt::PixelBuffer& p) { return {0, 0, p.width(), p.height()}; }
+};
+
+}  // namespace
+
+// The pool at 0, 1, 5, 27, 100 and 400 pigs; the village at all but 0, and
+// dragged to each corner. From ten pigs on the farm opens on the village,
+// whose bar goes to the pool and back. More pigs show more places; each
+// corner shows another part of the map; the village is not the pool.
+// (The pool has 27 places: past 27 only its sign's numbers change.)
+TEST_P(FarmJourney, PoolAndVillageAtEachSizeAndTheMapDraggedToItsCorners) {
+    const Edition& e = GetParam();
+    std::shared_ptr<rt::PixelBuffer> lastPool;
+    for (int pigs : {0, 1, 5, 27, 100, 400}) {
+        SCOPED_TRACE(pigs);
+        prepare(e, pigs);
+        const std::string p = std::string(e.name) + "-" + std::to_string(pigs) + "-";
+        const bool villageFirst = pigs >= 10;
+        const std::string first = p + (villageFirst ? "village" : "pool"), second = p + (villageFirst ? "pool" : "village");
+        const std::string toggle = "press seeWhole_mBtn\nwait 2500\nmove 5 5\n";
+        std::string text = toThePlayerScreen() + "press myFarm_mBtn\nwaitfor seeWhole_mBtn 5000\nwait 2500\n" +
+                           "move 5 5\nscreenshot " + first + ".png\n";
+        std::vector<std::string> names = {first};
+        const std::pair<const char*, std::pair<int, int>> corners[] = {
+            {"top-left", {300, 200}}, {"top-right", {-300, 0}}, {"bottom-right", {0, -200}}, {"bottom-left", {300, 0}}};
+        if (pigs > 0) {
+            text += toggle + "screenshot " + second + ".png\n";
+            names.push_back(second);
+            if (villageFirst) text += toggle;
+            for (auto& [corner, step] : corners) {
+                text += dragged(step.first, step.second) + "move 5 5\nscreenshot " + p + corner + ".png\n";
+                names.push_back(p + corner);
+            }
+        }
+        RunResult r = play(e, text, p + "script.txt");
+        ASSERT_EQ(r.code, 0) << r.err;
+        expectNothingMissing(r);
+        const auto shots = pictures(names);
+        ASSERT_EQ(shots.size(), names.size());
+        const rt::PixelBuffer& pool = *shots.at(p + "pool");
+        if (lastPool && pigs <= 27) {  // the pool has 27 places
+            EXPECT_GT(differing(pool, *lastPool, whole(pool)), pool.width() * pool.height() / 200)
+                << "more pigs in the pool";
+        }
+        lastPool = shots.at(p + "pool");
+        if (pigs == 0) continue;
+        const rt::PixelBuffer& village = *shots.at(p + "village");
+        EXPECT_GT(differing(village, pool, whole(pool)), pool.width() * pool.height() / 3) << "the village";
+        std::string before = p + "village";
+        for (auto& corner : corners) {
+            const std::string now = p + corner.first;
+            EXPECT_GT(differing(*shots.at(now), *shots.at(before), whole(village)), village.width() * village.height() / 4)
+                << now << ": the map moved";
+            before = now;
+        }
+    }
+}
+
+// The first kept pig (on a new farm) brings the introduction: three steps,
+// each its own Continue, then the pool with its bar.
+TEST_P(FarmJourney, TheFirstKeptPigsIntroductionInThreeSteps) {
+    const Edition& e = GetParam();
+    prepare(e, 0, 4);
+    const std::string p = std::string(e.name) + "-intro-";
+    std::string text = "wait 6300\n" + toTheWinnerDialog(e) + "press " + winnerOf(e) + "/farm_mBtn\n" +
+                       "waitfor poolMsg_mc/continue_mBtn 5000\nwait 1500\nmove 5 5\nscreenshot " + p + "1.png\n";
+    for (int step = 2; step <= 4; ++step)
+        text += "press poolMsg_mc/continue_mBtn\nwait 1500\nmove 5 5\nscreenshot " + p + std::to_string(step) +
+                ".png\n";
+    text += "absent poolMsg_mc\n";
+    RunResult r = play(e, text, p + "script.txt");
+    ASSERT_EQ(r.code, 0) << r.err;
+    expectNothingMissing(r);
+    const auto shots = pictures({p + "1", p + "2", p + "3", p + "4"});
+    ASSERT_EQ(shots.size(), 4u);
+    for (int step = 2; step <= 4; ++step) {
+        const rt::PixelBuffer& now = *shots.at(p + std::to_string(step));
+        const rt::PixelBuffer& before = *shots.at(p + std::to_string(step - 1));
+        EXPECT_GT(differing(now, before, whole(now)), now.width() * now.height() / 200) << "step " << step;
+    }
+}
+
+// Nine pigs and a game left before its last round: the kept tenth pig
+// completes the Rec Center. The winner dialog offers Continue; it opens the
+// village without the Rec Center and its dialog "fd1"; on a computer closing
+// it raises the Rec Center in a fountain of sparks (frames 5, 20 and 60).
+TEST_P(FarmJourney, AKeptPigCompletesTheRecCenterAndTheFountainRaisesIt) {
+    const Edition& e = GetParam();
+    prepare(e, 9, 4);
+    const std::string p = std::string(e.name) + "-reveal-";
+    const bool fountain = std::string(e.profile) == "desktop";
+    std::string text = "wait 6300\n" + toTheWinnerDialog(e) + "move 5 5\nscreenshot " + p + "continue.png\n" +
+                       "press " + winnerOf(e) + "/farm_mBtn\nwaitfor action_mBtn 5000\nwait 1500\nmove 5 5\nscreenshot " +
+                       p + "fd1.png\n";
+    std::vector<std::string> names = {p + "continue", p + "fd1"};
+    if (fountain) {
+        text += "press action_mBtn\nframes 5\nscreenshot " + p + "fountain5.png\nframes 15\nscreenshot " + p +
+                "fountain20.png\nframes 40\nscreenshot " + p + "fountain60.png\n";
+        for (const char* f : {"fountain5", "fountain20", "fountain60"}) names.push_back(p + f);
+    }
+    RunResult r = play(e, text, p + "script.txt");
+    ASSERT_EQ(r.code, 0) << r.err;
+    expectNothingMissing(r);
+    const auto shots = pictures(names);
+    ASSERT_EQ(shots.size(), names.size());
+    const rt::PixelBuffer& dialog = *shots.at(p + "fd1");
+    EXPECT_GT(differing(dialog, *shots.at(p + "continue"), whole(dialog)), dialog.width() * dialog.height() / 4)
+        << "the village and its dialog over the winner dialog";
+    if (!fountain) return;
+    const rt::PixelBuffer& f5 = *shots.at(p + "fountain5");
+    const rt::PixelBuffer& f20 = *shots.at(p + "fountain20");
+    const rt::PixelBuffer& f60 = *shots.at(p + "fountain60");
+    EXPECT_GT(differing(f5, dialog, whole(f5)), f5.width() * f5.height() / 20) << "the dialog goes";
+    EXPECT_GT(differing(f20, f5, whole(f5)), 500) << "the sparks rise";
+    EXPECT_GT(differing(f60, f20, whole(f5)), 500) << "and go on rising";
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, FarmJourney, testing::ValuesIn(kEditions),
+                         [](const testing::TestParamInfo<Edition>& info) { return std::string(info.param.name); });
