@@ -172,6 +172,57 @@ TEST_F(ParticlesTest, DrawsIntoTheOffscreenBitmapAndClearsWhenTheLastDies) {
     p->dispose();
 }
 
+// Each frame shows this frame's stamps and nothing of the last: two sparks
+// far apart (erased stamp by stamp) and a close pair (erased by their box),
+// moving, scaled and faded, leave no trail; the drawn pixels are exactly
+// those of a bitmap into which the same frame alone was drawn.
+TEST_F(ParticlesTest, EachFrameShowsItsOwnStampsAndNoTrail) {
+    for (double apart : {600.0, 10.0}) {
+        SCOPED_TRACE(apart);
+        auto p = make();
+        auto spark = square(9);
+        std::vector<std::shared_ptr<ParticleParams>> mine;
+        for (int k = 0; k < 2; ++k) {
+            auto pp = at(40 + k * apart, 200);
+            pp->xVelocity = 17;
+            pp->yVelocity = -11;
+            pp->growerX = pp->growerY = 0.97;
+            pp->fade = 0.96;
+            p->addParticle(spark, pp);
+            mine.push_back(pp);
+        }
+        for (int frame = 1; frame <= 6; ++frame) {
+            runtime.stepFrames(1);
+            // A new system that draws just this frame's sparks once.
+            auto once = mSprite::make<Particles>(app.get());
+            for (auto& pp : mine) {
+                auto copy = std::make_shared<ParticleParams>(*pp);
+                // step() updates before drawing: go back one update.
+                copy->x -= copy->xVelocity;
+                copy->y -= copy->yVelocity;
+                copy->scaleX /= copy->growerX;
+                copy->scaleY /= copy->growerY;
+                copy->alpha /= copy->fade;
+                copy->frameCount -= 1;
+                once->addParticle(spark, copy);
+            }
+            once->step();
+            const auto& a = *p->offscreen();
+            const auto& b = *once->offscreen();
+            int differ = 0, drawn = 0;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x) {
+                    differ += a.getPixel32(x, y) != b.getPixel32(x, y);
+                    drawn += (a.getPixel32(x, y) >> 24) != 0;
+                }
+            EXPECT_EQ(differ, 0) << "frame " << frame;
+            EXPECT_GT(drawn, 20) << "frame " << frame;
+            once->dispose();
+        }
+        p->dispose();
+    }
+}
+
 TEST_F(ParticlesTest, CallbackEveryThirdFrameThatHadParticlesAndMayAddMore) {
     auto p = make();
     auto tmpl = square(8);

@@ -110,14 +110,18 @@ void blitAt(rt::PixelBuffer& dst, const rt::PixelBuffer& src, int tx, int ty, do
     auto* dp = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(dst.surface()));
     const int sstride = cairo_image_surface_get_stride(src.surface()) / 4;
     const int dstride = cairo_image_surface_get_stride(dst.surface()) / 4;
+    // A clear source pixel leaves the target as it is; over nothing the
+    // blend gives the stamp's own pixel.
+    const uint32_t a = static_cast<uint32_t>(a256);
     for (int y = y0; y < y1; ++y) {
         const uint32_t* srow = sp + (y - ty) * sstride + (x0 - tx);
         uint32_t* drow = dp + y * dstride + x0;
         for (int i = 0, n = x1 - x0; i < n; ++i) {
             uint32_t p = srow[i];
             if (!p) continue;
-            if (a256 < 256) p = scaleLanes(p, static_cast<uint32_t>(a256));
-            drow[i] = p + scaleLanes(drow[i], 256 - (p >> 24));
+            if (a < 256) p = scaleLanes(p, a);
+            const uint32_t d = drow[i];
+            drow[i] = d ? p + scaleLanes(d, 256 - (p >> 24)) : p;
         }
     }
 }
@@ -126,7 +130,7 @@ void blitAt(rt::PixelBuffer& dst, const rt::PixelBuffer& src, int tx, int ty, do
 
 std::shared_ptr<rt::PixelBuffer> StampCache::scaled(const std::shared_ptr<rt::PixelBuffer>& source, double sx,
                                                     double sy) {
-    const int qx = static_cast<int>(std::lround(sx * kSteps)), qy = static_cast<int>(std::lround(sy * kSteps));
+    const int qx = step(sx), qy = step(sy);
     if (qx < 1 || qy < 1 || qx > kMaxScale * kSteps || qy > kMaxScale * kSteps) return nullptr;
     auto& entry = entries_[Key{source.get(), qx, qy}];
     if (!entry.picture || entry.source.lock() != source || entry.version != source->version()) {
@@ -164,12 +168,22 @@ rt::IRect Particle::drawInto(cairo_t* cr, rt::PixelBuffer& bitmap, double offset
     if (pixels_ && (!ct || !ct->affectsColour()) && m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0) {
         // Unturned: a picture scaled once per scale step, put at the nearest
         // whole pixel; else resampled in place.
-        if (cache)
-            if (auto picture = cache->scaled(pixels_, m.a, m.d)) {
-                blitAt(bitmap, *picture, static_cast<int>(std::lround(m.tx)), static_cast<int>(std::lround(m.ty)),
+        if (cache) {
+            // The picture of the last frame while the scale stays on its
+            // step (a spark that does not grow keeps one picture all its life).
+            const int qx = StampCache::step(m.a), qy = StampCache::step(m.d);
+            if (!stamp_ || qx != stampQx_ || qy != stampQy_ || stampVersion_ != pixels_->version()) {
+                stamp_ = cache->scaled(pixels_, m.a, m.d);
+                stampQx_ = qx;
+                stampQy_ = qy;
+                stampVersion_ = pixels_->version();
+            }
+            if (stamp_) {
+                blitAt(bitmap, *stamp_, static_cast<int>(std::lround(m.tx)), static_cast<int>(std::lround(m.ty)),
                        alpha);
                 return touched;
             }
+        }
         stampScaled(bitmap, *pixels_, m.a, m.d, m.tx, m.ty, alpha);
         return touched;
     }

@@ -26,6 +26,11 @@ public:
     static constexpr int kMaxScale = 2;
     // The source scaled to the nearest step; none outside 1/32 .. 2.
     std::shared_ptr<rt::PixelBuffer> scaled(const std::shared_ptr<rt::PixelBuffer>& source, double sx, double sy);
+    // The step a scale falls on (its picture's key).
+    static int step(double scale) {
+        const double q = scale * kSteps;
+        return q > -1e6 && q < 1e6 ? static_cast<int>(q < 0 ? q - 0.5 : q + 0.5) : 0;
+    }
     void clear() { entries_.clear(); }
 
 private:
@@ -69,6 +74,9 @@ public:
     bool centreRegistered() const { return centreRegistered_; }
     double templateWidth() const { return width_; }
     double templateHeight() const { return height_; }
+    // Whether the stamp is a bitmap's pixels, which never reach past the
+    // box drawInto answers.
+    bool stampsBitmap() const { return pixels_ != nullptr; }
 
 private:
     std::shared_ptr<rt::DisplayObject> templ_;
@@ -77,4 +85,8 @@ private:
     double width_ = 0, height_ = 0;
     // Set when the template is a bitmap: drawn straight from its pixels.
     std::shared_ptr<rt::PixelBuffer> pixels_;
+    // The cache's picture this particle stamped last, and its step.
+    std::shared_ptr<rt::PixelBuffer> stamp_;
+    int stampQx_ = 0, stampQy_ = 0;
+    uint64_t stampVersion_ = 0;
 };

@@ -62,6 +62,8 @@ void Particles::clearShown() {
     offscreen_->fillRect(offscreen_->rect(), 0);
     drawn_ = {};
     drawnKnown_ = true;
+    stampRects_.clear();
+    stampArea_ = 0;
     showDrawn();
     if (smallBitmap_) smallBitmap_->fillRect(smallBitmap_->rect(), 0);
     shown_->invalidate();
@@ -79,6 +81,8 @@ void Particles::changeOffscreenBitmapRect(const rt::Rect& rect) {
     setPosition(r.x, r.y);
     drawn_ = {};
     drawnKnown_ = true;
+    stampRects_.clear();
+    stampArea_ = 0;
     if (!smallBitmapMode_) shown_->setBitmapData(offscreen_);
 }
 
@@ -103,7 +107,9 @@ void Particles::step() {
     // 2. Erase.
     bool erase = true;
     if (mLimitedErase) erase = !offscreen_->getColorBoundsRect(0xFFFFFFFF, 0, false).empty();
-    if (erase) offscreen_->fillRect(drawnKnown_ ? drawn_ : offscreen_->rect(), 0);
+    if (erase) eraseLastFrame();
+    stampRects_.clear();
+    stampArea_ = 0;
     rt::IRect drawn;
     // 3. Update, draw and test, until the first dead one.
     bool anyDead = false;
@@ -112,6 +118,10 @@ void Particles::step() {
         p.updatePosition();
         const rt::IRect r = p.drawInto(cr, *offscreen_, offscreenRect_.x, offscreenRect_.y, &stamps_);
         if (!r.empty()) {
+            stampRects_.push_back(r);
+            // A drawn object (not a bitmap) may reach past its box with a
+            // filter: its frame is erased by the bounding box.
+            stampArea_ += p.stampsBitmap() ? int64_t(r.width) * r.height : int64_t(1) << 40;
             if (drawn.empty()) {
                 drawn = r;
             } else {
@@ -145,6 +155,28 @@ void Particles::step() {
         auto callback = frameCallback_;
         callback(*this, removed);
     }
+}
+
+// Only what last frame drew is not transparent: its stamps' boxes when they
+// cover less than their bounding box (a spread-out shower), else the box.
+void Particles::eraseLastFrame() {
+    if (!drawnKnown_) {
+        offscreen_->fillRect(offscreen_->rect(), 0);
+        return;
+    }
+    if (drawn_.empty()) return;
+    if (stampArea_ >= int64_t(drawn_.width) * drawn_.height) {
+        offscreen_->fillRect(drawn_, 0);
+        return;
+    }
+    cairo_surface_t* surface = offscreen_->surface();
+    cairo_surface_flush(surface);
+    auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface));
+    const int stride = cairo_image_surface_get_stride(surface) / 4;
+    if (!data) return;
+    for (const rt::IRect& r : stampRects_)
+        for (int y = r.y; y < r.bottom(); ++y) std::fill_n(data + size_t(y) * stride + r.x, r.width, 0u);
+    offscreen_->markDirty();
 }
 
 void Particles::cutSmallBitmap() {

@@ -84,6 +84,11 @@ private:
     // redraws that much of the stage, not the whole of it).
     rt::IRect drawn_;
     bool drawnKnown_ = false;
+    // The box each stamp of last frame touched (inside the bitmap), and
+    // their summed area.
+    std::vector<rt::IRect> stampRects_;
+    int64_t stampArea_ = 0;
+    void eraseLastFrame();
     void showDrawn();
     rt::Subscription frameListener_;
 };
