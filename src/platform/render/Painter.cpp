@@ -25,6 +25,11 @@ constexpr uint64_t kStaticFrames = 3;
 // would otherwise paint layer by layer.
 constexpr int64_t kMaxStaticPixels = 512LL * 512LL;
 constexpr uint64_t kStaticFramesLarge = 24;
+// A layer calm that long may be larger than other pictures: a map dragged
+// round the screen (the farm's village, 2140 x 1960 at 760 wide, half as
+// much again in the large edition) is then one picture moved a whole pixel
+// a step, not its dozens of drawings painted again under every step.
+constexpr int64_t kMaxCalmPixels = 3072LL * 3072LL;
 
 struct Slot {
     NodeRecord rec;
@@ -273,9 +278,9 @@ bool sameLinear(const Matrix& a, const Matrix& b) {
     return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d;
 }
 
-bool pictureFits(const IRect& r) {
+bool pictureFits(const IRect& r, int64_t maxPixels = kMaxPicturePixels) {
     return !r.empty() && r.width <= kMaxPictureSide && r.height <= kMaxPictureSide &&
-           static_cast<int64_t>(r.width) * r.height <= kMaxPicturePixels;
+           static_cast<int64_t>(r.width) * r.height <= maxPixels;
 }
 
 // A kept picture usable for this placement: same inner version and linear
@@ -441,7 +446,7 @@ bool paintStatic(PaintEnv& env, const DisplayObject& obj, const Matrix& device, 
     // Worth it for containers with several children and for colour work.
     if (kids.size() < 2 && !eff.affectsColour()) return false;
     IRect full = subtreeBounds(obj, device, env.scale);
-    if (!pictureFits(full)) return false;
+    if (!pictureFits(full, kMaxCalmPixels)) return false;
     if (static_cast<int64_t>(full.width) * full.height > kMaxStaticPixels && env.frame < lastChange + kStaticFramesLarge)
         return false;
     if (!env.meter || !env.meter->fits(surfaceBytes(full))) return false;

@@ -325,6 +325,38 @@ TEST(LargeStaticPictures, ALayeredBackgroundIsPicturedOnceCalmForASecond) {
     EXPECT_TRUE(res) << res.message;
 }
 
+TEST(LargeStaticPictures, AMapLargerThanOtherPicturesIsOnePictureMovedWhenDragged) {
+    // A map of layers 2400 x 2000 (past the 2048 x 2048 other pictures keep)
+    // calm for a second is pictured once; dragged by whole pixels it is that
+    // picture moved, nothing drawn again, and the screen is exactly as drawn
+    // from scratch.
+    Scene scene{720, 520};
+    Renderer renderer;
+    auto target = PixelBuffer::create(720, 520, false, 0xFF000000);
+    auto map = std::make_shared<Sprite>();
+    const uint32_t colours[] = {0x4C9A2A, 0xC98B3C, 0x3E8E3E, 0xF2C46D};
+    map->addChild(rectShape(0, 0, 2400, 2000, colours[0]));
+    for (int i = 1; i < 4; ++i) map->addChild(rectShape(i * 300, i * 250, 700, 500, colours[i]));
+    map->setPosition(-600, -500);
+    scene.stage().addChild(map);
+    auto frame = [&] { return renderer.render(scene.stage(), *target); };
+    for (int i = 0; i < 30; ++i) frame();
+    map->setX(-601);
+    frame();
+    EXPECT_EQ(renderer.stats().cachesBuilt, 1u) << "calm for a second: pictured whole";
+    const uint64_t drawn = renderer.stats().objectsDrawn;
+    for (int k = 0; k < 20; ++k) {
+        map->setPosition(-601 + (k % 2 ? 40 : -40) + k, -500 - 3 * k);
+        frame();
+    }
+    EXPECT_EQ(renderer.stats().objectsDrawn, drawn) << "each drag step moves the picture";
+    auto fresh = takeScreenshot(scene.stage());
+    PixelCompare cmp;
+    cmp.tolerance = 0;
+    auto res = cmp.compare(*target, *fresh);
+    EXPECT_TRUE(res) << res.message;
+}
+
 TEST_F(Frames, CacheAsBitmapKeepsItsPicture) {
     auto clip = rectSprite(20, 20, 30, 30, 0x228822);
     clip->addChild(rectShape(5, 5, 10, 10, 0xFFFF00));
