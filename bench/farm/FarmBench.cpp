@@ -9,6 +9,10 @@
 //   BM_VillageLiveFrame   one display frame of it: the walks and the sparks
 //   BM_VillageDragMove    one drag move of the map (positions only), drawn
 //
+// The village is timed after it has stood a second, live, as a player sees
+// it before dragging (the renderer keeps its calm ground as one picture by
+// then; a full redraw forgets every picture).
+//
 // Goals: one particle step under 1 ms (median); a live frame and a drag
 // move each at most 30 % of a full redraw (in one run). The village uses the
 // built farm art (wallow.reel) when it is there, else the farm screens'
@@ -73,6 +77,9 @@ void BM_ParticleStep2000(benchmark::State& state) {
 }
 BENCHMARK(BM_ParticleStep2000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// Frames the village is shown, walking and sparkling, before the timing.
+constexpr int kStillFrames = 30;
+
 struct VillageScene {
     rt::Context context;
     rt::Runtime runtime{std::make_unique<rt::ManualClock>()};
@@ -106,7 +113,11 @@ struct VillageScene {
         screens->showNewFeature(4);
         // Walks start within ten seconds; run until five walk.
         for (int f = 0; f < 2000 && screens->currentWalkerCount < 5; ++f) runtime.stepFrames(1);
-        renderer.render(runtime.stage(), *target);
+        // The village stands a second, live, before anyone drags it.
+        for (int f = 0; f < kStillFrames; ++f) {
+            runtime.stepFrames(1);
+            renderer.render(runtime.stage(), *target);
+        }
         screens->birdsEyeLButtonDown(380, 270);
     }
     ~VillageScene() {
