@@ -78,14 +78,19 @@ protected:
         RunResult setup = runBinary(kStoreSetup, args);
         ASSERT_EQ(setup.code, 0) << setup.err;
     }
-    RunResult play(const Edition& e, const std::string& text, const std::string& name) {
+    // Runs the script in the edition and gives its screenshots by name; the
+    // run ends well, and the farm never names art it lacks.
+    std::map<std::string, std::shared_ptr<rt::PixelBuffer>> shotsOf(const Edition& e, const std::string& text,
+                                                                     const std::string& prefix,
+                                                                     const std::vector<std::string>& names) {
+        const std::string name = prefix + "script.txt";
         script(text, name);
-        return run("--headless --seed 4 --profile " + std::string(e.profile) + " --script " + name, e.language);
-    }
-    // The farm never names art it lacks.
-    static void expectNothingMissing(const RunResult& r) {
+        RunResult r = run("--headless --seed 4 --profile " + std::string(e.profile) + " --script " + name, e.language);
+        EXPECT_EQ(r.code, 0) << r.err;
+        if (r.code != 0) return {};
         EXPECT_EQ(r.err.find("farm: the art lacks"), std::string::npos) << r.err;
         EXPECT_EQ(r.out.find("farm: the art lacks"), std::string::npos) << r.out;
+        return pictures(names);
     }
     static rt::IRect whole(const rt::PixelBuffer& p) { return {0, 0, p.width(), p.height()}; }
 };
@@ -121,10 +126,7 @@ TEST_P(FarmJourney, PoolAndVillageAtEachSizeAndTheMapDraggedToItsCorners) {
                 names.push_back(p + corner);
             }
         }
-        RunResult r = play(e, text, p + "script.txt");
-        ASSERT_EQ(r.code, 0) << r.err;
-        expectNothingMissing(r);
-        const auto shots = pictures(names);
+        const auto shots = shotsOf(e, text, p, names);
         ASSERT_EQ(shots.size(), names.size());
         const rt::PixelBuffer& pool = *shots.at(p + "pool");
         if (lastPool && pigs <= 27) {  // the pool has 27 places
@@ -157,10 +159,7 @@ TEST_P(FarmJourney, TheFirstKeptPigsIntroductionInThreeSteps) {
         text += "press poolMsg_mc/continue_mBtn\nwait 1500\nmove 5 5\nscreenshot " + p + std::to_string(step) +
                 ".png\n";
     text += "absent poolMsg_mc\n";
-    RunResult r = play(e, text, p + "script.txt");
-    ASSERT_EQ(r.code, 0) << r.err;
-    expectNothingMissing(r);
-    const auto shots = pictures({p + "1", p + "2", p + "3", p + "4"});
+    const auto shots = shotsOf(e, text, p, {p + "1", p + "2", p + "3", p + "4"});
     ASSERT_EQ(shots.size(), 4u);
     for (int step = 2; step <= 4; ++step) {
         const rt::PixelBuffer& now = *shots.at(p + std::to_string(step));
@@ -187,10 +186,7 @@ TEST_P(FarmJourney, AKeptPigCompletesTheRecCenterAndTheFountainRaisesIt) {
                 "fountain20.png\nframes 40\nscreenshot " + p + "fountain60.png\n";
         for (const char* f : {"fountain5", "fountain20", "fountain60"}) names.push_back(p + f);
     }
-    RunResult r = play(e, text, p + "script.txt");
-    ASSERT_EQ(r.code, 0) << r.err;
-    expectNothingMissing(r);
-    const auto shots = pictures(names);
+    const auto shots = shotsOf(e, text, p, names);
     ASSERT_EQ(shots.size(), names.size());
     const rt::PixelBuffer& dialog = *shots.at(p + "fd1");
     EXPECT_GT(differing(dialog, *shots.at(p + "continue"), whole(dialog)), dialog.width() * dialog.height() / 4)
