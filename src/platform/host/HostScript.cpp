@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/core/Runtime.h"
 #include "platform/core/Stage.h"
@@ -30,6 +32,8 @@ constexpr int kMaxWaitMs = 24 * 60 * 60 * 1000;
 constexpr int kMaxFrames = 1000000;
 constexpr int kMaxDragSteps = 10000;
 constexpr int kMaxWheelDelta = 1000;
+// Real time is the machine's: a script waits for a peer minutes at most.
+constexpr int kMaxRealTimeMs = 10 * 60 * 1000;
 
 constexpr Verb kVerbs[] = {
     {"wait", Op::Wait, 1},          {"frames", Op::Frames, 1},   {"move", Op::Move, 2},
@@ -41,6 +45,7 @@ constexpr Verb kVerbs[] = {
     {"rotate", Op::Rotate, 0},      {"activate", Op::Activate, 0},
     {"deactivate", Op::Deactivate, 0}, {"close", Op::Close, 0},
     {"press", Op::Press, 0},        {"waitfor", Op::WaitFor, 0}, {"absent", Op::Absent, 0},
+    {"realtime", Op::RealTime, 0},
 };
 
 // The one rule for white space in a line: blankness, the verb's start and
@@ -131,6 +136,15 @@ std::string parseLine(const std::string& line, const std::vector<std::string>& w
                 return "waitfor wants whole milliseconds from 0 to " + std::to_string(kMaxWaitMs);
             cmd.text = w[1];
             cmd.numbers.push_back(ms);
+            return "";
+        }
+        case Op::RealTime: {
+            double ms = 0;
+            if (w.size() != 2 && w.size() != 3) return "realtime needs a time in milliseconds and maybe an object path";
+            if (!number(w[1], ms) || ms < 0 || ms > kMaxRealTimeMs || ms != std::floor(ms))
+                return "realtime wants whole milliseconds from 0 to " + std::to_string(kMaxRealTimeMs);
+            cmd.numbers.push_back(ms);
+            if (w.size() == 3) cmd.text = w[2];
             return "";
         }
         case Op::Rotate: {
@@ -359,6 +373,23 @@ bool HostScript::run(HeadlessHost& host, std::string* error) const {
                     return false;
                 }
                 break;
+            case Op::RealTime: {
+                // The game clock stands: only the sockets' real time passes,
+                // and what they deliver runs as the loop would run it.
+                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::llround(n[0]));
+                auto seen = [&] { return !c.text.empty() && middleOfNamed(host, c.text); };
+                while (!seen() && std::chrono::steady_clock::now() < until) {
+                    host.runtime().runOnce();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                if (!c.text.empty() && !seen()) {
+                    if (error)
+                        *error = name_ + ":" + std::to_string(c.line) + ": nothing named " + c.text + " showed within " +
+                                 std::to_string(std::llround(n[0])) + " ms of real time";
+                    return false;
+                }
+                break;
+            }
             case Op::WaitFor: {
                 const int64_t limit = static_cast<int64_t>(n[0]);
                 int64_t waited = 0;

@@ -31,11 +31,15 @@
 //   waitfor PATH MS          advance the clock in 50 ms steps until an object
 //                            on PATH shows, at most MS; still none is an error
 //   absent PATH              an error when an object on PATH shows
+//   realtime MS [PATH]       let MS milliseconds of real time pass for the
+//                            sockets (I/O polled, posted work run) while the
+//                            game clock stands; with PATH it ends once an
+//                            object on PATH shows, and none by then is an error
 //
 // The run also ends, successfully, once the game has asked to exit (its own
 // Quit), as the program would.
 //
-// Counts have ceilings (a wait of a day, 1000000 frames, 10000 drag steps,
+// Counts have ceilings (a wait of a day, a real-time wait of ten minutes, 1000000 frames, 10000 drag steps,
 // wheel deltas of 1000 either way); a line past them is a parse error.
 #include <optional>
 #include <string>
@@ -48,7 +52,7 @@ class HeadlessHost;
 struct ScriptCommand {
     enum class Op {
         Wait, Frames, Move, Down, Up, Click, Drag, Wheel, Leave, Key, KeyDown, KeyUp, Type, Tap,
-        Screenshot, Resize, FullScreen, Rotate, Activate, Deactivate, Close, Press, WaitFor, Absent
+        Screenshot, Resize, FullScreen, Rotate, Activate, Deactivate, Close, Press, WaitFor, Absent, RealTime
     };
     Op op = Op::Wait;
     int line = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -13,6 +14,8 @@
 #include "platform/services/NativeApplication.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/HostScript.h"
+#include "platform/services/Socket.h"
+#include "../services/Loopback.h"
 
 using namespace rt;
 namespace fs = std::filesystem;
@@ -48,12 +51,18 @@ TEST(HostScript, ParsesEveryCommand) {
         "press dialog/ok_mBtn\n"
         "waitfor ok_mBtn 2000\n"
         "press namemBtn 2\n"
-        "absent gotaName\n",
+        "absent gotaName\n"
+        "realtime 1500\n"
+        "realtime 2000 sysMsg/ok_mBtn\n",
         &error);
     ASSERT_TRUE(s) << error;
     using Op = ScriptCommand::Op;
     const auto& c = s->commands();
-    ASSERT_EQ(c.size(), 27u);
+    ASSERT_EQ(c.size(), 29u);
+    EXPECT_EQ(c[27].op, Op::RealTime);
+    EXPECT_EQ(c[27].numbers, (std::vector<double>{1500}));
+    EXPECT_EQ(c[27].text, "");
+    EXPECT_EQ(c[28].text, "sysMsg/ok_mBtn");
     EXPECT_EQ(c[23].op, Op::Press);
     EXPECT_EQ(c[23].text, "dialog/ok_mBtn");
     EXPECT_EQ(c[24].op, Op::WaitFor);
@@ -119,6 +128,10 @@ TEST(HostScript, BadLinesAreNamed) {
         {"waitfor ok_mBtn", "t.txt:1: waitfor needs an object path and a time"},
         {"waitfor ok_mBtn soon", "t.txt:1: waitfor wants whole milliseconds"},
         {"waitfor ok_mBtn 1e300", "t.txt:1: waitfor wants whole milliseconds"},
+        {"realtime", "t.txt:1: realtime needs a time in milliseconds"},
+        {"realtime soon", "t.txt:1: realtime wants whole milliseconds"},
+        {"realtime 600001", "t.txt:1: realtime wants whole milliseconds from 0 to 600000"},
+        {"realtime 10 a b", "t.txt:1: realtime needs a time in milliseconds"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -285,6 +298,36 @@ TEST_F(HostScriptRun, WaitForAdvancesTheClockUntilTheObjectShows) {
     std::string error;
     EXPECT_FALSE(run("waitfor never_mc 300\n", &error));
     EXPECT_EQ(error, "run.txt:1: nothing named never_mc showed within 300 ms");
+}
+
+TEST_F(HostScriptRun, RealTimeLetsTheSocketsWorkWhileTheGameClockStands) {
+    int port = 0;
+    const int listener = svctest::listenLoopback(port);
+    auto up = box(rt.stage(), "up_mc", 0, 0);
+    up->setVisible(false);
+    Socket socket;
+    auto onConnect = socket.listen(ev::CONNECT, [&](Event&) { up->setVisible(true); });
+    socket.connect("127.0.0.1", port);
+    bool timerFired = false;
+    IntervalTimer game(10, 1);
+    game.onTick = [&] { timerFired = true; };
+    game.start();
+    const int64_t t0 = rt.now();
+    const uint64_t f0 = rt.frameCount();
+    ASSERT_TRUE(run("realtime 5000 up_mc\n"));
+    EXPECT_TRUE(socket.connected());
+    EXPECT_EQ(rt.now(), t0) << "the game clock stands";
+    EXPECT_FALSE(timerFired);
+    EXPECT_LE(rt.frameCount() - f0, 1u);
+    // Without a path all of the time passes; a path that never shows is an error.
+    const auto real0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(run("realtime 40\n"));
+    EXPECT_GE(std::chrono::steady_clock::now() - real0, std::chrono::milliseconds(40));
+    std::string error;
+    EXPECT_FALSE(run("realtime 30 never_mc\n", &error));
+    EXPECT_EQ(error, "run.txt:1: nothing named never_mc showed within 30 ms of real time");
+    EXPECT_EQ(rt.now(), t0);
+    ::close(listener);
 }
 
 TEST_F(HostScriptRun, TheRunEndsOnceTheGameAsksToExit) {
