@@ -102,6 +102,7 @@ TEST_F(ServerTest, LoginIsAnsweredWithInfoReadyGroupAndTable) {
 }
 
 TEST_F(ServerTest, AGameIsStoredAndTheListsComeBackAcrossALogin) {
+    server.addOlderScore("Ada", 9000);
     {
         Player p("Tester", server.port());
         ASSERT_TRUE(pumpUntil(runtime, [&] { return p.has("MSG_GLINTGAMES_TABLEINFO"); }));
@@ -117,7 +118,17 @@ TEST_F(ServerTest, AGameIsStoredAndTheListsComeBackAcrossALogin) {
         p.send("MSG_GLINTGAMES_GETHIGHSCORES", {{"timePeriod", "0"}});
         ASSERT_TRUE(pumpUntil(runtime, [&] { return p.has("MSG_GLINTGAMES_HIGHSCORELISTS"); }));
         EXPECT_EQ(p.last("MSG_GLINTGAMES_HIGHSCORELISTS")->retrieveStringProperty("flags"), "15");
-        EXPECT_TRUE(p.last("MSG_GLINTGAMES_HIGHSCORELISTS")->get("alltime")->list());
+        // The older best leads every list but the daily one, which holds
+        // only the games played here.
+        const auto lists = p.last("MSG_GLINTGAMES_HIGHSCORELISTS");
+        auto names = [&](const char* period) {
+            std::vector<std::string> out;
+            for (const NetValue& r : *lists->get(period)->list()) out.push_back(*r.message()->retrieveStringProperty("name"));
+            return out;
+        };
+        EXPECT_EQ(names("alltime"), (std::vector<std::string>{"Ada", "Tester"}));
+        EXPECT_EQ(names("weekly"), (std::vector<std::string>{"Ada", "Tester"}));
+        EXPECT_EQ(names("daily"), (std::vector<std::string>{"Tester"}));
     }
     ASSERT_TRUE(pumpUntil(runtime, [&] { return server.loggedIn() == 0; }));
     const auto u = server.user("Tester");
@@ -182,6 +193,59 @@ TEST_F(ServerTest, ClosingAtAChosenMessageAndSendingGarbage) {
     ASSERT_TRUE(pumpUntil(runtime, [&] { return q.has("MSG_GLINTGAMES_TABLEINFO"); }));
     q.send("MSG_HOGPILE_BEGINGAME");
     ASSERT_TRUE(pumpUntil(runtime, [&] { return q.has("disconnected"); }));
+}
+
+TEST_F(ServerTest, ScriptedActionsRunOnceAfterTheNthMessageOfAKind) {
+    using A = testserver::TestServer::Action;
+    server.after("MSG_HOGPILE_BEGINGAME", 1, {A::Kind::SystemChat, "hi"});
+    server.after("MSG_HOGPILE_BEGINGAME", 2, {A::Kind::Error, "Going down"});
+    server.after("MSG_HOGPILE_BEGINGAME", 2, {A::Kind::Close, ""});
+    Player p("Tester", server.port());
+    ASSERT_TRUE(pumpUntil(runtime, [&] { return p.has("MSG_GLINTGAMES_TABLEINFO"); }));
+    p.send("MSG_HOGPILE_BEGINGAME");
+    ASSERT_TRUE(pumpUntil(runtime, [&] { return p.has("MSG_STD_CHAT"); }));
+    EXPECT_EQ(p.last("MSG_STD_CHAT")->retrieveStringProperty("type"), "3");
+    EXPECT_EQ(p.last("MSG_STD_CHAT")->retrieveStringProperty("chat"), "hi");
+    EXPECT_FALSE(p.has("MSG_STD_ERROR_2")) << "the second begin game's actions wait";
+    p.send("MSG_HOGPILE_BEGINGAME");
+    ASSERT_TRUE(pumpUntil(runtime, [&] { return p.has("disconnected"); }));
+    // The answer and the error went out before the close, in order.
+    const auto k = p.kinds();
+    const std::vector<std::string> tail(k.end() - 3, k.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"MSG_GLINTGAMES_BEGINGAME", "MSG_STD_ERROR_2", "disconnected"}));
+    EXPECT_EQ(p.last("MSG_STD_ERROR_2")->retrieveStringProperty("text"), "Going down");
+
+    // The words the program reads.
+    EXPECT_EQ(testserver::TestServer::parseAction("chat3:hi there")->text, "hi there");
+    EXPECT_EQ(testserver::TestServer::parseAction("huge")->kind, A::Kind::HugeLength);
+    EXPECT_EQ(testserver::TestServer::parseAction("error:")->kind, A::Kind::Error);
+    EXPECT_EQ(testserver::TestServer::parseAction("hold:250")->text, "250");
+    EXPECT_FALSE(testserver::TestServer::parseAction("hold:soon"));
+    EXPECT_FALSE(testserver::TestServer::parseAction("explode"));
+}
+
+TEST(ServerChecks, AnEmptyAvatarInTheLoginIsAViolationAndAGivenOneIsKept) {
+    rt::Runtime runtime{std::make_unique<rt::ManualClock>()};
+    testserver::TestServer server;
+    server.start();
+    for (const std::string avatar : {"http://pics/p.png", ""}) {
+        bool answered = false;
+        std::unique_ptr<SimpleConnection> conn;
+        conn = std::make_unique<SimpleConnection>("127.0.0.1", server.port(), [&](const std::shared_ptr<netMsg>& m) {
+            if (m->retrieveStringProperty("XXnmXXeventXX") == "connected") {
+                netMsg login = loginFor("Pic");
+                login.addStringProperty("avatar", avatar);
+                conn->sendMessage(login);
+            }
+            if (m->retrieveStringProperty("messageType") == "MSG_GLINTGAMES_YOURINFO") answered = true;
+        });
+        conn->connect("hogpile");
+        ASSERT_TRUE(pumpUntil(runtime, [&] { return answered; }));
+    }
+    server.stop();
+    EXPECT_EQ(server.user("Pic")->avatar, "http://pics/p.png");
+    ASSERT_EQ(server.violations().size(), 1u);
+    EXPECT_NE(server.violations()[0].find("empty \"avatar\""), std::string::npos) << server.violations()[0];
 }
 
 TEST(ServerChecks, AClientThatSkipsTheProxyCommandIsAViolation) {

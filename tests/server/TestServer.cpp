@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <stdexcept>
@@ -197,6 +198,59 @@ void TestServer::handleFrame(Client& c, std::string_view payload) {
         handleMessage(c, m);
     }
     if (std::find(closeAt_.begin(), closeAt_.end(), kind) != closeAt_.end()) c.closing = true;
+    const int count = ++kindCounts_[kind];
+    for (const Trigger& t : triggers_)
+        if (t.kind == kind && t.nth == count) runAction(c, t.action);
+}
+
+void TestServer::runAction(Client& c, const Action& a) {
+    static const char* const kNames[] = {"close", "chat3", "error", "huge", "garbage", "empty", "hold"};
+    note("client " + std::to_string(c.id) + ": script: " + kNames[static_cast<int>(a.kind)] +
+         (a.text.empty() ? "" : " " + a.text));
+    switch (a.kind) {
+        case Action::Kind::Close: c.closing = true; break;
+        case Action::Kind::SystemChat: {
+            auto line = message("MSG_STD_CHAT");
+            line->addStringProperty("name", "SYSTEM");
+            line->addStringProperty("chat", a.text);
+            line->addStringProperty("type", "3");
+            queueMsg(c, *line);
+            break;
+        }
+        case Action::Kind::Error: {
+            auto error = message("MSG_STD_ERROR_2");
+            error->addStringProperty("text", a.text);
+            queueMsg(c, *error);
+            break;
+        }
+        case Action::Kind::HugeLength: queue(c, std::string(net::kFrameTag) + std::string("\x80\0\0\0", 4)); break;
+        case Action::Kind::Garbage: queue(c, "garbage!"); break;
+        case Action::Kind::EmptyFrame: queue(c, std::string(net::kFrameTag) + std::string(4, '\0')); break;
+        case Action::Kind::Hold: {
+            const auto until = Clock::now() + std::chrono::milliseconds(std::atoi(a.text.c_str()));
+            for (auto& p : c.out) p.due = std::max(p.due, until);
+            break;
+        }
+    }
+}
+
+std::optional<TestServer::Action> TestServer::parseAction(const std::string& word) {
+    using K = Action::Kind;
+    auto withText = [&](const std::string& prefix, K kind) -> std::optional<Action> {
+        if (word.rfind(prefix, 0) != 0) return std::nullopt;
+        return Action{kind, word.substr(prefix.size())};
+    };
+    if (word == "close") return Action{K::Close, ""};
+    if (word == "huge") return Action{K::HugeLength, ""};
+    if (word == "garbage") return Action{K::Garbage, ""};
+    if (word == "empty") return Action{K::EmptyFrame, ""};
+    if (auto a = withText("chat3:", K::SystemChat)) return a;
+    if (auto a = withText("hold:", K::Hold)) {
+        const bool digits = !a->text.empty() && a->text.size() < 7 &&
+                            std::all_of(a->text.begin(), a->text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+        return digits ? a : std::nullopt;
+    }
+    return withText("error:", K::Error);
 }
 
 void TestServer::login(Client& c, const netMsg& m) {
@@ -204,13 +258,18 @@ void TestServer::login(Client& c, const netMsg& m) {
                               "privateGroup", "groupName", "reservation", "requestSeat", "portalToken"})
         if (!m.has(field)) violation(c, std::string("the login has no \"") + field + "\"");
     if (m.retrieveStringProperty("gameName") != "hogpile") violation(c, "the login names another game");
+    // "avatar" is the one optional field: sent only with a picture to give.
+    if (auto avatar = m.retrieveStringProperty("avatar"); avatar && avatar->empty())
+        violation(c, "the login sends an empty \"avatar\"");
     c.name = m.retrieveStringProperty("name").value_or("");
     c.stage = Client::Stage::LoggedIn;
     UserRecord& u = users_[c.name];
-    if (auto avatar = m.retrieveStringProperty("avatar")) u.avatar = *avatar;
+    if (auto avatar = m.retrieveStringProperty("avatar"); avatar && !avatar->empty()) u.avatar = *avatar;
 
     auto info = message("MSG_GLINTGAMES_YOURINFO");
     if (!u.farm.empty()) info->addStringProperty("dataStr", u.farm);
+    note("client " + std::to_string(c.id) + ": player info for " + c.name + " with a farm of " +
+         std::to_string(u.farm.size()) + " characters");
     info->addStringProperty("sound", u.sound ? "1" : "0");
     info->addStringProperty("chatlevel", std::to_string(u.chatLevel));
     info->addStringProperty("wins", std::to_string(u.wins));
@@ -245,23 +304,33 @@ void TestServer::login(Client& c, const netMsg& m) {
 }
 
 std::shared_ptr<netMsg> TestServer::leaderList(const std::string& kind) const {
+    // The daily list: the games played here; the others add older bests.
+    auto records = [&](bool daily) {
+        std::vector<std::pair<int, std::string>> best;
+        for (const auto& [name, u] : users_) {
+            const bool played = !u.scores.empty();
+            if (!played && (daily || !u.hasOlder)) continue;
+            int top = played ? *std::max_element(u.scores.begin(), u.scores.end()) : u.olderBest;
+            if (!daily && u.hasOlder) top = std::max(top, u.olderBest);
+            best.emplace_back(top, name);
+        }
+        std::stable_sort(best.begin(), best.end(), [](auto& a, auto& b) { return a.first > b.first; });
+        NetValue::List list;
+        for (const auto& [score, name] : best) {
+            auto r = std::make_shared<netMsg>();
+            r->addStringProperty("name", name);
+            r->addStringProperty("score", std::to_string(score));
+            list.emplace_back(r);
+        }
+        return NetValue(std::move(list));
+    };
     auto list = message(kind);
-    std::vector<std::pair<int, std::string>> best;
-    for (const auto& [name, u] : users_)
-        if (!u.scores.empty()) best.emplace_back(u.best, name);
-    std::sort(best.begin(), best.end(), [](auto& a, auto& b) { return a.first > b.first; });
-    NetValue::List records;
-    for (const auto& [score, name] : best) {
-        auto r = std::make_shared<netMsg>();
-        r->addStringProperty("name", name);
-        r->addStringProperty("score", std::to_string(score));
-        records.emplace_back(r);
-    }
     if (kind == "MSG_GLINTGAMES_HIGHSCORELISTS") {
-        for (const char* period : {"daily", "yesterday", "weekly", "monthly", "alltime"}) list->set(period, NetValue(records));
+        list->set("daily", records(true));
+        for (const char* period : {"yesterday", "weekly", "monthly", "alltime"}) list->set(period, records(false));
         list->addStringProperty("flags", "15");
     } else {
-        list->set("highscores", NetValue(std::move(records)));
+        list->set("highscores", records(true));
     }
     return list;
 }
@@ -358,6 +427,10 @@ void TestServer::closeAt(const std::string& kind) {
     std::lock_guard<std::mutex> lock(mutex_);
     closeAt_.push_back(kind);
 }
+void TestServer::after(const std::string& kind, int nth, Action action) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    triggers_.push_back({kind, nth, std::move(action)});
+}
 void TestServer::setReplyDelay(std::chrono::milliseconds delay) {
     std::lock_guard<std::mutex> lock(mutex_);
     replyDelay_ = delay;
@@ -372,18 +445,25 @@ void TestServer::sendRawToAll(const std::string& bytes) {
     for (auto& c : clients_)
         if (c->stage == Client::Stage::LoggedIn) queue(*c, bytes);
 }
+void TestServer::addOlderScore(const std::string& name, int score) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    UserRecord& u = users_[name];
+    u.olderBest = u.hasOlder ? std::max(u.olderBest, score) : score;
+    u.hasOlder = true;
+}
 void TestServer::closeAll() {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto& c : clients_) c->closing = true;
 }
 void TestServer::ping() {
     std::lock_guard<std::mutex> lock(mutex_);
-    const int id = nextPing_++;
-    auto p = message("MSG_STD_PING");
-    p->addStringProperty("pingId", std::to_string(id));
-    pings_[id] = Clock::now();
+    // A number of its own for each client: every echo is matched once.
     for (auto& c : clients_) {
         if (c->stage != Client::Stage::LoggedIn) continue;
+        const int id = nextPing_++;
+        auto p = message("MSG_STD_PING");
+        p->addStringProperty("pingId", std::to_string(id));
+        pings_[id] = Clock::now();
         queueMsg(*c, *p);
         flush(*c);
     }

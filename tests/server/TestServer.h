@@ -30,7 +30,9 @@ struct UserRecord {
     bool sound = true;
     int chatLevel = 1;
     std::string avatar;
-    std::vector<int> scores;
+    std::vector<int> scores;  // the games played against this server
+    int olderBest = 0;        // a best of older games (seeded), in every list but the daily one
+    bool hasOlder = false;
 };
 
 struct Received {
@@ -57,6 +59,24 @@ public:
     // Closes a client's connection as soon as a message of this kind
     // arrives from it (after it is recorded).
     void closeAt(const std::string& kind);
+    // What the server does once, after it answers the nth message of a kind
+    // (counted over its life, every client): the message's sender gets it.
+    struct Action {
+        enum class Kind {
+            Close,       // the connection closes (what was queued goes first)
+            SystemChat,  // a chat line of type 3 with the text
+            Error,       // MSG_STD_ERROR_2 with the text
+            HugeLength,  // a frame header announcing 2 GiB
+            Garbage,     // eight bytes that are no frame header
+            EmptyFrame,  // a frame of length 0
+            Hold,        // what is queued for it waits the text's milliseconds more
+        } kind = Kind::Close;
+        std::string text;
+    };
+    void after(const std::string& kind, int nth, Action action);
+    // Reads "close", "chat3:TEXT", "error:TEXT", "huge", "garbage",
+    // "empty" or "hold:MS"; none for anything else.
+    static std::optional<Action> parseAction(const std::string& word);
     // Holds every answer this long before it goes out.
     void setReplyDelay(std::chrono::milliseconds delay);
     // Writes every frame one byte per send.
@@ -65,6 +85,9 @@ public:
     void sendToAll(const netMsg& msg);
     void sendRawToAll(const std::string& bytes);
     void closeAll();
+    // A player's best of older games: in the lists of the week, month and
+    // all time, not in the daily list (which holds the games played here).
+    void addOlderScore(const std::string& name, int score);
     // Sends a ping with a number; the echo's round trip is kept.
     void ping();
     std::vector<double> pingMillis() const;
@@ -114,6 +137,14 @@ private:
     std::vector<std::string> log_;
     std::function<void(const std::string&)> logSink_;
     std::vector<std::string> closeAt_;
+    struct Trigger {
+        std::string kind;
+        int nth;
+        Action action;
+    };
+    std::vector<Trigger> triggers_;
+    std::map<std::string, int> kindCounts_;
+    void runAction(Client& c, const Action& a);
     std::chrono::milliseconds replyDelay_{0};
     bool oneByte_ = false;
     std::map<int, std::chrono::steady_clock::time_point> pings_;
