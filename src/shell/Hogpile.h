@@ -755,8 +755,18 @@ public:
     std::unique_ptr<farmScreens> farm_;
     // ==== end the farm screens ====
 
+    // ==== the online welcome screen (HogpileWelcome.cpp) ====
+    // Builds and shows it ("welcomeScreen", else "welcomeScreenLOC"),
+    // disabled while the login is under way; a welcome or player screen
+    // already up stays as it is (only the splash picture goes).
+    void startWelcomeScreen(bool disabled = true);
+    // Enables it after the login: Play, How to play, the farm (a named
+    // player, or the farm art in), the sound switch; empties "server_txt".
+    void fixWelcomeScreenButtons();
+    std::string welcomeScreenSymbol() const;
+    // ==== end the online welcome screen ====
+
     // ==== declared for later issues (HogpileLater.cpp, listed in docs/shell.md) ====
-    void startWelcomeScreen();
     void connectToServer();
     void aboutToExit();
     void createChatHandler();
@@ -861,10 +871,29 @@ public:
     // set, and no dialog opens).
     virtual void onLeaders(mButton* button);
     bool wantLeaders = false;
+    // The game server's lists, none until received (or when an answer
+    // lacked one): savedLeaders the daily list or a single list's; the
+    // millisecond clock of their arrival; the flags of the first tab (bit i
+    // the list of tab i). Only the daily list ages out, after 15 minutes.
+    std::optional<std::vector<players::LeaderEntry>> savedLeaders, savedYesterday, savedWeekly, savedMonthly,
+        savedAllTime;
+    double savedLeadersFetchTime = 0;
+    int whichList = 0;
+    static constexpr double kDailyListLifeMs = 15 * 60 * 1000;
     // Builds the leaderboard from what is at hand and shows its first list.
     void showLeaderBoard();
     // Fills the open leaderboard from one list and pushes that list's tab.
     void showLeaderTab(const std::vector<players::LeaderEntry>& list, int tab);
+    // The server's list of a tab index, shown under it.
+    void showLeaderTab(int tab);
+    void tabAllTime(mButton* button);
+    void tabMonthly(mButton* button);
+    void tabWeekly(mButton* button);
+    void tabToday(mButton* button);
+    // The answers: a set of lists (opens the board only when asked for), a
+    // single list (always opens it) or the made-the-list notice.
+    void onHighScoreLists(const netMsg& lists);
+    void onHighScoreList(const netMsg& list, bool madeTheList);
     // The Back button of both dialogs: the dialog's buttons, the dialog and
     // the tab slots go.
     void closeInfo(mButton* button = nullptr);
@@ -882,6 +911,10 @@ private:
     // Wraps the first of the named children that the dialog has as its Back
     // button (closeInfo), captioned by the key, registered under it.
     void makeInfoBackButton(const std::vector<std::string>& names, const std::string& key);
+    // The online board's tabs (one per received list) and its first list.
+    void showServerLists(const Clip& dialog);
+    bool singleListFirst = false;
+    const std::optional<std::vector<players::LeaderEntry>>& serverList(int tab) const;
 
 public:
     // ==== end stats and leaderboards ====
@@ -901,6 +934,9 @@ public:
     // stored (offline, with the saved round cleared in the same save) or
     // goes to the server with the farm.
     void setProgressPoint(long long score, int weight, int nextRound, int bag);
+    // The pig's looks from a record the server sent: a colour outside 0-7
+    // or a spot set outside 0-2 is drawn afresh (-1), with a trace.
+    void takeRecordLooks(int colour, int spots);
     void clearRoundInProgress();
     // Whether the player (the current one by default) has a saved round, or
     // a progress point (settingsOnly: in the settings; else also at the end

@@ -5,8 +5,6 @@
 
 #include "rounds/fpClient.h"
 
-void Hogpile::startWelcomeScreen() { mTrace(kTraceInfo, "startWelcomeScreen: no welcome screen yet"); }
-
 
 // A game end that waits for the name entry is done before the program goes.
 void Hogpile::aboutToExit() {

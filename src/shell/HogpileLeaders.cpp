@@ -1,16 +1,19 @@
-// The leaderboard: offline the device's top list, drawn from the
-// display-free page of a list (players/LeaderPage.h) into the main art's
-// dialog. The server's lists and their tabs come with the server session;
-// the dialog is built so that they slot in (the tab slots, showLeaderTab's
-// tab index, a page without ribbons).
+// The leaderboard: offline the device's top list, online the game server's
+// lists behind tabs, each drawn from the display-free page of a list
+// (players/LeaderPage.h) into the main art's dialog. The server's lists
+// arrive with the server session (onHighScoreLists, onHighScoreList) and
+// are kept for the run; only the daily list ages out.
 #include <array>
+#include <utility>
 
 #include "mKit/mButton.h"
 #include "platform/core/Log.h"
 #include "platform/services/HostBridges.h"
+#include "rounds/fpClientBase.h"
 #include "shell/ArtChildren.h"
 #include "shell/Hogpile.h"
 #include "shell/players/LeaderPage.h"
+#include "shell/players/ServerLists.h"
 #include "shell/widgets/FittedName.h"
 
 using shellart::textOf;
@@ -44,10 +47,22 @@ void Hogpile::onLeaders(mButton*) {
         showLeaderBoard();
         return;
     }
-    // The server's lists arrive with the server session, whose answer opens
-    // the dialog; until then the request waits and nothing opens.
+    // Only the daily list ages out; the others live for the run.
+    if (savedLeaders && mTimer::getCurTime() - savedLeadersFetchTime > kDailyListLifeMs) {
+        mTrace(kTraceInfo, "onLeaders: the daily list is older than 15 minutes; it is asked for again");
+        savedLeaders.reset();
+    }
+    if (savedLeaders) {
+        showLeaderBoard();
+        return;
+    }
+    // The answer (the lists) opens the dialog; without one nothing opens and
+    // the request stays.
     wantLeaders = true;
-    mTrace(kTraceInfo, "onLeaders: the game server's lists are asked for with the server session; none yet");
+    auto m = std::make_shared<netMsg>();
+    m->addStringProperty("messageType", "MSG_GLINTGAMES_GETHIGHSCORES");
+    m->addIntProperty("timePeriod", 0);
+    mySendMessage(m);
 }
 
 void Hogpile::showLeaderBoard() {
@@ -55,11 +70,108 @@ void Hogpile::showLeaderBoard() {
     if (!dialog) return;
     for (const char* heading : {"leaderHdr_txt", "player_hdr", "pig_hdr", "weight_hdr", "score_hdr"})
         localizeText(textOf(dialog, heading), std::string("ld") + heading);
-    // Offline there is one list: no tabs.
-    for (const char* tab : kTabChildren) shellart::setShown(dialog, tab, false);
-    showLeaderTab(players::leaderEntriesOf(getHighScores()), TABS_DAILY);
+    if (offlineMode) {
+        // Offline there is one list: no tabs.
+        for (const char* tab : kTabChildren) shellart::setShown(dialog, tab, false);
+        showLeaderTab(players::leaderEntriesOf(getHighScores()), TABS_DAILY);
+    } else {
+        showServerLists(dialog);
+    }
     makeInfoBackButton({"back_mBtn"}, "ldback_mBtn");
     myAddChild(dialog);
+}
+
+const std::optional<std::vector<players::LeaderEntry>>& Hogpile::serverList(int tab) const {
+    switch (tab) {
+        case TABS_WEEKLY: return savedWeekly;
+        case TABS_MONTHLY: return savedMonthly;
+        case TABS_ALLTIME: return savedAllTime;
+        default: return savedLeaders;
+    }
+}
+
+void Hogpile::showServerLists(const Clip& dialog) {
+    // A tab per received list; the daily tab only beside another, so a
+    // daily list alone shows without tabs.
+    struct Tab {
+        int index;
+        const char* key;
+        void (Hogpile::*handler)(mButton*);
+    };
+    static constexpr std::array<Tab, 3> kOthers = {{{TABS_ALLTIME, "ldalltime_mBtn", &Hogpile::tabAllTime},
+                                                    {TABS_MONTHLY, "ldmonthly_mBtn", &Hogpile::tabMonthly},
+                                                    {TABS_WEEKLY, "ldweekly_mBtn", &Hogpile::tabWeekly}}};
+    auto makeTab = [&](int tab, const char* key, void (Hogpile::*handler)(mButton*)) {
+        auto clip = shellart::clipOf(dialog, kTabChildren[static_cast<std::size_t>(tab)]);
+        if (!clip) {
+            rt::Log::line(std::string("Hogpile: the leaderboard has no tab \"") + kTabChildren[static_cast<std::size_t>(tab)] +
+                          "\"");
+            return false;
+        }
+        auto button = mButton::create(tab, clip, this, [this, handler](mButton* b) { (this->*handler)(b); }, true);
+        localizeButton(button.get(), key);
+        markButton(dialog.get(), button);
+        leaderboardTabs[static_cast<std::size_t>(tab)] = button;
+        return true;
+    };
+    bool anyOther = false;
+    for (const Tab& t : kOthers) {
+        if (serverList(t.index)) anyOther = makeTab(t.index, t.key, t.handler) || anyOther;
+        else shellart::setShown(dialog, kTabChildren[static_cast<std::size_t>(t.index)], false);
+    }
+    if (!(savedLeaders && anyOther && makeTab(TABS_DAILY, "ldtoday_mBtn", &Hogpile::tabToday)))
+        shellart::setShown(dialog, kTabChildren[TABS_DAILY], false);
+    // The first list: the first flagged of all time (bit 3), monthly,
+    // weekly, daily (bit 0) that came; with none, the daily list. A single
+    // list's answer opens on that list.
+    int first = TABS_DAILY;
+    for (int tab : {TABS_ALLTIME, TABS_MONTHLY, TABS_WEEKLY, TABS_DAILY}) {
+        if (!singleListFirst && (whichList & (1 << tab)) && serverList(tab)) {
+            first = tab;
+            break;
+        }
+    }
+    showLeaderTab(first);
+}
+
+void Hogpile::showLeaderTab(int tab) {
+    static const std::vector<players::LeaderEntry> none;
+    const auto& list = serverList(tab);
+    showLeaderTab(list ? *list : none, tab);
+}
+
+void Hogpile::tabAllTime(mButton*) { showLeaderTab(TABS_ALLTIME); }
+void Hogpile::tabMonthly(mButton*) { showLeaderTab(TABS_MONTHLY); }
+void Hogpile::tabWeekly(mButton*) { showLeaderTab(TABS_WEEKLY); }
+void Hogpile::tabToday(mButton*) { showLeaderTab(TABS_DAILY); }
+
+// ---- the server's answers ----
+
+void Hogpile::onHighScoreLists(const netMsg& lists) {
+    savedLeaders = players::serverLeaderList(lists, "daily");
+    savedYesterday = players::serverLeaderList(lists, "yesterday");
+    savedWeekly = players::serverLeaderList(lists, "weekly");
+    savedMonthly = players::serverLeaderList(lists, "monthly");
+    savedAllTime = players::serverLeaderList(lists, "alltime");
+    savedLeadersFetchTime = mTimer::getCurTime();
+    whichList = lists.retrieveIntProperty("flags");
+    if (wantLeaders) {
+        wantLeaders = false;
+        showLeaderBoard();
+    }
+}
+
+void Hogpile::onHighScoreList(const netMsg& list, bool madeTheList) {
+    savedLeaders = players::serverLeaderList(list, "highscores");
+    savedLeadersFetchTime = mTimer::getCurTime();
+    if (madeTheList) {
+        if (fp) fp->showMadeHighScore();
+        return;
+    }
+    // A single list always opens the board, asked for or not, on itself.
+    singleListFirst = true;
+    showLeaderBoard();
+    singleListFirst = false;
 }
 
 void Hogpile::showLeaderTab(const std::vector<players::LeaderEntry>& list, int tab) {

@@ -251,17 +251,15 @@ void Hogpile::startPlay(bool withArguments, long long score, int weight, int rou
                 const char* child;
                 const char* key;
                 std::shared_ptr<mButton>* field;
-            } online[] = {{"howToPlay_mBtn", "uihowToPlay_mBtn", &tutorBtn},
-                          {"myStats_mBtn", "uimyStats_mBtn", &statsBtn},
-                          {"leaderboard_mBtn", "uileaderboard_mBtn", &leadersBtn},
-                          {"farm_mBtn", "uifarm_mBtn", &myFarmBtn}};
+                void (Hogpile::*handler)(mButton*);
+            } online[] = {{"howToPlay_mBtn", "uihowToPlay_mBtn", &tutorBtn, &Hogpile::onTutor},
+                          {"myStats_mBtn", "uimyStats_mBtn", &statsBtn, &Hogpile::onStats},
+                          {"leaderboard_mBtn", "uileaderboard_mBtn", &leadersBtn, &Hogpile::onLeaders},
+                          {"farm_mBtn", "uifarm_mBtn", &myFarmBtn, &Hogpile::onShowFarm}};
             for (auto& o : online) {
                 auto c = clipChild(info, o.child);
                 if (!c) continue;
-                std::string name = o.child;
-                *o.field = mButton::create(0, c, this, [this, name](mButton*) {
-                    mTrace(kTraceInfo, "play screen:", name, "opens nothing yet");
-                });
+                *o.field = mButton::create(0, c, this, [this, handler = o.handler](mButton* b) { (this->*handler)(b); });
                 localizeButton(o.field->get(), o.key);
                 (*o.field)->enable(false);
             }
@@ -533,7 +531,7 @@ void Hogpile::endTutor() {
         if (offlineMode)
             showChoosePlayer(hasSomethingToResume());
         else
-            startWelcomeScreen();
+            startWelcomeScreen(false);
     }
     showGameElements(true, true);
 }

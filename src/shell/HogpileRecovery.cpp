@@ -44,8 +44,22 @@ void Hogpile::setProgressPoint(long long score, int weight, int nextRound, int b
         saveSettingsData(s);
         return;
     }
-    mTrace(kTraceInfo, "setProgressPoint: the farm update with", record, "goes with the server session");
+    // Online the point travels behind the farm; the farm held here stays
+    // as it is, so the next game's farm string carries no record.
+    sendSetFarm(pigsString + record);
     clearRoundInProgress();
+}
+
+void Hogpile::takeRecordLooks(int colour, int spots) {
+    if (validLooks(colour, spots)) {
+        pigColor = colour;
+        spotSet = spots;
+        return;
+    }
+    rt::Log::line("Hogpile: WARNING: the progress point's looks (colour " + std::to_string(colour) + ", spots " +
+                  std::to_string(spots) + ") are out of range; the pig's looks are drawn afresh");
+    pigColor = -1;
+    spotSet = -1;
 }
 
 void Hogpile::saveRoundInProgress(bool withLast) {

@@ -138,6 +138,10 @@ void Hogpile::onNetEvent(const std::shared_ptr<netMsg>& message) {
             onServerError(*message);
         } else if (kind == "MSG_STD_NAMEUPDATED") {
             if (auto name = message->retrieveStringProperty("newname")) m_userName = *name;
+        } else if (kind == "MSG_GLINTGAMES_HIGHSCORELISTS") {
+            onHighScoreLists(*message);
+        } else if (kind == "MSG_GLINTGAMES_HIGHSCORELIST" || kind == "MSG_GLINTGAMES_MADEHIGHSCORELIST") {
+            onHighScoreList(*message, kind == "MSG_GLINTGAMES_MADEHIGHSCORELIST");
         } else if (onChatServerMessage(kind, *message)) {
             // the chat pane's (HogpileChat.cpp)
         } else {
@@ -159,14 +163,14 @@ void Hogpile::onPlayerInfo(const netMsg& info) {
             } else if (n > 23 && pigsString[n - 23] == 'R') {
                 const std::string record = pigsString.substr(n - 23);
                 pigsString.resize(n - 23);
-                pigColor = net::wireInt(record.substr(16, 3));
-                spotSet = net::wireInt(record.substr(19, 3));
+                takeRecordLooks(net::wireInt(record.substr(16, 3)), net::wireInt(record.substr(19, 3)));
             }
         }
     }
     if (info.has("sound")) {
         soundEnabled = info.retrieveBooleanProperty("sound");
         if (sound) sound->enable(soundEnabled);
+        if (welcomeScreenSoundButton) welcomeScreenSoundButton->setPushed(soundEnabled);
     } else {
         soundEnabled = true;
     }
@@ -183,6 +187,7 @@ void Hogpile::onPlayerInfo(const netMsg& info) {
     callChatPane("setChatLevel", {rt::Value(static_cast<double>(chatLevel))});
     myAvatarString = info.retrieveStringProperty("avatar").value_or("");
     addPlayerToChatList(m_userName, myAvatarString, true);
+    fixWelcomeScreenButtons();
 }
 
 void Hogpile::onServerError(const netMsg& error) {
@@ -215,6 +220,8 @@ void removeSysDlg(Hogpile& h) {
 
 void Hogpile::showDiscoMsg() {
     removeSysDlg(*this);
+    rt::Log::line("Hogpile: lost the connection to the game server" +
+                  (lastErrorText && !lastErrorText->empty() ? " (" + *lastErrorText + ")" : std::string()));
     const std::string text = localizeString("discomsg").value_or("Lost connection to the game server.");
     std::string body = "<p align=\"center\">" + text + "<br/>";
     if (lastErrorText && !lastErrorText->empty()) body += "(" + rt::htmlEscape(*lastErrorText) + ")";

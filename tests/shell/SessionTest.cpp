@@ -1,56 +1,13 @@
 // The online session on a launched Hogpile against the loopback game
 // server: the login and its fields, the player info, the ping echo, the
 // game messages, a lost connection's dialog and Retry, a server error.
-#include <poll.h>
-
 #include "../platform/services/Loopback.h"
-#include "ShellFixture.h"
-#include "TestServer.h"
-#include "net/SimpleConnection.h"
-#include "platform/text/TextField.h"
+#include "OnlineFixture.h"
 
 namespace shelltest {
 namespace {
 
-class Session : public ShellTest {
-protected:
-    Session() { server.start(); }
-    ~Session() override {
-        if (app) app->dispose();
-        app.reset();
-        server.stop();
-    }
-    void TearDown() override { EXPECT_EQ(server.violations(), std::vector<std::string>{}); }
-
-    std::shared_ptr<Hogpile> launchOnline(int port) {
-        setParameters({{"username", "Tester"}, {"usernamelc", "tester"}, {"ticket", "1234"}, {"server", "hogpile"},
-                       {"proxyServer", "127.0.0.1"}, {"proxyPort", std::to_string(port)}, {"proxyRange", "1"},
-                       {"room", "Lobby:a:b:Fun"}, {"groupName", "Table1"}, {"gameTrustLoginKey", "key-55"}});
-        return launch();
-    }
-    // Real time passes for the server's thread while the game clock moves 1 ms a turn.
-    bool pumpReal(const std::function<bool()>& done, int turns = 5000) {
-        for (int i = 0; i < turns; ++i) {
-            if (done()) return true;
-            runtime->advance(1);
-            ::poll(nullptr, 0, 1);
-        }
-        return done();
-    }
-    std::shared_ptr<netMsg> lastFromServer(const std::string& kind) {
-        std::shared_ptr<netMsg> found;
-        for (auto& r : server.received())
-            if (r.kind == kind) found = r.message;
-        return found;
-    }
-    std::string dialogText() {
-        if (!app->sysDlgMc) return "(no dialog)";
-        auto* box = dynamic_cast<rt::Container*>(app->sysDlgMc.get());
-        auto* t = box ? dynamic_cast<rt::TextField*>(box->getChildByName("bdy1_txt").get()) : nullptr;
-        return t ? t->text() : "(no text)";
-    }
-    testserver::TestServer server;
-};
+using Session = OnlineTest;
 
 TEST_F(Session, LogsInWithItsFieldsAndTakesThePlayerInfo) {
     auto a = launchOnline(server.port());
@@ -150,6 +107,65 @@ TEST_F(Session, ConnectingAgainClosesTheConnectionItReplaces) {
     ASSERT_TRUE(pumpReal([&] { return server.clientsSeen() == 2 && server.loggedIn() == 1 && server.kindsFrom(1).size() == 2; }));
     EXPECT_FALSE(a->sysDlgMc) << "the replaced connection shows no dialog";
 }
+
+TEST_F(Session, APlayerInfoRecordsLooksAreTakenOnlyInTheirRange) {
+    struct Case {
+        std::string looks;  // colour, then spot set
+        int colour, spots;
+    } cases[] = {{"005002", 5, 2}, {"009001", -1, -1}, {"003003", -1, -1}, {"-01001", -1, -1}};
+    const std::string farm = "A0000001000000120abcde";
+    auto a = loggedIn();
+    for (const Case& c : cases) {
+        a->pigColor = 1;
+        a->spotSet = 1;
+        netMsg info;
+        info.addStringProperty("messageType", "MSG_GLINTGAMES_YOURINFO");
+        info.addStringProperty("dataStr", farm + "R001500030002000" + c.looks + "R");
+        serverSends(info);
+        EXPECT_EQ(a->pigsString, farm) << c.looks;
+        EXPECT_EQ(a->pigColor, c.colour) << c.looks;
+        EXPECT_EQ(a->spotSet, c.spots) << c.looks;
+        EXPECT_EQ(log.contains("drawn afresh"), c.colour < 0) << c.looks;
+        log.lines.clear();
+    }
+}
+
+TEST_F(Session, ASystemDialogsCallbackMayOpenTheNextDialog) {
+    auto a = loggedIn();
+    int ran = 0;
+    a->doSysMsg("first", std::string("OK"), [&] {
+        ++ran;
+        a->doSysMsg("second");
+    });
+    ASSERT_TRUE(a->sysDlgMc);
+    a->genCallB(nullptr);
+    EXPECT_EQ(ran, 1);
+    ASSERT_TRUE(a->sysDlgMc) << "the dialog the callback opened stays";
+    EXPECT_EQ(dialogText(), "second");
+    a->genCallB(nullptr);
+    EXPECT_EQ(ran, 1) << "the callback runs once";
+}
+
+// The server's "signed in elsewhere" error in the language of the string
+// table, recognised by its "pw_cancel".
+class SignedInElsewhere : public OnlineTest, public testing::WithParamInterface<std::pair<const char*, const char*>> {};
+
+TEST_P(SignedInElsewhere, IsShownInTheTablesLanguage) {
+    auto a = loggedIn({{"localizerFileName", GetParam().first}});
+    ASSERT_TRUE(a->locLoaded);
+    netMsg error;
+    error.addStringProperty("messageType", "MSG_STD_ERROR_2");
+    error.addStringProperty("text", "Error: You have signed in using another client. You will be disconnected.");
+    serverSends(error);
+    EXPECT_EQ(dialogText().rfind(GetParam().second, 0), 0u) << dialogText();
+    EXPECT_EQ(a->lastErrorText->rfind(GetParam().second, 0), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, SignedInElsewhere,
+                         testing::Values(std::make_pair("hp.es.txt?ver=1", "Error: te has registrado con otro cliente."),
+                                         std::make_pair("hp.fr.txt?ver=1", "Erreur : vous vous \xc3\xaates connect\xc3\xa9"),
+                                         std::make_pair("hp.de.txt?ver=1", "Fehler: Du hast dich mit einem anderen Client"),
+                                         std::make_pair("hp.ne.txt?ver=1", "Error: You have signed in using another client. You will")));
 
 }  // namespace
 }  // namespace shelltest

@@ -245,8 +245,11 @@ TEST_P(Mode, TheModeTable) {
         EXPECT_EQ(a->m_proxyPort, 3012);
         EXPECT_EQ(a->m_proxyRange, 10);
     }
-    // Online hands over to the server, offline to the first offline screen.
-    EXPECT_EQ(static_cast<bool>(a->welc), c.offline);
+    // Online hands over to the server behind the online welcome screen,
+    // offline to the first offline screen.
+    EXPECT_EQ(static_cast<bool>(a->conn), !c.offline);
+    ASSERT_TRUE(a->welc);
+    EXPECT_EQ(a->welc->className().rfind(c.offline ? "welcomeF" : "welcomeScreen", 0), 0u) << a->welc->className();
 }
 
 INSTANTIATE_TEST_SUITE_P(
