@@ -764,6 +764,10 @@ public:
     // player, or the farm art in), the sound switch; empties "server_txt".
     void fixWelcomeScreenButtons();
     std::string welcomeScreenSymbol() const;
+    // What the welcome and player screens start with: the splash picture
+    // goes; a screen already up stays (none); else the named screen
+    // becomes welc (none, with a log line, when the art lacks it).
+    Clip takeFirstScreen(const std::string& symbol, const std::string& what);
     // ==== end the online welcome screen ====
 
     // ==== declared for later issues (HogpileLater.cpp, listed in docs/shell.md) ====

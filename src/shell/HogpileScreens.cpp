@@ -111,21 +111,26 @@ struct ScreenBuilder {
 
 }  // namespace
 
-void Hogpile::showChoosePlayer(bool hasRoundToResume) {
+Hogpile::Clip Hogpile::takeFirstScreen(const std::string& symbol, const std::string& what) {
     if (splashBm) {  // the first screen takes the built-in splash away
         removeFromParent(splashBm);
         splashBm.reset();
     }
-    if (welc) return;
-    const bool firstVisit = !hasRoundToResume && bestScore < 1;
-    const std::string symbol = playerScreenSymbol(firstVisit);
+    if (welc) return nullptr;
     Clip screen = myGetClip(symbol);
     if (!screen) {
         // Without the main art the failure message stays the only screen.
-        rt::Log::line("Hogpile: no player screen \"" + symbol + "\" in the main art");
-        return;
+        rt::Log::line("Hogpile: no " + what + " \"" + symbol + "\" in the main art");
+        return nullptr;
     }
     welc = screen;
+    return screen;
+}
+
+void Hogpile::showChoosePlayer(bool hasRoundToResume) {
+    const bool firstVisit = !hasRoundToResume && bestScore < 1;
+    Clip screen = takeFirstScreen(playerScreenSymbol(firstVisit), "player screen");
+    if (!screen) return;
     welcomeHasResume = hasRoundToResume;
     const std::string name = playerName();
     ScreenBuilder b{*this, screen, firstVisit ? "f1" : "f2"};

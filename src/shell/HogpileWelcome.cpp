@@ -15,19 +15,9 @@ using shellart::textOf;
 std::string Hogpile::welcomeScreenSymbol() const { return lang == "en" ? "welcomeScreen" : "welcomeScreenLOC"; }
 
 void Hogpile::startWelcomeScreen(bool disabled) {
-    if (splashBm) {
-        if (auto* parent = splashBm->parent()) parent->removeChild(splashBm.get());
-        splashBm.reset();
-    }
     // A screen already up (after Retry, or a player screen) stays as it is.
-    if (welc) return;
-    const std::string symbol = welcomeScreenSymbol();
-    Clip screen = myGetClip(symbol);
-    if (!screen) {
-        rt::Log::line("Hogpile: no welcome screen \"" + symbol + "\" in the main art");
-        return;
-    }
-    welc = screen;
+    Clip screen = takeFirstScreen(welcomeScreenSymbol(), "welcome screen");
+    if (!screen) return;
     welcomeHasResume = false;
     // The texts have no built-in words: a missing key leaves the art's own.
     for (const char* field : {"hdr_txt", "body1_txt", "body2_txt", "body3_txt"})
