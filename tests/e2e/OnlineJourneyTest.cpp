@@ -152,20 +152,23 @@ TEST_F(OnlineGame, ALoginAGameItsListsAndALostConnectionWithRetry) {
                "press winnerNest/leaders_mBtn\n"  // opens from memory: the lists are younger than 15 minutes
                "waitfor leadrboardDlg/back_mBtn 3000\n"
                "wait 300\n"
-               "screenshot 08b-leaderboard-after.png\n"
+               "screenshot 09-leaderboard-after.png\n"
+               "press leadrboardDlg/today_mBtn\n"  // the made list: the game just played
+               "wait 300\n"
+               "screenshot 10-leaderboard-today-after.png\n"
                "press leadrboardDlg/back_mBtn\n"
                "wait 500\n"
                "press winnerNest/playAgain_mBtn\n" +  // the second game's deal: the server drops it
                throughTheCurtain() +
                "realtime 5000 sysMsg/ok_mBtn\n"
                "wait 300\n"
-               "screenshot 09-lost-connection.png\n"
+               "screenshot 11-lost-connection.png\n"
                "press sysMsg/ok_mBtn\n"
                "wait 100\n"
-               "screenshot 10-retry.png\n"
+               "screenshot 12-retry.png\n"
                "realtime 5000\n"
                "wait 300\n"
-               "screenshot 11-welcome-again.png\n",
+               "screenshot 13-welcome-again.png\n",
            "journey.txt");
     const RunResult r = runOnline(server, "journey.txt");
     const std::string log = server.stop();
@@ -195,17 +198,22 @@ TEST_F(OnlineGame, ALoginAGameItsListsAndALostConnectionWithRetry) {
     EXPECT_NE(r.err.find("lost the connection to the game server"), std::string::npos) << r.err;
 
     const auto shots = pictures({"01-welcome-disabled", "02-welcome-enabled", "03-system-message", "05-leaderboard",
-                                 "06-leaderboard-today", "08-winner-notice", "09-lost-connection", "11-welcome-again"});
-    ASSERT_EQ(shots.size(), 8u);
+                                 "06-leaderboard-today", "08-winner-notice", "10-leaderboard-today-after",
+                                 "11-lost-connection", "13-welcome-again"});
+    ASSERT_EQ(shots.size(), 9u);
     // The login enables the screen: its buttons change their look, and the
     // connecting notice goes.
     EXPECT_GT(differing(*shots.at("01-welcome-disabled"), *shots.at("02-welcome-enabled"), {100, 330, 560, 180}), 500);
     // The tabs show their lists: another list, another board.
     EXPECT_GT(differing(*shots.at("05-leaderboard"), *shots.at("06-leaderboard-today"), {0, 0, 760, 540}), 50);
+    // The daily list before the game was empty; after it, it holds the game:
+    // its first row has ink.
+    EXPECT_GT(differing(*shots.at("06-leaderboard-today"), *shots.at("10-leaderboard-today-after"), {90, 212, 580, 22}),
+              100);
     // The lost-connection dialog stands over the screen, and the welcome
     // screen comes back after Retry (the same screen as at the start).
-    EXPECT_GT(differing(*shots.at("09-lost-connection"), *shots.at("02-welcome-enabled"), {200, 150, 360, 240}), 2000);
-    EXPECT_LT(differing(*shots.at("11-welcome-again"), *shots.at("02-welcome-enabled"), {0, 0, 760, 540}), 2000);
+    EXPECT_GT(differing(*shots.at("11-lost-connection"), *shots.at("02-welcome-enabled"), {200, 150, 360, 240}), 2000);
+    EXPECT_LT(differing(*shots.at("13-welcome-again"), *shots.at("02-welcome-enabled"), {0, 0, 760, 540}), 2000);
 }
 
 // Frames the server may send: each leaves the game running, and each cause
