@@ -84,8 +84,8 @@ protected:
 };
 
 // The welcome screen, come with the connection, and the login's answers
-// let in (the server holds them for 3 s: first the disabled screen).
-std::string loggedIn(const std::string& disabledShot = "", int realMs = 1500) {
+// let in (the server holds them for 5 s: first the disabled screen).
+std::string loggedIn(const std::string& disabledShot = "", int realMs = 2500) {
     std::string s = "waitfor welcomeScreen/play_mbtn 20000\n";
     if (!disabledShot.empty()) s += "screenshot " + disabledShot + "\n";
     return s + "realtime " + std::to_string(realMs) + "\nwait 200\n";
@@ -117,10 +117,10 @@ std::string aRoundToItsDialog(const std::string& afterTheDeal = "") {
 
 TEST_F(OnlineGame, ALoginAGameItsListsAndALostConnectionWithRetry) {
     ServerProcess server(dir, {"--score", "Hamhock Harriet:98765", "--score", "Sir Oinksalot:45210", "--score",
-                               "Trufflina:1200", "--after", "MSG_GLINT_USER", "hold:3000", "--after", "MSG_HOGPILE_BEGINGAME",
+                               "Trufflina:1200", "--after", "MSG_GLINT_USER", "hold:5000", "--after", "MSG_HOGPILE_BEGINGAME",
                                "chat3:hi", "--after", "MSG_HOGPILE_BEGINGAME#2", "close"});
     ASSERT_GT(server.port(), 0) << server.stop();
-    script(loggedIn("01-welcome-disabled.png", 6000) +
+    script(loggedIn("01-welcome-disabled.png", 8000) +
                "screenshot 02-welcome-enabled.png\n"
                "press welcomeScreen/play_mbtn\n"
                "wait 300\n" +
