@@ -204,6 +204,8 @@ TEST_F(OnlineGame, ALoginAGameItsListsAndALostConnectionWithRetry) {
     // The login enables the screen: its buttons change their look, and the
     // connecting notice goes.
     EXPECT_GT(differing(*shots.at("01-welcome-disabled"), *shots.at("02-welcome-enabled"), {100, 330, 560, 180}), 500);
+    // The server's system line over the deal: white on dark red in the middle.
+    EXPECT_GT(colourNear(*shots.at("03-system-message"), 380, 270, 0x800000), 400);
     // The tabs show their lists: another list, another board.
     EXPECT_GT(differing(*shots.at("05-leaderboard"), *shots.at("06-leaderboard-today"), {0, 0, 760, 540}), 50);
     // The daily list before the game was empty; after it, it holds the game:
