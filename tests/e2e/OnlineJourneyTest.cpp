@@ -204,6 +204,15 @@ TEST_F(OnlineGame, ALoginAGameItsListsAndALostConnectionWithRetry) {
     // The login enables the screen: its buttons change their look, and the
     // connecting notice goes.
     EXPECT_GT(differing(*shots.at("01-welcome-disabled"), *shots.at("02-welcome-enabled"), {100, 330, 560, 180}), 500);
+    // The winner dialog's high-score notice: a line of red type under the points.
+    int red = 0;
+    const rt::PixelBuffer& winner = *shots.at("08-winner-notice");
+    for (int y = 294; y < 314; ++y)
+        for (int x = 400; x < 650; ++x) {
+            const uint32_t c = winner.getPixel32(x, y);
+            red += ((c >> 16) & 0xFF) > 150 && ((c >> 8) & 0xFF) < 90 && (c & 0xFF) < 90;
+        }
+    EXPECT_GT(red, 100) << "the notice";
     // The server's system line over the deal: white on dark red in the middle.
     EXPECT_GT(colourNear(*shots.at("03-system-message"), 380, 270, 0x800000), 400);
     // The tabs show their lists: another list, another board.
