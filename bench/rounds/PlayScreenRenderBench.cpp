@@ -36,6 +36,7 @@
 #include "platform/pixels/PixelBuffer.h"
 #include "platform/render/Renderer.h"
 #include "platform/services/AppFolders.h"
+#include "LaunchedGame.h"
 #include "rounds/cardSpr.h"
 #include "rounds/fpClient.h"
 #include "shell/Hogpile.h"
@@ -45,32 +46,12 @@ namespace {
 namespace fs = std::filesystem;
 
 // A launched game in the middle of its first round. Made once per run.
-struct MidRound {
-    fs::path dir = fs::temp_directory_path() / ("hogpile-render-bench-" + std::to_string(::getpid()));
-    rt::Context context{3};
-    std::unique_ptr<rt::Runtime> runtime;
-    std::shared_ptr<Hogpile> app;
+struct MidRound : benchgame::LaunchedGame {
     fpClient* engine = nullptr;
     std::shared_ptr<cardSpr> flyer;  // the up card on the deal place
     std::string broken;
 
-    MidRound() {
-        rt::Log::setEchoToStderr(false);
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        rt::AppFolders::setInstall(HOGPILE_BESIDE_BINARY_DIR);
-        rt::AppFolders::setCache(dir / "cache");
-        rt::AppFolders::setStorage(dir / "storage");
-        runtime = std::make_unique<rt::Runtime>(std::make_unique<rt::ManualClock>());
-        rt::applyDeviceProfile(rt::DeviceProfile::Desktop, runtime->stage());
-        const auto [w, h] = Hogpile::stageSizeFor(rt::DeviceProfile::Desktop);
-        runtime->stage().setStageSize(w, h);
-        Hogpile::installServices();
-        app = mApp::launch<Hogpile>(runtime->stage());
-        for (int i = 0; i < 20000 && !app->handedOver(); ++i) {
-            runtime->advance(1);
-            ::poll(nullptr, 0, 0);  // file loads finish between turns
-        }
+    MidRound() : LaunchedGame("hogpile-render-bench") {
         // The player screen comes up after the hand-over.
         for (int i = 0; i < 2000 && !app->welc; ++i) runtime->advance(10);
         if (!app->handedOver() || !app->welc) {
@@ -100,19 +81,6 @@ struct MidRound {
             flyer = engine->cardSprites[engine->currDealerCard];
         if (!flyer) broken = "no up card on the deal place";
     }
-    ~MidRound() {
-        if (app) app->dispose();
-        app.reset();
-        runtime.reset();
-        rt::AppFolders::resetOverrides();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-        rt::Log::setEchoToStderr(true);
-    }
-    void run(int ms) {
-        for (int t = 0; t < ms; t += 10) runtime->advance(10);
-    }
-    rt::Stage& stage() { return runtime->stage(); }
 };
 
 MidRound& midRound() {
@@ -128,13 +96,7 @@ struct Frames {
     explicit Frames(rt::Stage& stage)
         : target(rt::PixelBuffer::create(static_cast<int>(stage.stageWidth()), static_cast<int>(stage.stageHeight()),
                                          false, 0xFF000000u)) {
-        // A second of frames, as a board that stands a moment has had:
-        // static subtrees earn their pictures after three, large ones
-        // (the background's layers) after 24.
-        for (int i = 0; i < 30; ++i) {
-            renderer.invalidateAll();
-            renderer.render(stage, *target);
-        }
+        benchgame::drawStandingScreen(renderer, stage, *target);
         renderer.resetStats();
     }
     void frame(rt::Stage& stage) { benchmark::DoNotOptimize(renderer.render(stage, *target)); }

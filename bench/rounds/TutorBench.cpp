@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "LaunchedGame.h"
 #include "TutorFixture.h"
 #include "platform/core/Log.h"
 #include "platform/host/HostOptions.h"
@@ -77,30 +78,11 @@ void BM_TutorialWholeScript(benchmark::State& state) {
 BENCHMARK(BM_TutorialWholeScript)->Unit(benchmark::kMillisecond);
 
 // "How to play" from the first screen, run to the middle of the drag.
-struct MidDrag {
-    fs::path dir = fs::temp_directory_path() / ("hogpile-tutor-bench-" + std::to_string(::getpid()));
-    rt::Context context{3};
-    std::unique_ptr<rt::Runtime> runtime;
-    std::shared_ptr<Hogpile> app;
+struct MidDrag : benchgame::LaunchedGame {
     std::shared_ptr<fpTutor> tutor;
     std::string broken;
 
-    MidDrag() {
-        rt::Log::setEchoToStderr(false);
-        fs::create_directories(dir);
-        rt::AppFolders::setInstall(HOGPILE_BESIDE_BINARY_DIR);
-        rt::AppFolders::setCache(dir / "cache");
-        rt::AppFolders::setStorage(dir / "storage");
-        runtime = std::make_unique<rt::Runtime>(std::make_unique<rt::ManualClock>());
-        rt::applyDeviceProfile(rt::DeviceProfile::Desktop, runtime->stage());
-        const auto [w, h] = Hogpile::stageSizeFor(rt::DeviceProfile::Desktop);
-        runtime->stage().setStageSize(w, h);
-        Hogpile::installServices();
-        app = mApp::launch<Hogpile>(runtime->stage());
-        for (int i = 0; i < 20000 && !app->handedOver(); ++i) {
-            runtime->advance(1);
-            ::poll(nullptr, 0, 0);
-        }
+    MidDrag() : LaunchedGame("hogpile-tutor-bench") {
         if (!app->handedOver()) {
             broken = "the start-up chain did not hand over";
             return;
@@ -119,16 +101,7 @@ struct MidDrag {
         }
         if (!tutor->activeObj || tutor->activeObj->callback != &fpTutor::dragToOtherDone) broken = "no drag under way";
     }
-    ~MidDrag() {
-        tutor.reset();
-        if (app) app->dispose();
-        app.reset();
-        runtime.reset();
-        rt::AppFolders::resetOverrides();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-        rt::Log::setEchoToStderr(true);
-    }
+    ~MidDrag() override { tutor.reset(); }
 };
 
 void BM_TutorialPointerDragFrame(benchmark::State& state) {
@@ -141,10 +114,7 @@ void BM_TutorialPointerDragFrame(benchmark::State& state) {
     auto target = rt::PixelBuffer::create(static_cast<int>(stage.stageWidth()), static_cast<int>(stage.stageHeight()),
                                           false, 0xFF000000u);
     rt::Renderer renderer;
-    for (int i = 0; i < 30; ++i) {
-        renderer.invalidateAll();
-        renderer.render(stage, *target);
-    }
+    benchgame::drawStandingScreen(renderer, stage, *target);
     auto pointer = m.tutor->fakeCursor;
     auto& card = *m.tutor->cardSprites[static_cast<size_t>(m.tutor->activeObj->card)];
     const rt::Point p0{pointer->x(), pointer->y()}, c0 = card.getPosition();
