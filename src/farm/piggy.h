@@ -19,6 +19,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,10 @@ public:
     bool oinkPending() const { return oinkTimer != nullptr; }
     // A pending oink is dropped (the tutorial's board comes up).
     void cancelOink();
+    // The place the pig stands on, on its layer: the root's position, or
+    // during a trot that runs further than drawn, the place it trots to
+    // or from.
+    double standX() const { return trot ? trot->home : piggie->x(); }
 
     // Stops every step of every chain and clears the play state: no timer,
     // controller or flight runs afterwards, no callback comes, the HUD is
@@ -188,14 +193,16 @@ private:
     std::vector<Layer*> members(Group g);
     Layer& carrier(Group g);
     void groupGoTo(Group g, const std::string& label);
-    void groupRun(Group g, const std::string& label, Done done, bool backwards);
+    using Progress = std::function<void(int frame)>;
+    void groupRun(Group g, const std::string& label, Done done, bool backwards, Progress progress = nullptr);
 
     // ---- chains: a step that cannot start warns and the chain goes on
     // with its next step on the next frame
     Done guarded(Done step);
     void nextFrame(Done step);
     void cannotStart(const std::string& clip, const std::string& label, Done next);
-    void play(movieController* ctl, const std::string& clip, const std::string& label, Done next);
+    void play(movieController* ctl, const std::string& clip, const std::string& label, Done next,
+              Progress progress = nullptr);
     void playBack(movieController* ctl, const std::string& clip, const std::string& label, Done next);
     void jump(movieController* ctl, const movieController::Target& target);
     static bool canRun(movieController* ctl);
@@ -245,6 +252,24 @@ private:
     int& bag();
 
     // ---- presence
+    // The trots in and out are drawn over a fixed distance, shorter than
+    // the way from some layouts' stand points to the edge of the screen.
+    // There the root starts the trot in (or ends the trot out) further out,
+    // just beyond what the player sees, and closes that lead evenly with
+    // the drawing's frames, so the pig stands on its place at the end.
+    struct Trot {
+        double home = 0;  // the root's x at rest
+        double lead = 0;  // the extra distance at the off-screen end
+        int from = 0, to = 0;  // the carrier's frames of the trot
+        bool in = true;        // off screen at the start (in) or the end (out)
+        double stretch = 1;    // the way run over the way drawn
+    };
+    // Measures the drawing at the trot's off-screen end (the layers are at
+    // its start label) and, where it would show, sets the lead.
+    void startTrot(const std::string& from, const std::string& to, bool in);
+    void trotAt(int frame);
+    // Puts the root back on its place; no trot runs afterwards.
+    void endTrot();
     void pigEnterDone();
     void oink();
     Clip newCloud(const std::string& name, const std::string& from);
@@ -273,4 +298,5 @@ private:
     std::unique_ptr<mTimer> deferTimer;
     std::vector<Done> deferred;
     Done runAwayCallB;
+    std::optional<Trot> trot;
 };

@@ -100,6 +100,7 @@ void piggy::warn(const std::string& what, const std::string& name) {
 // ---- layers
 
 void piggy::dropLayers() {
+    endTrot();  // the trot's frames go with its layers
     for (Layer* l : {&body, &bodySpots, &head, &headSpots, &face}) {
         if (l->ctl) l->ctl->cancel();
         l->ctl.reset();
@@ -164,6 +165,7 @@ void piggy::addDropShadows() {
 void piggy::cancel() {
     for (Layer* l : {&body, &bodySpots, &head, &headSpots, &face})
         if (l->ctl) l->ctl->cancel();
+    endTrot();
 }
 
 std::vector<piggy::Clip> piggy::layerClips() const {
@@ -217,11 +219,12 @@ piggy::Layer& piggy::carrier(Group g) { return *members(g).front(); }
 
 void piggy::groupGoTo(Group g, const std::string& label) {
     const std::string l = layerLabel(label);
+    if (g == Group::all) endTrot();  // a jump of the whole pig ends its trot
     for (Layer* m : members(g))
         if (m->ctl) m->ctl->goTo(l);
 }
 
-void piggy::groupRun(Group g, const std::string& label, Done done, bool backwards) {
+void piggy::groupRun(Group g, const std::string& label, Done done, bool backwards, Progress progress) {
     const std::string l = layerLabel(label);
     auto list = members(g);
     for (size_t i = 1; i < list.size(); ++i) {
@@ -235,7 +238,7 @@ void piggy::groupRun(Group g, const std::string& label, Done done, bool backward
         return;
     }
     if (backwards) playBack(c.ctl.get(), c.name, l, std::move(done));
-    else play(c.ctl.get(), c.name, l, std::move(done));
+    else play(c.ctl.get(), c.name, l, std::move(done), std::move(progress));
 }
 
 void piggy::goTo(const std::string& label) { groupGoTo(Group::all, label); }
@@ -393,9 +396,15 @@ void piggy::cannotStart(const std::string& clip, const std::string& label, Done 
 // A clip off the stage gets no frames, so its run would never end.
 bool piggy::canRun(movieController* ctl) { return ctl && ctl->clip() && ctl->clip()->isOnStage(); }
 
-void piggy::play(movieController* ctl, const std::string& clip, const std::string& label, Done next) {
+void piggy::play(movieController* ctl, const std::string& clip, const std::string& label, Done next,
+                 Progress progress) {
     auto step = guarded(std::move(next));
-    if (canRun(ctl) && ctl->playTo(label, [step](int) { step(); })) return;
+    movieController::ProgressCallback each;
+    if (progress)
+        each = [watch = life->watch(), progress = std::move(progress)](int, int frame) {
+            if (!watch.expired()) progress(frame);
+        };
+    if (canRun(ctl) && ctl->playTo(label, [step](int) { step(); }, std::move(each))) return;
     cannotStart(clip, label, step);
 }
 
@@ -412,7 +421,7 @@ void piggy::jump(movieController* ctl, const movieController::Target& target) {
 void piggy::putOnTop(const Clip& clip) {
     auto* layer = host.layer();
     if (!clip || !layer) return;
-    clip->setPosition(piggie->x(), piggie->y());
+    clip->setPosition(standX(), piggie->y());
     layer->addChild(clip);
 }
 
@@ -420,7 +429,7 @@ void piggy::putBehindPig(const Clip& clip) {
     if (!clip) return;
     auto* layer = piggie->parent() ? piggie->parent() : host.layer();
     if (!layer) return;
-    clip->setPosition(piggie->x(), piggie->y());
+    clip->setPosition(standX(), piggie->y());
     if (clip->parent() == layer) layer->removeChild(clip.get());
     int at = layer->getChildIndex(piggie.get());
     if (at < 0) layer->addChild(clip);

@@ -4,7 +4,10 @@
 // tests implement it with a recording double over a small art movie.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "platform/core/Geometry.h"
 
 namespace rt {
 class Container;
@@ -57,4 +60,8 @@ public:
     // The phone layout: the throws fly from the phone vendor's hand
     // ("norSnackPH", "plusSnack<s>PH").
     virtual bool isPhone() { return false; }
+    // What the player sees of the stage, in stage coordinates: the trot in
+    // starts, and the trot out ends, beyond its edge. None when unknown:
+    // the trots are then played as drawn.
+    virtual std::optional<rt::Rect> visibleArea() { return std::nullopt; }
 };

@@ -2,6 +2,7 @@
 // cloud with the HUD locked, the random oink, the idle yawn and mouth
 // point, the run-away, the winner dialog's face; and teardown.
 #include <algorithm>
+#include <cmath>
 
 #include "farm/piggy.h"
 #include "farm/piggyHost.h"
@@ -12,6 +13,9 @@
 
 namespace {
 constexpr double kOinkDelayMs = 800;
+// How far past the screen's edge a trot's off-screen end stands: no
+// smoothed edge pixel of the pig shows there.
+constexpr double kTrotClearance = 2;
 }
 
 // ---- entrance
@@ -36,9 +40,56 @@ void piggy::ensurePigEnter() {
     piggie->setVisible(true);
     pigEnterRunning = true;
     idleRunning = false;  // the entrance takes the whole pig over
-    playTo("enterE", [this] { pigEnterDone(); });
+    startTrot("enterA", "enterE", true);
+    groupRun(Group::all, "enterE", [this] { pigEnterDone(); }, false, [this](int frame) { trotAt(frame); });
     enterCloud = newCloud("cloudEn", "enterA");
     host.playCue(currEnterName);
+}
+
+// ---- the trot's lead
+
+void piggy::startTrot(const std::string& from, const std::string& to, bool in) {
+    endTrot();
+    Layer& c = carrier(Group::all);
+    auto* layer = piggie->parent();
+    const auto seen = host.visibleArea();
+    if (!c.ctl || !layer || !seen) return;
+    const int first = c.ctl->findLabel(from), last = c.ctl->findLabel(to);
+    if (first < 0 || last <= first) return;
+    // The drawing at both ends, in the layer's coordinates.
+    goTo(in ? to : from);
+    const rt::Rect atRest = piggie->getBounds(layer);
+    goTo(in ? from : to);
+    const rt::Rect drawn = piggie->getBounds(layer);
+    goTo(from);
+    if (drawn.isEmpty() || atRest.isEmpty()) return;
+    const rt::Point a = layer->globalToLocal({seen->left(), seen->top()});
+    const rt::Point b = layer->globalToLocal({seen->right(), seen->bottom()});
+    const double home = piggie->x();
+    // The drawing leaves on the side its off-screen end lies on; a lead
+    // takes it just past that edge, and none is needed where it is past already.
+    const bool leavesLeft = drawn.x + drawn.width / 2 < atRest.x + atRest.width / 2;
+    const double lead = leavesLeft ? std::min(0.0, std::min(a.x, b.x) - kTrotClearance - drawn.right())
+                                   : std::max(0.0, std::max(a.x, b.x) + kTrotClearance - drawn.left());
+    if (lead == 0) return;
+    // The dust the trotters raise is drawn along the drawn way: stretched
+    // as far as the way is, it stays under the trotters.
+    const double way = std::abs((atRest.x + atRest.width / 2) - (drawn.x + drawn.width / 2));
+    const double stretch = way >= 1 ? (way + std::abs(lead)) / way : 1;
+    trot = Trot{home, lead, first, last, in, stretch};
+    trotAt(first);
+}
+
+void piggy::trotAt(int frame) {
+    if (!trot) return;
+    const double done = std::clamp(static_cast<double>(frame - trot->from) / (trot->to - trot->from), 0.0, 1.0);
+    piggie->setX(trot->home + trot->lead * (trot->in ? 1 - done : done));
+}
+
+void piggy::endTrot() {
+    if (!trot) return;
+    piggie->setX(trot->home);
+    trot.reset();
 }
 
 piggy::Clip piggy::newCloud(const std::string& name, const std::string& from) {
@@ -49,6 +100,7 @@ piggy::Clip piggy::newCloud(const std::string& name, const std::string& from) {
         return nullptr;
     }
     putBehindPig(cloud);
+    if (trot) cloud->setScaleX(trot->stretch);
     cloudController = std::make_unique<movieController>(cloud);
     cloudController->playFrom(from);
     return cloud;
@@ -132,13 +184,15 @@ void piggy::pigRunAway(Done callback) {
     runAwayCallB = std::move(callback);
     host.playCue(currExitName);
     goTo("exitA");
-    playTo("exitE", [this] {
+    startTrot("exitA", "exitE", false);
+    groupRun(Group::all, "exitE", [this] {
         dropCloud();
         piggie->setVisible(false);
+        endTrot();
         auto cb = std::move(runAwayCallB);
         runAwayCallB = nullptr;
         if (cb) cb();
-    });
+    }, false, [this](int frame) { trotAt(frame); });
     enterCloud = newCloud("cloudEx", "exitA");
 }
 

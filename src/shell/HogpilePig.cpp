@@ -11,6 +11,7 @@
 #include "mKit/mRandom.h"
 #include "platform/core/Container.h"
 #include "platform/core/MovieClip.h"
+#include "platform/core/Stage.h"
 #include "rounds/fpClientBase.h"
 #include "shell/Hogpile.h"
 #include "shell/sound/hpAudio.h"
@@ -69,6 +70,12 @@ public:
     }
     int& snacksInBag() override { return h.snacksInBag; }
     bool isPhone() override { return h.isPhone; }
+    // The whole stage: a pig beyond its edge is seen on no layout.
+    std::optional<rt::Rect> visibleArea() override {
+        const rt::Stage* s = h.stage();
+        if (!s) return std::nullopt;
+        return rt::Rect{0, 0, s->stageWidth(), s->stageHeight()};
+    }
 
 private:
     Hogpile& h;

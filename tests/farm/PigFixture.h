@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -94,6 +95,7 @@ public:
     bool tutorInProgress() override { return tutorial; }
     bool screenUp() override { return screen; }
     int& snacksInBag() override { return bag; }
+    std::optional<rt::Rect> visibleArea() override { return seen; }
 
     void note(const std::string& s) { log.push_back(s); }
     int count(const std::string& s) const { return static_cast<int>(std::count(log.begin(), log.end(), s)); }
@@ -115,6 +117,7 @@ public:
     std::set<std::string> missing;
     int quota = 9, snackCount = 0, bag = 0, snackAnims = 0;
     bool hudLocked = false, shadowsOff = false, tutorial = false, screen = false;
+    std::optional<rt::Rect> seen;  // none: the trots play as drawn
 };
 
 class PigTest : public ::testing::Test {

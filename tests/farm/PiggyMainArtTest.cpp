@@ -90,5 +90,53 @@ TEST_F(MainArtPigTest, AThrowOnTheMainArtsLargestSpottedPigChewsAndRerunsFrameFo
     }
 }
 
+// ---- the trot's lead
+// A pig standing further from the screen's left edge than the drawn trot
+// runs starts beyond that edge and closes the distance over the trot's
+// frames, its dust stretched along the longer way so the first puff rises
+// under its trotters; a trot cut short (a teardown, a new pig) puts it back
+// on its place at once. Without a known screen the trot is the drawing's.
+TEST_F(MainArtPigTest, ATrotLongerThanDrawnStartsOffScreenAndEndsOnThePlace) {
+    const rt::Rect screen{0, 0, 760, 540};
+    for (const char* cut : {"none", "teardown", "new pig"}) {
+        SCOPED_TRACE(cut);
+        fresh();
+        host->mainArt = loadBuiltEdition("hogpile.reel");
+        ASSERT_TRUE(host->mainArt);
+        host->seen = screen;
+        makePig(120, 3, 1);
+        pig->waitPigEnter();
+        pig->ensurePigEnter();
+        const rt::Rect first = pig->root()->getBounds(&runtime.stage());
+        EXPECT_LE(first.right(), 0) << first.x << ".." << first.right();
+        EXPECT_GT(first.right(), -40) << "just beyond the edge, not far off";
+        EXPECT_DOUBLE_EQ(pig->standX(), 500);
+        ASSERT_TRUE(pig->enterCloud);
+        EXPECT_DOUBLE_EQ(pig->enterCloud->x(), 500) << "the dust rises along the way to the place";
+        const rt::Rect puff = pig->enterCloud->getBounds(&runtime.stage());
+        EXPECT_LT(puff.x, first.right()) << "the first puff under the trotters";
+        EXPECT_GT(puff.right(), first.x);
+        if (std::string(cut) == "teardown") {
+            run(200);
+            pig->teardown();
+        } else if (std::string(cut) == "new pig") {
+            run(200);
+            pig->changePigSize(true);
+        } else {
+            ASSERT_TRUE(runUntil([&] { return !pig->pigIsEntering(); }));
+        }
+        EXPECT_DOUBLE_EQ(pig->root()->x(), 500);
+        EXPECT_DOUBLE_EQ(pig->standX(), 500);
+    }
+    fresh();
+    host->mainArt = loadBuiltEdition("hogpile.reel");
+    makePig(120, 3, 1);
+    pig->waitPigEnter();
+    pig->ensurePigEnter();
+    EXPECT_DOUBLE_EQ(pig->root()->x(), 500) << "no screen known: as drawn";
+    ASSERT_TRUE(pig->enterCloud);
+    EXPECT_DOUBLE_EQ(pig->enterCloud->scaleX(), 1);
+}
+
 }  // namespace
 }  // namespace pigtest

@@ -111,7 +111,9 @@ TEST_F(PigPresence, ARelaunchDuringTheTutorialStopsTheLivePigAndVendorKeptAside)
     for (int i = 0; i < 300; ++i) runtime->advance(10);
     EXPECT_FALSE(pig->waitingSnack());
     EXPECT_EQ(pig->currPigStage, 0) << "nothing of the throw came after";
-    if (a->liveEngine()) EXPECT_EQ(a->liveEngine()->pigWeight, weight);
+    if (a->liveEngine()) {
+        EXPECT_EQ(a->liveEngine()->pigWeight, weight);
+    }
 }
 
 TEST_F(PigPresence, TheEnginesRunAwayWaitsForThePigToTrotOff) {
@@ -126,6 +128,94 @@ TEST_F(PigPresence, TheEnginesRunAwayWaitsForThePigToTrotOff) {
     ASSERT_TRUE(pumpUntil([&] { return done > 0; }));
     EXPECT_FALSE(a->piggie->root()->visible());
     EXPECT_FALSE(a->piggie->enterCloud);
+}
+
+// ---- the trots in and out on every edition and layout
+// The art draws each trot over one distance in every edition, while the
+// stand points lie at different distances from the screen's edges (on the
+// large edition's phone table the pig stands at the right). On every
+// layout the pig's first frame of the trot in lies left of the screen and
+// its last frame of the trot out right of it, for a new pig and for the
+// largest one the stand points are laid out for (stage 200, weight 204); in between it moves only on, and it ends the trot in on its
+// stand point, where it always stood.
+struct TrotLayout {
+    const char* name;
+    rt::DeviceProfile profile;
+};
+
+class PigTrots : public PigPresence {
+protected:
+    // The pig's bounds on the stage.
+    rt::Rect onStage(Hogpile& a) { return a.piggie->root()->getBounds(&stage()); }
+
+    void trotsOf(const TrotLayout& layout, bool large) {
+        SCOPED_TRACE(layout.name);
+        useProfile(layout.profile);
+        if (large) stage().setStageSize(1024, 728);
+        auto a = playing();
+        ASSERT_TRUE(a->piggie);
+        EXPECT_EQ(a->useLargeArtwork, large);
+        const double width = stage().stageWidth();
+        const rt::Point place = a->pigPlace();
+        auto& shell = a->roundShell();
+        for (int weight : {0, 204}) {
+            SCOPED_TRACE("start weight " + std::to_string(weight));
+            if (weight) {
+                a->changePigSize(true, false, weight);
+                a->piggie->waitPigEnter();
+            }
+            auto root = a->piggie->root();
+            shell.ensurePigEnter();
+            const rt::Rect first = onStage(*a);
+            EXPECT_LE(first.right(), 0) << "the trot in starts off the screen's left edge, at " << first.x << ".."
+                                        << first.right();
+            double last = root->x();
+            bool onward = true;
+            ASSERT_TRUE(pumpUntil([&] {
+                onward = onward && root->x() >= last;
+                last = root->x();
+                return !shell.pigIsEntering();
+            }));
+            EXPECT_TRUE(onward) << "the pig trots on, never back";
+            EXPECT_DOUBLE_EQ(root->x(), place.x) << "it stands on its place";
+            EXPECT_DOUBLE_EQ(a->piggie->standX(), place.x);
+            EXPECT_GT(onStage(*a).x, 0) << "and is seen there";
+
+            rt::Rect out;
+            bool gone = false;
+            a->pigRunAway([&] { gone = true; });
+            ASSERT_TRUE(pumpUntil([&] {
+                if (!gone) out = onStage(*a);
+                return gone;
+            }));
+            EXPECT_GE(out.x, width) << "the trot out ends off the right edge, at " << out.x << ".." << out.right();
+            EXPECT_DOUBLE_EQ(root->x(), place.x) << "the hidden pig is back on its place";
+            a->piggie->root()->setVisible(true);
+            a->piggie->waitPigEnter();
+        }
+    }
+};
+
+TEST_F(PigTrots, InAndOutBeyondTheScreensEdgesOnTheStandardAndDualScreenLayouts) {
+    for (const TrotLayout& layout : {TrotLayout{"standard", rt::DeviceProfile::Desktop},
+                                     TrotLayout{"standard phone", rt::DeviceProfile::AndroidPhone},
+                                     TrotLayout{"dual screen", rt::DeviceProfile::DualScreen}}) {
+        trotsOf(layout, false);
+        if (app) app->dispose();
+        app.reset();
+    }
+}
+
+// The program movie, which picks the large edition, is read once a context.
+TEST_F(PigTrots, InAndOutBeyondTheScreensEdgesOnTheLargeEditionsLayouts) {
+    useInstallWithout({"program.reel"});
+    installCopy("hogpile_LRG.reel", "program.reel");  // authored 1024 wide
+    for (const TrotLayout& layout : {TrotLayout{"large", rt::DeviceProfile::Desktop},
+                                     TrotLayout{"large phone", rt::DeviceProfile::AndroidPhone}}) {
+        trotsOf(layout, true);
+        if (app) app->dispose();
+        app.reset();
+    }
 }
 
 }  // namespace
