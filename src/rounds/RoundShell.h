@@ -58,7 +58,8 @@ public:
     virtual void fixSnackType(const Clip& sign, bool redraw) = 0;
     virtual void resetBackground(int round) = 0;
     virtual void enableUIButtons(bool running) = 0;
-    virtual void showGameElements(bool show, bool withPig = false) = 0;
+    // asPicture (hiding only): a picture of the board stays in its place.
+    virtual void showGameElements(bool show, bool withPig = false, bool asPicture = false) = 0;
     virtual void showFinishRound() = 0;
     virtual void hideFinishRound() = 0;
 

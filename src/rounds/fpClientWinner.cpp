@@ -91,7 +91,8 @@ void fpClient::secondEndOfRoundDialog() {
     } else {
         app.mTrace(mApp::kTraceWarning, "secondEndOfRoundDialog: the dialog has no node_mc for the ribbon");
     }
-    shell_.showGameElements(false, true);
+    // The dialog leaves the screen's edges free: the board's picture shows there.
+    shell_.showGameElements(false, true, true);
     shell_.playCue("keeper");
 
     bool& flatten = shell_.flattenRoundDlg();

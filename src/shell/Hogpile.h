@@ -1069,8 +1069,14 @@ public:
     void endTutor();
     void fixSnackType(const Clip& sign, bool redraw);
     void resetBackground(int round);
-    void showGameElements(bool show, bool withPig = false);
+    // Hiding asPicture first draws the board as it stands into gameBitmap,
+    // below everything, so a dialog that does not cover the screen shows it
+    // behind; every other call drops that picture.
+    void showGameElements(bool show, bool withPig = false, bool asPicture = false);
     void toggleGameBitmap(bool show);
+    Clip gameBitmap;
+    void takeGamePicture();
+    void dropGamePicture();
     std::string getBgName(int fair) const;
     int getLocation() const { return currentLocation; }
     void onStopRoundEarly(mButton* button);

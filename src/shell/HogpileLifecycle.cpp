@@ -137,6 +137,7 @@ void Hogpile::cleanupForRelaunch(bool keepMenu) {
     if (!keepMenu) removeScreenForRelaunch(menuScreen, "in-game menu");
     ignoringErrors("info dialog", [&] { removeInfoDialog(); });
     removeScreenForRelaunch(cardArea, "card table");
+    dropGamePicture();  // the board's picture under a winner dialog
     ignoringErrors("farm screens", [&] { removeFarmScreens(); });
     removeScreenForRelaunch(sysDlgMc, "system message");
     // 7, 8. The doggy bag, and the live board kept aside by the tutorial.

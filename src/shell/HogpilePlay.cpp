@@ -11,8 +11,11 @@
 #include "mKit/mButton.h"
 #include "mKit/mCompLayer.h"
 #include "net/netMsg.h"
+#include "platform/core/Bitmap.h"
 #include "platform/core/Log.h"
 #include "platform/core/MovieClip.h"
+#include "platform/core/Stage.h"
+#include "platform/render/Renderer.h"
 #include "platform/text/TextField.h"
 #include "rounds/RoundShell.h"
 #include "rounds/fpClient.h"
@@ -56,7 +59,9 @@ public:
     void fixSnackType(const Clip& sign, bool redraw) override { h.fixSnackType(sign, redraw); }
     void resetBackground(int round) override { h.resetBackground(round); }
     void enableUIButtons(bool running) override { h.enableUIButtons(running); }
-    void showGameElements(bool show, bool withPig) override { h.showGameElements(show, withPig); }
+    void showGameElements(bool show, bool withPig, bool asPicture) override {
+        h.showGameElements(show, withPig, asPicture);
+    }
     void showFinishRound() override { h.showFinishRound(); }
     void hideFinishRound() override { h.hideFinishRound(); }
     void endTutor() override { h.endTutor(); }
@@ -440,8 +445,12 @@ void Hogpile::resetBackground(int round) {
 // Devices hide the whole board under a full-screen dialog, the menu or the
 // farm, so only what shows is drawn: background, sign, HUD, card table, the
 // vendor, the bag while it is out, the pile cards, and the pig when asked.
-void Hogpile::showGameElements(bool show, bool withPig) {
+// Under a dialog that leaves the screen's edges free (the winner's on the
+// dual screen) the board stays in sight as one still picture.
+void Hogpile::showGameElements(bool show, bool withPig, bool asPicture) {
     if (!isMobile) return;
+    dropGamePicture();
+    if (!show && asPicture) takeGamePicture();
     for (auto* c : {&bg, &info, &cardArea, &snacktype})
         if (*c) (*c)->setVisible(show);
     if (guy && guy->root()) guy->root()->setVisible(show);
@@ -453,7 +462,27 @@ void Hogpile::showGameElements(bool show, bool withPig) {
 }
 
 void Hogpile::toggleGameBitmap(bool show) {
-    if (show) showGameElements(true, true);
+    if (gameBitmap) gameBitmap->setVisible(show);
+    else if (show) showGameElements(true, true);
+}
+
+// What the stage shows of the application now, drawn below everything it holds.
+void Hogpile::takeGamePicture() {
+    const rt::Stage* s = stage();
+    if (!s || s->stageWidth() < 1 || s->stageHeight() < 1) return;
+    const rt::Point corner = globalToLocal({0, 0});
+    auto pixels = rt::PixelBuffer::create(static_cast<int>(s->stageWidth()), static_cast<int>(s->stageHeight()),
+                                          true, 0x00000000);
+    rt::drawDisplayObject(*pixels, *this, rt::Matrix::translation(-corner.x, -corner.y), nullptr, true);
+    auto picture = std::make_shared<rt::Bitmap>(pixels);
+    picture->setPosition(corner.x, corner.y);
+    addChildAt(picture, 0);
+    gameBitmap = picture;
+}
+
+void Hogpile::dropGamePicture() {
+    if (gameBitmap && gameBitmap->parent()) gameBitmap->parent()->removeChild(gameBitmap.get());
+    gameBitmap.reset();
 }
 
 // ---- the tutorial's board and its engine

@@ -200,5 +200,37 @@ TEST_P(FarmJourney, AKeptPigCompletesTheRecCenterAndTheFountainRaisesIt) {
     EXPECT_GT(differing(f60, f20, whole(f5)), 500) << "and go on rising";
 }
 
+// ---- what stands behind the winner dialog
+// The winner dialog leaves the screen's edges free (on the dual screen
+// wide bands all round): there the player sees the play screen the game
+// ended on, on every edition, as on the computer; never a blank screen.
+// Touch devices hide the live board under the dialog, so it is a picture.
+namespace {
+// The share of a band along the screen's four edges that is plain white,
+// the stage's own colour: what shows where no dialog reaches.
+double whiteAtTheEdges(const rt::PixelBuffer& p, int band) {
+    long white = 0, all = 0;
+    for (int y = 0; y < p.height(); ++y)
+        for (int x = 0; x < p.width(); ++x) {
+            if (x >= band && x < p.width() - band && y >= band && y < p.height() - band) continue;
+            ++all;
+            white += (p.getPixel32(x, y) & 0xFFFFFF) == 0xFFFFFF;
+        }
+    return static_cast<double>(white) / static_cast<double>(all);
+}
+}  // namespace
+
+TEST_P(FarmJourney, TheWinnerDialogStandsOverThePlayScreen) {
+    const Edition& e = GetParam();
+    prepare(e, 20, 4);
+    const std::string p = std::string(e.name) + "-behind-";
+    const std::string text = "wait 6300\n" + toTheWinnerDialog(e) + "move 5 5\nscreenshot " + p + "winner.png\n";
+    const auto shots = shotsOf(e, text, p, {p + "winner"});
+    ASSERT_EQ(shots.size(), 1u);
+    const rt::PixelBuffer& shot = *shots.at(p + "winner");
+    EXPECT_TRUE(panelNear(shot, shot.width() / 2, shot.height() / 2 - 60)) << "the dialog is up";
+    EXPECT_LT(whiteAtTheEdges(shot, 12), 0.1) << "the play screen around the dialog, not a blank stage";
+}
+
 INSTANTIATE_TEST_SUITE_P(Editions, FarmJourney, testing::ValuesIn(kEditions),
                          [](const testing::TestParamInfo<Edition>& info) { return std::string(info.param.name); });

@@ -231,7 +231,7 @@ TEST_F(RoundEndTest, AKeeperJoinsTheFarmOnceBeforeTheGameOverMessageAndTheWinner
 
     fp->showMadeHighScore();
     EXPECT_TRUE(fp->savedMadeHighScore) << "the notice is kept for the winner dialog";
-    const int hidden = shell->count("showGameElements 0");
+    const int hidden = shell->count("showGameElements 0 picture");
     press("ok_mBtn");
     ASSERT_TRUE(fp->isWinnerDlg());
     EXPECT_EQ(shell->count("updateFarm"), 1) << "the winner dialog appends no second pig";
@@ -240,7 +240,8 @@ TEST_F(RoundEndTest, AKeeperJoinsTheFarmOnceBeforeTheGameOverMessageAndTheWinner
     EXPECT_FALSE(fp->cardSprites[52]->visible());
     EXPECT_EQ(shell->cueCount("keeper"), 1);
     EXPECT_EQ(shell->count("attachPigFace"), 1);
-    EXPECT_EQ(shell->count("showGameElements 0"), hidden + 1) << "the game's pieces hide under the winner";
+    EXPECT_EQ(shell->count("showGameElements 0 picture"), hidden + 1)
+        << "the game's pieces hide under the winner, their picture left in their place";
     auto node = std::dynamic_pointer_cast<rt::Container>(at(fp->roundChild, {"node_mc"}));
     ASSERT_TRUE(node && node->numChildren() == 1);
     EXPECT_EQ(node->getChildAt(0)->className(), "ribWhite") << "weight 4: the white picture";

@@ -98,7 +98,9 @@ public:
     void fixSnackType(const Clip&, bool redraw) override { calls.push_back(std::string("fixSnackType ") + (redraw ? "1" : "0")); }
     void resetBackground(int round) override { calls.push_back("resetBackground " + std::to_string(round)); }
     void enableUIButtons(bool running) override { uiRunning = running; }
-    void showGameElements(bool show, bool) override { calls.push_back(std::string("showGameElements ") + (show ? "1" : "0")); }
+    void showGameElements(bool show, bool, bool asPicture) override {
+        calls.push_back(std::string("showGameElements ") + (show ? "1" : "0") + (asPicture ? " picture" : ""));
+    }
     void showFinishRound() override { ++finishRoundShown; }
     void hideFinishRound() override { calls.push_back("hideFinishRound"); }
     void waitPigEnter() override { calls.push_back("waitPigEnter"); pig.waitPigEnter(); }
