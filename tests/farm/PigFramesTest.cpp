@@ -127,8 +127,9 @@ protected:
     }
     // The play screen's fair, the vendor behind the HUD and the pig at its
     // stand point, as the shell builds them.
-    void board(int startWeight) {
-        art = loadBuiltEdition("hogpile.reel");
+    void board(int startWeight, const std::string& edition = "hogpile.reel", const std::string& hud = "ui",
+               const std::string& standAt = "pigStand") {
+        art = loadBuiltEdition(edition);
         ASSERT_TRUE(art);
         framesHost = std::make_unique<FramesHost>(*app);
         framesHost->mainArt = art;
@@ -140,8 +141,8 @@ protected:
         layer->addChild(guy->root());
         guy->goTo("vStrt");
         framesHost->guy = guy.get();
-        layer->addChild(art->createClip("ui"));
-        auto stand = art->createClip("pigStand");
+        layer->addChild(art->createClip(hud));
+        auto stand = art->createClip(standAt);
         auto at = stand->getChildByName("stand_mc");
         pig = std::make_unique<piggy>(*framesHost);
         pig->root()->setPosition(at->x(), at->y());
@@ -210,6 +211,30 @@ TEST_F(PigFrames, OneThrowAndOneBagEatingFrameByFrame) {
     }
     EXPECT_EQ(traces.count("cannot"), 0);
     EXPECT_EQ(traces.count("no symbol"), 0);
+}
+
+// The trot in and the trot out where the pig stands furthest from the
+// screen's left edge, on the large edition's phone table: both run from
+// and to beyond the screen's edges, the dust under the trotters; every
+// second frame of the whole screen, at a quarter.
+TEST_F(PigFrames, TheTrotsOnTheLargeEditionsPhoneTable) {
+    const char* dir = std::getenv("HOGPILE_ART_SHOTS");
+    if (!dir || !*dir) GTEST_SKIP() << "HOGPILE_ART_SHOTS not set";
+    rt::HeadlessHost screen(runtime, 1024, 728);
+    runtime.stage().setStageSize(1024, 728);
+    board(120, "hogpile_LRG.reel", "uiFPH", "pigStandPH");
+    framesHost->seen = rt::Rect{0, 0, 1024, 728};
+    screen.frames(2);
+    FrameSheet sheet({0, 0, 1024, 728}, 4, 4, 6, std::string(dir) + "/pig_trots_large_phone");
+    pig->waitPigEnter();
+    pig->ensurePigEnter();
+    sheet.add(screen.render());
+    record(screen, sheet, [&] { return !pig->pigIsEntering(); }, 60, 2);
+    bool gone = false;
+    pig->pigRunAway([&] { gone = true; });
+    record(screen, sheet, [&] { return gone; }, 60, 2);
+    EXPECT_TRUE(gone);
+    EXPECT_TRUE(sheet.finish());
 }
 
 }  // namespace
