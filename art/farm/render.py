@@ -386,7 +386,11 @@ FEATURES = {  # n: (x, y)
     6: (975, 80), 7: (975, 450), 8: (790, 450), 9: (580, 450), 10: (370, 450), 11: (165, 80),
 }
 POOL = (578, 80)
-GROUND = (-380, -760, 2140, 1960)      # x, y, w, h: every position the drag limits allow, in each edition
+# x, y, w, h: every position the drag limits allow, in each edition. The grass
+# reaches over every other ground drawing's box (the top tree band's crowns,
+# the north road ends), so the ground's bounds are painted to their edge: the
+# flattened village's picture is as large as those bounds and dragged to them.
+GROUND = (-380, -810, 2140, 2020)
 ROADS_Y = (-110, 262, 610)
 ROADS_X = (268, 888)
 NAMES = ["Rec Center", "Coffee Shop", "Sushi House", "Bowling Alley", "Movie Theatre", "Golf Course",
@@ -500,6 +504,7 @@ def ground_svgs():
     # trees and bushes round the village, in four bands (moderate rasters each)
     scen = []
     bands = [(-380, -760, 2140, 300), (-380, 860, 2140, 340), (-380, -460, 330, 1320), (1320, -460, 440, 1320)]
+    # (each band's drawing reaches 50 above its first row, for the crowns)
     for bi, (bx, by, bw, bh) in enumerate(bands):
         g = ""
         k = 0

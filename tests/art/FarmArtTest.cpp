@@ -170,6 +170,80 @@ TEST_F(FarmArt, EveryPoolPlaceAtItsLargestLiesOnTheScreen) {
     }
 }
 
+// The drag limits a corner is taken at: the map's own (-945..230,
+// -360..707), or in the flattened form the picture's (the view's size less
+// the picture's up to 0, the lower limit winning).
+enum class Limits { Map, Picture };
+
+// A colour no drawing of the ground uses: what shows where nothing is drawn.
+constexpr uint32_t kUncovered = 0xFF00FF;
+
+// Draws the map at the four corners its drag limits allow into a view of the
+// given rectangle (in the map holder's coordinates) over kUncovered, and
+// names every corner where some of the view shows no ground ("" when the
+// ground covers the view at all four). The flattened form's picture is as
+// large as the ground's bounds and shows the ground from its top left.
+std::string uncoveredAtCorners(rt::Runtime& runtime, rt::ArtMovie& movie, const rt::Rect& view, Limits limits) {
+    std::string failures;
+    const int vw = static_cast<int>(view.width), vh = static_cast<int>(view.height);
+    for (int corner = 0; corner < 4; ++corner) {
+        auto map = movie.createClip("birdseye");
+        auto ground = at(map, "ground_mc");
+        if (!ground) return "no ground_mc";
+        const rt::Rect g = ground->getBounds(map.get());
+        const bool right = corner & 1, bottom = corner & 2;
+        double mx = 0, my = 0;  // the map's position in the view's holder
+        if (limits == Limits::Picture) {
+            const double w = std::ceil(g.width), h = std::ceil(g.height);
+            const double px = right ? view.width - w : std::max(view.width - w, 0.0);
+            const double py = bottom ? view.height - h : std::max(view.height - h, 0.0);
+            mx = view.x + px - g.x;
+            my = view.y + py - g.y;
+        } else {
+            mx = right ? farmart::kDragMinX : farmart::kDragMaxX;
+            my = bottom ? farmart::kDragMinY : farmart::kDragMaxY;
+        }
+        ArtScreen screen(runtime, vw, vh, kUncovered);
+        screen.add(map, mx - view.x, my - view.y);
+        rt::PixelBuffer& px = screen.draw();
+        int bare = 0, firstX = -1, firstY = -1;
+        for (int y = 0; y < vh; ++y)
+            for (int x = 0; x < vw; ++x)
+                if ((px.getPixel(x, y) & 0xFFFFFF) == kUncovered) {
+                    if (!bare++) firstX = x, firstY = y;
+                }
+        if (bare)
+            failures += std::string(bottom ? "bottom" : "top") + (right ? "-right" : "-left") + ": " +
+                        std::to_string(bare) + " pixels show no ground (the first at " + std::to_string(firstX) +
+                        ", " + std::to_string(firstY) + "); ";
+    }
+    return failures;
+}
+
+// The views the flattened village is seen through, by device: the phones'
+// and tablets' 760 x 540 stage (the letterbox bars beside it hide the
+// rest), the dual-screen device's whole 1024 x 912 stage, and the large
+// edition's stages.
+struct FlatView {
+    const char* file;
+    int w, h;
+};
+constexpr FlatView kFlatViews[] = {{"wallow.reel", 760, 540},
+                                   {"wallow_Bipane.reel", 1024, 912},
+                                   {"wallow_LRG.reel", 1024, 728},
+                                   {"wallow_LRG.reel", 1280, 752}};
+
+TEST_F(FarmArt, TheFlattenedPictureShowsGroundOverTheWholeDeviceAtEveryDragLimit) {
+    for (const auto& f : kFlatViews) {
+        auto movie = loadFarm(f.file);
+        ASSERT_TRUE(movie);
+        EXPECT_EQ(uncoveredAtCorners(runtime, *movie, {0, 0, static_cast<double>(f.w), static_cast<double>(f.h)},
+                                     Limits::Picture),
+                  "")
+            << f.file << " seen " << f.w << " x " << f.h;
+    }
+}
+
 TEST_F(FarmArt, TheGroundCoversEveryPositionTheDragLimitsAllow) {
     for (const auto& e : kFarmEditions) {
         auto movie = loadFarm(e.file);
@@ -186,6 +260,7 @@ TEST_F(FarmArt, TheGroundCoversEveryPositionTheDragLimitsAllow) {
         EXPECT_GE(g.right(), v.right() - farmart::kDragMinX) << e.file;
         EXPECT_LE(g.top(), v.top() - farmart::kDragMaxY) << e.file;
         EXPECT_GE(g.bottom(), v.bottom() - farmart::kDragMinY) << e.file;
+        EXPECT_EQ(uncoveredAtCorners(runtime, *movie, {v.x, v.y, v.width, v.height}, Limits::Map), "") << e.file;
         // Centring any feature holder or the pool leaves the map inside the
         // drag limits, so the first drag does not jump.
         std::vector<std::string> holders{"base_mc"};

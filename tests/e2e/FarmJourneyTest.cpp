@@ -234,3 +234,89 @@ TEST_P(FarmJourney, TheWinnerDialogStandsOverThePlayScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Editions, FarmJourney, testing::ValuesIn(kEditions),
                          [](const testing::TestParamInfo<Edition>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- the village's corners on every device
+// The village dragged all the way to each corner its drag allows, on every
+// device profile the game knows: the whole screen shows the map (no black
+// where the map's picture ends), the header and the bar stand still over
+// it, and the bar stands on the screen's bottom edge (on the dual screen
+// too, not across the middle of the map).
+
+namespace {
+
+constexpr Edition kDevices[] = {{"desktop", "desktop", "en"},          {"phone", "android-phone", "en"},
+                                {"tablet", "android-tablet", "en"},    {"iphone", "iphone", "en"},
+                                {"ipad", "ipad", "en"},                {"dual", "dual-screen", "en"}};
+
+class FarmVillageCorners : public FarmJourney {};
+
+// Twelve drags one way from the middle of the view, far past any limit.
+std::string draggedAllTheWay(int dx, int dy) {
+    std::string s;
+    const int x0 = 380 - dx / 2, y0 = 260 - dy / 2;
+    for (int i = 0; i < 12; ++i)
+        s += "drag " + std::to_string(x0) + " " + std::to_string(y0) + " " + std::to_string(x0 + dx) + " " +
+             std::to_string(y0 + dy) + " 4\nwait 50\n";
+    return s + "wait 300\n";
+}
+
+// Pixels where nothing is drawn: black, the colour behind the map's picture.
+int blackPixels(const rt::PixelBuffer& p) {
+    int n = 0;
+    for (int y = 0; y < p.height(); ++y)
+        for (int x = 0; x < p.width(); ++x) {
+            const uint32_t c = p.getPixel32(x, y);
+            if (((c >> 16) & 0xFF) < 12 && ((c >> 8) & 0xFF) < 12 && (c & 0xFF) < 12) ++n;
+        }
+    return n;
+}
+
+// The bar's wooden plank (#C98B3C) in the rows from y0 to y1.
+int plankPixels(const rt::PixelBuffer& p, int y0, int y1) {
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(p.height(), y1); ++y)
+        for (int x = 0; x < p.width(); ++x)
+            if ((p.getPixel32(x, y) & 0xFFFFFF) == 0xC98B3C) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST_P(FarmVillageCorners, TheMapFillsTheScreenAtEveryCornerUnderAStillBarOnTheBottomEdge) {
+    const Edition& e = GetParam();
+    prepare(e, 100);
+    const std::string p = std::string(e.name) + "-corner-";
+    std::string text = toThePlayerScreen() + "press myFarm_mBtn\nwaitfor seeWhole_mBtn 5000\nwait 2500\nmove 5 5\n" +
+                       "screenshot " + p + "open.png\n";
+    std::vector<std::string> names = {p + "open"};
+    const std::pair<const char*, std::pair<int, int>> corners[] = {{"top-left", {300, 300}},
+                                                                   {"top-right", {-300, 0}},
+                                                                   {"bottom-right", {0, -300}},
+                                                                   {"bottom-left", {300, 0}}};
+    for (auto& [corner, step] : corners) {
+        text += draggedAllTheWay(step.first, step.second) + "move 5 5\nscreenshot " + p + corner + ".png\n";
+        names.push_back(p + corner);
+    }
+    const auto shots = shotsOf(e, text, p, names);
+    ASSERT_EQ(shots.size(), names.size());
+    const rt::PixelBuffer& open = *shots.at(p + "open");
+    for (const auto& name : names) {
+        const rt::PixelBuffer& shot = *shots.at(name);
+        EXPECT_LT(blackPixels(shot), shot.width()) << name << ": the map leaves part of the screen black";
+        // The bar's plank lies along the bottom 60 rows of the screen.
+        EXPECT_GT(plankPixels(shot, shot.height() - 60, shot.height()), shot.width() * 3) << name << ": the bar";
+        if (name != names.front())
+            EXPECT_GT(differing(shot, *shots.at(names[&name - &names[0] - 1]), whole(shot)),
+                      shot.width() * shot.height() / 4)
+                << name << ": the map moved";
+    }
+    // The bar stands still over the dragged map: the middle of its plank and
+    // buttons is the same at every corner (but for a few smoothed pixels of
+    // an icon redrawn in a changed region).
+    const rt::IRect barArea{120, open.height() - 45, 580, 40};
+    for (const auto& name : names)
+        EXPECT_LT(differing(*shots.at(name), open, barArea), barArea.width * barArea.height / 100) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, FarmVillageCorners, testing::ValuesIn(kDevices),
+                         [](const testing::TestParamInfo<Edition>& info) { return std::string(info.param.name); });

@@ -177,6 +177,54 @@ TEST_F(FarmTest, FlattenedVillageOpensAfterTwoFramesAndDragsWithinItsPicture) {
     EXPECT_TRUE(screens->idle());
 }
 
+// The dual layout: the map's picture fills the whole 1024 x 912 stage at
+// every drag position, and the bar stands on the stage's bottom edge (not
+// on the root's, halfway down), still while the map is dragged. A phone
+// keeps its bar where the art draws it.
+TEST_F(FarmTest, DualVillageKeepsItsStageCoveredAndItsBarOnTheBottomEdge) {
+    struct Case {
+        bool dual;
+        int w, h;
+    };
+    for (const Case& c : {Case{true, 1024, 912}, Case{false, 760, 540}}) {
+        SCOPED_TRACE(c.dual ? "dual" : "phone");
+        host->look = FarmLayout{};
+        host->look.flattenBirdsEye = host->look.isMobile = true;
+        host->look.useDualArtwork = c.dual;
+        host->look.isPhone = !c.dual;
+        host->look.stageWidth = c.w;
+        host->look.stageHeight = c.h;
+        host->farm = farmOf(30);
+        screens->onShowFarm(false);
+        runtime.stepFrames(3);
+        ASSERT_TRUE(screens->birdsEyeViewBmp);
+        // The bar: the header's child that holds the volume holder (its
+        // buttons have moved into their mButtons).
+        std::shared_ptr<rt::DisplayObject> bar;
+        for (const auto& child : dynamic_cast<rt::Container*>(screens->birdsEyeViewHeader.get())->children())
+            if (childOf(child, "volNull_mc")) bar = child;
+        ASSERT_TRUE(bar);
+        auto barBottom = [&] { return bar->getBounds(&runtime.stage()).bottom(); };
+        const double drawn = bar->getBounds(bar->parent()).bottom();
+        if (c.dual)
+            EXPECT_NEAR(barBottom(), c.h, 0.01);
+        else
+            EXPECT_NEAR(barBottom(), drawn, 0.01) << "the phone's bar stays where it is drawn";
+        const double atOpen = barBottom();
+        const double w = screens->birdsEyeViewBmp->width(), h = screens->birdsEyeViewBmp->height();
+        screens->birdsEyeLButtonDown(0, 0);
+        screens->onLDrag(-9000, -9000);
+        EXPECT_DOUBLE_EQ(screens->birdsEyeViewBmp->x(), c.w - w);
+        EXPECT_DOUBLE_EQ(screens->birdsEyeViewBmp->y(), c.h - h) << "the picture's bottom on the stage's";
+        EXPECT_DOUBLE_EQ(barBottom(), atOpen) << "the bar is still while the map is dragged";
+        screens->onLDrag(9000, 9000);
+        EXPECT_DOUBLE_EQ(screens->birdsEyeViewBmp->x(), 0);
+        EXPECT_DOUBLE_EQ(screens->birdsEyeViewBmp->y(), 0);
+        screens->close();
+        EXPECT_TRUE(screens->idle());
+    }
+}
+
 TEST_F(FarmTest, WalkerSectorsAndAtMostFiveWalking) {
     struct Case {
         double heading;

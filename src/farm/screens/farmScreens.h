@@ -141,6 +141,8 @@ private:
     void openBirdsEye(int featuresToShow, int newFeatureIndex, std::optional<farm::FeatureResult> feature);
     void showWaitMessage(int featuresToShow, int newFeatureIndex, std::optional<farm::FeatureResult> feature);
     void wireVillageBar(const MovieClipPtr& bar, const FarmLayout& l);
+    // The dual layout's village bar, moved down to the stage's bottom edge.
+    void dropBarToStageBottom(rt::DisplayObject& bar, const FarmLayout& l);
     void setupPoolPigs(int featuresShown);
     void turnOnPigs(const MovieClipPtr& holder, int toShow, int places, bool fromFarm);
     void showFeature(int index, bool centre, bool startNow);

@@ -122,8 +122,10 @@ void farmScreens::openBirdsEye(int featuresToShow, int, std::optional<farm::Feat
         host.writeText(pop, "bepopulation_txt", {host.formatNumber(pigs)});
     // 6. The bar, in the header.
     if (auto bar = makeBar(l)) {
-        if (birdsEyeViewHeader)
+        if (birdsEyeViewHeader) {
             std::static_pointer_cast<rt::Container>(birdsEyeViewHeader)->addChild(bar);
+            if (l.useDualArtwork) dropBarToStageBottom(*bar, l);
+        }
         wireVillageBar(bar, l);
         // 7. The volume control.
         host.placeVolumeControl(bar);
@@ -148,6 +150,21 @@ void farmScreens::openBirdsEye(int featuresToShow, int, std::optional<farm::Feat
     // 12. The pool screen hides.
     if (myFarm) myFarm->setVisible(false);
     syncSound();
+}
+
+void farmScreens::dropBarToStageBottom(rt::DisplayObject& bar, const FarmLayout& l) {
+    // The dual layout's screens stand in the root's 838 x 595 at the top of
+    // the device, but the village's map fills the whole 1024 x 912: a bar
+    // drawn for the root's bottom edge hung across the middle of the map.
+    // It goes to the stage's bottom edge, where it stands on every other
+    // layout, and stays there while the map is dragged (the header is still).
+    const rt::DisplayObject* parent = bar.parent();
+    if (!parent || !bar.stage()) return;
+    const rt::Rect b = bar.getBounds(parent);
+    const double bottom = parent->localToGlobal({0, b.bottom()}).y;
+    const double unit = parent->localToGlobal({0, b.bottom() + 1}).y - bottom;
+    if (b.height <= 0 || unit <= 0) return;
+    bar.setY(bar.y() + (l.stageHeight - bottom) / unit);
 }
 
 void farmScreens::wireVillageBar(const MovieClipPtr& bar, const FarmLayout& l) {
@@ -368,9 +385,11 @@ bool farmScreens::onLDrag(int stageX, int stageY) {
     const FarmLayout l = host.layout();
     double nx = beX + (stageX - clickX), ny = beY + (stageY - clickY);
     if (birdsEyeViewBmp) {
-        const double stageH = l.useDualArtwork ? 480 : l.stageHeight;
+        // The picture keeps the whole stage covered. The dual layout counts
+        // its whole stage too: counted as 480 high, the map's bottom edge
+        // stopped halfway down the 912-high device, over 432 rows of black.
         nx = dragLimit(nx, l.stageWidth - birdsEyeViewBmp->width(), 0);
-        ny = dragLimit(ny, stageH - birdsEyeViewBmp->height(), 0);
+        ny = dragLimit(ny, l.stageHeight - birdsEyeViewBmp->height(), 0);
         birdsEyeViewBmp->setPosition(nx, ny);
         if (birdsEyeNulls) birdsEyeNulls->setPosition(beX2 + (nx - beX), beY2 + (ny - beY));
     } else {
