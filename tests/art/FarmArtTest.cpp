@@ -241,6 +241,20 @@ TEST_F(FarmArt, TheFlattenedPictureShowsGroundOverTheWholeDeviceAtEveryDragLimit
                                      Limits::Picture),
                   "")
             << f.file << " seen " << f.w << " x " << f.h;
+        // Centring any holder puts the picture inside its limits too, so the
+        // village opens with the screen covered and the first drag does not
+        // jump.
+        auto map = movie->createClip("birdseye");
+        const rt::Rect g = at(map, "ground_mc")->getBounds(map.get());
+        std::vector<std::string> holders{"base_mc"};
+        for (int n = 1; n <= farmart::kFeatureCount; ++n) holders.push_back("n" + std::to_string(n) + "_mc");
+        for (const auto& h : holders) {
+            auto holder = at(map, h);
+            ASSERT_TRUE(holder) << h;
+            const double px = g.x + farmart::kCentreX - holder->x(), py = g.y + farmart::kCentreY - holder->y();
+            EXPECT_TRUE(px <= 0 && px >= f.w - std::ceil(g.width)) << f.file << ": " << h << " x " << px;
+            EXPECT_TRUE(py <= 0 && py >= f.h - std::ceil(g.height)) << f.file << ": " << h << " y " << py;
+        }
     }
 }
 
