@@ -1,9 +1,13 @@
 // The particle engine on the manual clock: the order of a frame's work, the
 // physics the reveal relies on, the half-open dead rectangle, the draw
 // matrix, the callbacks, disposal and the guards against NaN and zero.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -17,9 +21,111 @@
 #include "platform/core/Sprite.h"
 #include "platform/core/Stage.h"
 #include "platform/pixels/PixelBuffer.h"
+#include "platform/render/Renderer.h"
 #include "support/SequenceRandom.h"
 
 namespace {
+
+// The stamp drawing written out plainly, one channel at a time, to hold the
+// fast blit to: an unturned bitmap stamp is its template resampled
+// bilinearly to the nearest 1/32 of its scale (up to 2), put at the nearest
+// whole pixel with its alpha (in 256ths) and laid over the target
+// (premultiplied "over", in 256ths); a scale beyond 2 or under 1/64 is
+// resampled in place; a turned or mirrored stamp goes through cairo and a
+// tinted one through the renderer.
+namespace reference {
+
+using Px = std::array<uint32_t, 4>;  // premultiplied bytes, low to high
+
+struct Surface {
+    uint32_t* data;
+    int width, height, stride;
+    explicit Surface(const rt::PixelBuffer& b)
+        : data(reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(b.surface()))),
+          width(b.width()),
+          height(b.height()),
+          stride(cairo_image_surface_get_stride(b.surface()) / 4) {
+        cairo_surface_flush(b.surface());
+    }
+    Px at(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0, 0};
+        const uint32_t v = data[y * stride + x];
+        return {v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF, v >> 24};
+    }
+    void put(int x, int y, const Px& p) { data[y * stride + x] = p[0] | p[1] << 8 | p[2] << 16 | p[3] << 24; }
+};
+
+Px scaled(const Px& p, uint32_t f) { return {p[0] * f >> 8, p[1] * f >> 8, p[2] * f >> 8, p[3] * f >> 8}; }
+
+void over(Surface& dst, int x, int y, const Px& p) {
+    const Px d = scaled(dst.at(x, y), 256 - p[3]);
+    dst.put(x, y, {p[0] + d[0], p[1] + d[1], p[2] + d[2], p[3] + d[3]});
+}
+
+// The source scaled by (sx, sy) with its top-left at (tx, ty), bilinear.
+void resample(Surface& dst, const Surface& src, double sx, double sy, double tx, double ty, uint32_t a256) {
+    const int x0 = std::max(0, int(std::floor(tx))), y0 = std::max(0, int(std::floor(ty)));
+    const int x1 = std::min(dst.width, int(std::ceil(tx + src.width * sx)));
+    const int y1 = std::min(dst.height, int(std::ceil(ty + src.height * sy)));
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const double fx = (x + 0.5 - tx) / sx - 0.5, fy = (y + 0.5 - ty) / sy - 0.5;
+            const int ix = int(std::floor(fx)), iy = int(std::floor(fy));
+            const uint32_t wx = uint32_t((fx - ix) * 256), wy = uint32_t((fy - iy) * 256);
+            Px out;
+            for (int c = 0; c < 4; ++c) {
+                const uint32_t top = (src.at(ix, iy)[c] * (256 - wx) + src.at(ix + 1, iy)[c] * wx) >> 8;
+                const uint32_t bottom = (src.at(ix, iy + 1)[c] * (256 - wx) + src.at(ix + 1, iy + 1)[c] * wx) >> 8;
+                out[c] = (top * (256 - wy) + bottom * wy) >> 8;
+            }
+            over(dst, x, y, scaled(out, a256));
+        }
+}
+
+// One particle drawn as the engine draws it, into a bitmap at (ox, oy).
+void draw(rt::PixelBuffer& target, const Particle& particle, double ox, double oy) {
+    ParticleParams& p = particle.pp();
+    const auto* bitmap = dynamic_cast<const rt::Bitmap*>(particle.templ().get());
+    ASSERT_TRUE(bitmap && bitmap->bitmapData());
+    const rt::PixelBuffer& source = *bitmap->bitmapData();
+    const rt::Matrix m = p.buildMatrix(source.width(), source.height(), ox, oy, false);
+    const std::optional<rt::ColorTransform> ct = p.buildColorTrans();
+    const double alpha = std::clamp(ct ? ct->alphaMultiplier : 1.0, 0.0, 1.0);
+    const uint32_t a256 = uint32_t(std::lround(alpha * 256));
+    if (ct && ct->affectsColour()) {
+        rt::drawDisplayObject(target, *particle.templ(), m, &*ct, true);
+        return;
+    }
+    Surface dst(target);
+    if (m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0) {
+        const int qx = int(std::lround(m.a * 32)), qy = int(std::lround(m.d * 32));
+        if (qx < 1 || qy < 1 || qx > 64 || qy > 64) {
+            resample(dst, Surface(source), m.a, m.d, m.tx, m.ty, a256);
+        } else {
+            const double ex = qx / 32.0, ey = qy / 32.0;
+            auto picture = rt::PixelBuffer::create(std::max(1, int(std::ceil(source.width() * ex))),
+                                                   std::max(1, int(std::ceil(source.height() * ey))), true, 0);
+            Surface pic(*picture);
+            resample(pic, Surface(source), ex, ey, 0, 0, 256);
+            const int tx = int(std::lround(m.tx)), ty = int(std::lround(m.ty));
+            for (int y = std::max(0, ty); y < std::min(dst.height, ty + pic.height); ++y)
+                for (int x = std::max(0, tx); x < std::min(dst.width, tx + pic.width); ++x)
+                    over(dst, x, y, scaled(pic.at(x - tx, y - ty), a256));
+        }
+        cairo_surface_mark_dirty(target.surface());
+        return;
+    }
+    cairo_t* cr = cairo_create(target.surface());
+    cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
+    cairo_set_matrix(cr, &cm);
+    cairo_set_source_surface(cr, source.surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_paint_with_alpha(cr, alpha);
+    cairo_destroy(cr);
+    cairo_surface_flush(target.surface());
+}
+
+}  // namespace reference
 
 class TestApp : public mApp {};
 
@@ -218,6 +324,74 @@ TEST_F(ParticlesTest, EachFrameShowsItsOwnStampsAndNoTrail) {
             EXPECT_EQ(differ, 0) << "frame " << frame;
             EXPECT_GT(drawn, 20) << "frame " << frame;
             once->dispose();
+        }
+        p->dispose();
+    }
+}
+
+// Seeded showers of sparks against the plain drawing above, frame after
+// frame: random scales (some shrinking away), alphas, overlaps, stamps
+// clipped at every border of an off-screen rectangle that does not start at
+// the origin. Once with picture stamps alone (laid down band by band), once
+// with some past the pictures' scales, turned, mirrored or tinted among
+// them (drawn in their turn), on a bitmap wide enough for stamps wider than
+// 256 pixels. Each frame's bitmap must equal the frame drawn alone, pixel
+// for pixel.
+TEST_F(ParticlesTest, StampsMatchThePlainDrawingPixelForPixel) {
+    // A soft round spark, an odd-sized hard-edged one with a hole and a wide one.
+    auto spark = std::make_shared<rt::Bitmap>(rt::PixelBuffer::create(24, 24, true, 0));
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x) {
+            const double d = std::hypot(x - 11.5, y - 11.5) / 12;
+            if (d < 1) spark->bitmapData()->setPixel32(x, y, (uint32_t(255 * (1 - d)) << 24) | 0xFFF0A0);
+        }
+    auto chip = std::make_shared<rt::Bitmap>(rt::PixelBuffer::create(7, 5, true, 0xC040A0FF));
+    chip->bitmapData()->setPixel32(3, 2, 0);
+    auto wide = std::make_shared<rt::Bitmap>(rt::PixelBuffer::create(150, 9, true, 0x80FF8040));
+    const std::shared_ptr<rt::Bitmap> templates[] = {spark, spark, spark, chip, wide};
+    for (const bool mixed : {false, true}) {
+        SCOPED_TRACE(mixed ? "mixed" : "pictures");
+        auto p = make();
+        const rt::Rect area{30, 20, mixed ? 420.0 : 200.0, 150};
+        p->changeOffscreenBitmapRect(area);
+        const int w = int(area.width), h = int(area.height);
+        mRandom rnd;
+        rnd.reSeedRand(mixed ? 99 : 1234);
+        for (int i = 0; i < 600; ++i) {
+            auto pp = std::make_shared<ParticleParams>();
+            pp->x = area.x - 40 + rnd.nextNumber() * (w + 80);
+            pp->y = area.y - 40 + rnd.nextNumber() * (h + 80);
+            const double kind = rnd.nextNumber();
+            pp->scaleX = pp->scaleY = 0.04 + rnd.nextNumber() * 1.2;
+            if (mixed && kind < 0.05) pp->scaleX = pp->scaleY = 2 + rnd.nextNumber();
+            if (kind > 0.9) pp->scaleY *= 0.5 + rnd.nextNumber();
+            pp->alpha = rnd.nextNumber() * 1.3;
+            pp->dieAlpha = 0;
+            pp->fade = rnd.nextNumber() < 0.5 ? 1 : 0.9;
+            pp->growerX = pp->growerY = rnd.nextNumber() < 0.5 ? 1 : 1.03;
+            pp->xVelocity = rnd.nextNumber() * 6 - 3;
+            pp->yVelocity = rnd.nextNumber() * 6 - 3;
+            const double look = rnd.nextNumber();
+            if (mixed && look < 0.04) pp->rotation = rnd.nextNumber() * 6;
+            else if (mixed && look < 0.06) pp->scaleX = -pp->scaleX;
+            else if (mixed && look < 0.08) pp->baseColor = ParticleParams::Rgb{255, 120, 0};
+            p->addParticle(templates[rnd.nextInt(5)], pp);
+        }
+        for (int frame = 1; frame <= 4; ++frame) {
+            SCOPED_TRACE(frame);
+            const std::vector<Particle> before = p->particles();
+            p->step();
+            auto expected = rt::PixelBuffer::create(w, h, true, 0);
+            for (const Particle& particle : before) reference::draw(*expected, particle, area.x, area.y);
+            const reference::Surface a(*p->offscreen()), b(*expected);
+            int differ = 0, drawn = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    differ += a.data[y * a.stride + x] != b.data[y * b.stride + x];
+                    drawn += b.data[y * b.stride + x] != 0;
+                }
+            EXPECT_EQ(differ, 0);
+            EXPECT_GT(drawn, 2000);
         }
         p->dispose();
     }

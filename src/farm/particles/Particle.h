@@ -3,12 +3,11 @@
 // from the owner), its parameters (also the owner's) and whether the
 // template is centre-registered.
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <tuple>
 #include <optional>
 
 #include "farm/particles/ParticleParams.h"
+#include "farm/particles/StampCache.h"
 #include "platform/core/Geometry.h"
 #include "platform/pixels/CairoTypes.h"
 #include "platform/pixels/PixelBuffer.h"
@@ -17,37 +16,6 @@ namespace rt {
 class DisplayObject;
 class PixelBuffer;
 }  // namespace rt
-
-// Pictures of bitmap templates scaled to steps of 1/32, shared by the
-// particles of one system: a small stamp is then one blit, not a resample.
-class StampCache {
-public:
-    static constexpr int kSteps = 32;
-    static constexpr int kMaxScale = 2;
-    // The source scaled to the nearest step; none outside 1/32 .. 2.
-    std::shared_ptr<rt::PixelBuffer> scaled(const std::shared_ptr<rt::PixelBuffer>& source, double sx, double sy);
-    // The step a scale falls on (its picture's key).
-    static int step(double scale) {
-        const double q = scale * kSteps;
-        return q > -1e6 && q < 1e6 ? static_cast<int>(q < 0 ? q - 0.5 : q + 0.5) : 0;
-    }
-    void clear() { entries_.clear(); }
-
-private:
-    struct Key {
-        const rt::PixelBuffer* source;
-        int qx, qy;
-        bool operator<(const Key& o) const {
-            return std::tie(source, qx, qy) < std::tie(o.source, o.qx, o.qy);
-        }
-    };
-    struct Entry {
-        std::weak_ptr<rt::PixelBuffer> source;
-        uint64_t version = 0;
-        std::shared_ptr<rt::PixelBuffer> picture;
-    };
-    std::map<Key, Entry> entries_;
-};
 
 class Particle {
 public:
@@ -66,8 +34,16 @@ public:
     // The same into a cairo context already on the bitmap's surface (the
     // container draws a whole frame through one context).
     void drawInto(cairo_t* cr, rt::PixelBuffer& bitmap, double offsetX, double offsetY);
-    // Answers the pixels the stamp may have touched (empty when none).
-    rt::IRect drawInto(cairo_t* cr, rt::PixelBuffer& bitmap, double offsetX, double offsetY, StampCache* cache);
+    // Answers the pixels the stamp may have touched (empty when none). An
+    // unturned, untinted bitmap stamp is blitted from the cache's picture
+    // straight into the target's memory.
+    rt::IRect drawInto(cairo_t* cr, rt::PixelBuffer& bitmap, const stamp::Target& memory, double offsetX,
+                       double offsetY, StampCache* cache);
+
+    // How the stamp goes into a frame: nothing to draw, a cache picture
+    // (placed in at, not yet drawn), or a drawing that drawInto must make.
+    enum class Stamp { None, Picture, Drawn };
+    Stamp place(const stamp::Target& memory, double offsetX, double offsetY, StampCache& cache, StampPlacement& at);
 
     ParticleParams& pp() const { return *params_; }
     const std::shared_ptr<rt::DisplayObject>& templ() const { return templ_; }
@@ -79,6 +55,11 @@ public:
     bool stampsBitmap() const { return pixels_ != nullptr; }
 
 private:
+    // The cache's picture of the unturned bitmap stamp m, placed in at;
+    // false when the scale is off the pictures' steps.
+    bool placePicture(const stamp::Target& memory, const rt::Matrix& m, double alpha, StampCache& cache,
+                      StampPlacement& at);
+
     std::shared_ptr<rt::DisplayObject> templ_;
     std::shared_ptr<ParticleParams> params_;
     bool centreRegistered_;
@@ -86,7 +67,7 @@ private:
     // Set when the template is a bitmap: drawn straight from its pixels.
     std::shared_ptr<rt::PixelBuffer> pixels_;
     // The cache's picture this particle stamped last, and its step.
-    std::shared_ptr<rt::PixelBuffer> stamp_;
+    std::shared_ptr<const StampPicture> stamp_;
     int stampQx_ = 0, stampQy_ = 0;
     uint64_t stampVersion_ = 0;
 };

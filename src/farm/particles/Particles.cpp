@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "farm/particles/StampBlend.h"
 #include "mKit/mApp.h"
 #include "platform/core/Bitmap.h"
 #include "platform/core/Container.h"
@@ -104,19 +105,47 @@ void Particles::step() {
         if (autoDispose_ && shown_->bitmapData() && running()) dispose();
         return;
     }
-    // 2. Erase.
+    // 2. Erase: what to clear is settled now; the clearing itself goes with
+    // the first drawing (band by band with the pictures).
     bool erase = true;
     if (mLimitedErase) erase = !offscreen_->getColorBoundsRect(0xFFFFFFFF, 0, false).empty();
-    if (erase) eraseLastFrame();
+    erase_.clear();
+    if (erase) boxesToErase(erase_);
     stampRects_.clear();
     stampArea_ = 0;
     rt::IRect drawn;
-    // 3. Update, draw and test, until the first dead one.
-    bool anyDead = false;
-    cairo_t* cr = cairo_create(offscreen_->surface());
+    // 3. Update, draw and test, until the first dead one. Cache pictures
+    // are laid down together at the end; the first stamp that must be drawn
+    // otherwise lays down those before it, and the rest of the frame draws
+    // each stamp in its turn.
+    bool anyDead = false, inTurn = false;
+    cairo_t* cr = nullptr;
+    // The frame's bitmap stays alive to its end, whatever a callback does.
+    const std::shared_ptr<rt::PixelBuffer> target = offscreen_;
+    const stamp::Target memory = stamp::Target::of(*target);
+    placed_.clear();
+    auto layDown = [&] {
+        bands_.run(memory, erase_, placed_);
+        erase_.clear();
+        placed_.clear();
+    };
     for (Particle& p : list_) {
         p.updatePosition();
-        const rt::IRect r = p.drawInto(cr, *offscreen_, offscreenRect_.x, offscreenRect_.y, &stamps_);
+        rt::IRect r;
+        StampPlacement at;
+        const Particle::Stamp kind =
+            inTurn ? Particle::Stamp::Drawn : p.place(memory, offscreenRect_.x, offscreenRect_.y, stamps_, at);
+        if (kind == Particle::Stamp::Picture) {
+            r = at.box;
+            if (!r.empty()) placed_.push_back(at);
+        } else if (kind == Particle::Stamp::Drawn) {
+            if (!inTurn) {
+                layDown();
+                inTurn = true;
+                cr = cairo_create(target->surface());
+            }
+            r = p.drawInto(cr, *target, memory, offscreenRect_.x, offscreenRect_.y, &stamps_);
+        }
         if (!r.empty()) {
             stampRects_.push_back(r);
             // A drawn object (not a bitmap) may reach past its box with a
@@ -132,8 +161,9 @@ void Particles::step() {
         }
         if (!anyDead && p.isDead(deadRect_)) anyDead = true;
     }
-    cairo_destroy(cr);
-    offscreen_->markDirty();
+    if (!inTurn) layDown();
+    if (cr) cairo_destroy(cr);
+    target->markDirty();
     drawn_ = drawn;
     drawnKnown_ = !mLimitedErase;
     shown_->invalidate();
@@ -159,24 +189,17 @@ void Particles::step() {
 
 // Only what last frame drew is not transparent: its stamps' boxes when they
 // cover less than their bounding box (a spread-out shower), else the box.
-void Particles::eraseLastFrame() {
+void Particles::boxesToErase(std::vector<rt::IRect>& boxes) const {
     if (!drawnKnown_) {
-        offscreen_->fillRect(offscreen_->rect(), 0);
+        boxes.push_back(offscreen_->rect());
         return;
     }
     if (drawn_.empty()) return;
     if (stampArea_ >= int64_t(drawn_.width) * drawn_.height) {
-        offscreen_->fillRect(drawn_, 0);
+        boxes.push_back(drawn_);
         return;
     }
-    cairo_surface_t* surface = offscreen_->surface();
-    cairo_surface_flush(surface);
-    auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface));
-    const int stride = cairo_image_surface_get_stride(surface) / 4;
-    if (!data) return;
-    for (const rt::IRect& r : stampRects_)
-        for (int y = r.y; y < r.bottom(); ++y) std::fill_n(data + size_t(y) * stride + r.x, r.width, 0u);
-    offscreen_->markDirty();
+    boxes.insert(boxes.end(), stampRects_.begin(), stampRects_.end());
 }
 
 void Particles::cutSmallBitmap() {

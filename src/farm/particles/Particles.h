@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "farm/particles/Particle.h"
+#include "farm/particles/StampBands.h"
 #include "mKit/mSprite.h"
 
 class mApp;
@@ -88,7 +89,12 @@ private:
     // their summed area.
     std::vector<rt::IRect> stampRects_;
     int64_t stampArea_ = 0;
-    void eraseLastFrame();
+    // Last frame's boxes, which this frame clears first.
+    void boxesToErase(std::vector<rt::IRect>& boxes) const;
+    std::vector<rt::IRect> erase_;
+    // This frame's cache pictures, laid down band by band.
+    std::vector<StampPlacement> placed_;
+    StampBands bands_;
     void showDrawn();
     rt::Subscription frameListener_;
 };
