@@ -188,14 +188,16 @@ void Particles::step() {
 }
 
 // Only what last frame drew is not transparent: its stamps' boxes when they
-// cover less than their bounding box (a spread-out shower), else the box.
+// cover less than a quarter of their bounding box (a spread-out shower),
+// else the box, whose rows are cleared in sweeps that stream faster than
+// many small boxes.
 void Particles::boxesToErase(std::vector<rt::IRect>& boxes) const {
     if (!drawnKnown_) {
         boxes.push_back(offscreen_->rect());
         return;
     }
     if (drawn_.empty()) return;
-    if (stampArea_ >= int64_t(drawn_.width) * drawn_.height) {
+    if (stampArea_ * 4 >= int64_t(drawn_.width) * drawn_.height) {
         boxes.push_back(drawn_);
         return;
     }

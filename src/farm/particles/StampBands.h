@@ -14,7 +14,7 @@
 
 class StampBands {
 public:
-    static constexpr int kRows = 16;
+    static constexpr int kRows = 32;
     // Erases the boxes, then lays the stamps (in order) over the target.
     void run(const stamp::Target& target, const std::vector<rt::IRect>& erase,
              const std::vector<StampPlacement>& stamps);
