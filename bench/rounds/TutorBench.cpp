@@ -35,19 +35,6 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Next when it shows, OK once enabled; false when neither is due.
-bool pressWhatIsShown(fpTutor& t) {
-    if (t.tutorNext && t.tutorNext->getVisible() && t.tutorCallback) {
-        t.onTutorNext();
-        return true;
-    }
-    if (t.playDlrButton && t.playDlrButton->isEnabled()) {
-        t.doPlayDealer();
-        return true;
-    }
-    return false;
-}
-
 void BM_TutorialWholeScript(benchmark::State& state) {
     rt::Log::setEchoToStderr(false);
     double clockMs = 0, wallMs = 0;
@@ -65,7 +52,7 @@ void BM_TutorialWholeScript(benchmark::State& state) {
         const double clockStart = mTimer::getCurTime();
         const auto wallStart = Clock::now();
         for (int t = 0; t < 200000 && shell.endTutorCalls == 0; t += 10)
-            if (!pressWhatIsShown(*tutor)) runtime.advance(10);
+            if (!testsupport::pressWhatTheTutorialShows(*tutor)) runtime.advance(10);
         wallMs += msSince(wallStart);
         clockMs += mTimer::getCurTime() - clockStart;
         if (tutor->stepsRun != 34 || shell.endTutorCalls != 1) state.SkipWithError("the script did not end");
@@ -97,7 +84,7 @@ struct MidDrag : benchgame::LaunchedGame {
         for (int t = 0; t < 60000; t += 10) {
             auto* leg = tutor->activeObj.get();
             if (leg && leg->callback == &fpTutor::dragToOtherDone && leg->whichStep == leg->flySteps / 2) break;
-            if (!pressWhatIsShown(*tutor)) runtime->advance(10);
+            if (!testsupport::pressWhatTheTutorialShows(*tutor)) runtime->advance(10);
         }
         if (!tutor->activeObj || tutor->activeObj->callback != &fpTutor::dragToOtherDone) broken = "no drag under way";
     }

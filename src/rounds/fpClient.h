@@ -138,7 +138,13 @@ public:
     // A new game is due: asked for, or a round after the first whose quota was missed.
     bool newGameDue();
     // The parking place above the screen, where cards wait before the deal.
-    rt::Point parkingPlace();
+    virtual rt::Point parkingPlace();
+    // A card sprite waits on the park, shown or hidden.
+    void parkCard(int slot, rt::Point park, bool visible);
+    // A new deal's card: its face at the card scale, no landing report
+    // due, parked; the deck's 52 shown on the dealer's pile one above the
+    // other (priority 100 + slot), the dealer's two hidden.
+    void layCardForDeal(int slot, rt::Point park);
     // The HUD's and the card table's named texts; a missing one is a
     // warning trace and nothing written.
     rt::TextField* hudText(const std::string& name, const std::string& inside = "");
@@ -179,6 +185,10 @@ public:
     void removeInterstitial();
     // The deal place's x and the vendor's hand height 50, as a stage point.
     rt::Point dealPlaceOnStage();
+    // The vendor brings a slot's card (its face scaled on the dual art);
+    // without a vendor it arrives at once, at the deal place seen from the
+    // stage, so nothing waits for an arrival that cannot come.
+    void vendorDeal(int slot, std::function<void(double, double)> arrive);
     // ==== end round flow ====
 
     // ================= placing and moving (fpClientPlacing.cpp) =================
@@ -190,6 +200,9 @@ public:
     std::optional<rt::Rect> getPileBounds(int pile);
     int getDropPile(int slot);
     virtual void fixPileCards(int pile);
+    // A lone card moved to another pile: the move's penalty, then the
+    // target scored with the card and the source without it.
+    void moveWithPenalty(int slot, int target, int source);
     void fixupCardZ(int slot = -1);
     void showHandCards(bool show);
     void cardFlyEnd(int id) override;
@@ -235,7 +248,7 @@ public:
 
     // ================= clock (fpClientClock.cpp) =================
     void beginTimer();
-    void timerPopped(double time);
+    virtual void timerPopped(double time);
     void addTimeScore();
     void stopRoundEarly() override;
     void clockStep(double time);
@@ -259,13 +272,22 @@ public:
     // True while the dealer's draw and comparison go on.
     bool playTheDealer();
     void onSecondDealerCard(double x, double y);
-    virtual bool checkHand(int pile);
+    bool checkHand(int pile);
+    // A pile beat or tied the dealer: its snacks, counters and points.
+    virtual void awardDealerWin(const rules::DealerResult& result);
     int dealerTotal();
     void dealDealerCard(int slot);
     // The dealer phase: from the dialog until the dealer's timer stops.
     bool inDealerPhase() const { return playDealerOpen || static_cast<bool>(playingDealerTimer); }
     bool dealerTimerRuns() const { return static_cast<bool>(playingDealerTimer); }
     void removeDealerDialog();
+    // The dealer's box of a round made and put on top: the nest and the
+    // dialog (their phone forms on phones), the body and header written,
+    // the dialog in the nest's "node_mc". False, and nothing kept, when
+    // the art lacks either.
+    bool makeDealerBox(int round);
+    // The box's nest plays in from "start" to "end" after the "Dialog" cue.
+    void playDealerBoxIn();
     // The round is over: the decision of the round's end and its dialog.
     void endOfDealerPhase();
     // The last round's end (a rules::RoundEnd), -1 before the first, and

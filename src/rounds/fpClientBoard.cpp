@@ -100,10 +100,8 @@ void fpClient::init(bool restoring) {
         cardSprites.push_back(c);
     }
     for (int slot = 52; slot < NUMCARDSPRITES; ++slot) {
-        auto& c = cardSprites[static_cast<size_t>(slot)];
-        c->setPriority(100 + slot);
-        c->setPositionXY(static_cast<int>(park.x), static_cast<int>(park.y));
-        c->setVisible(false);
+        cardSprites[static_cast<size_t>(slot)]->setPriority(100 + slot);
+        parkCard(slot, park, false);
     }
     pileW = cardW;
     pileH = cardH;
@@ -164,6 +162,23 @@ rt::Point fpClient::parkingPlace() {
     return {static_cast<double>((shell_.app().DWIDTH - cardW) / 2), static_cast<double>(-cardH - 200)};
 }
 
+void fpClient::parkCard(int slot, rt::Point park, bool visible) {
+    auto& c = cardSprites[static_cast<size_t>(slot)];
+    c->setPositionXY(static_cast<int>(park.x), static_cast<int>(park.y));
+    c->setVisible(visible);
+}
+
+void fpClient::layCardForDeal(int slot, rt::Point park) {
+    auto& c = cardSprites[static_cast<size_t>(slot)];
+    c->setCard(myGetCard2(deckInfo[static_cast<size_t>(slot)], cardScale, cardScale));
+    c->setFlyNotify(false);
+    if (slot < 52) {
+        cardPiles[static_cast<size_t>(slot)] = CARDPILE_DEALER;
+        c->setPriority(100 + slot);
+    }
+    parkCard(slot, park, slot < 52);
+}
+
 fpClient::Clip fpClient::snackSignFor(int round) {
     std::string name = rules::snackSignName(getRoundSnackNumber(round), shell_.lang());
     auto sign = shell_.myGetClip(name);
@@ -216,22 +231,8 @@ void fpClient::initGame(int secondsLeft, int twentyOnes, int twentyOnePoints, in
         shuffle();
         shell_.waitPigEnter();
     }
-    for (int slot = 0; slot < 52; ++slot) {
-        cardPiles[static_cast<size_t>(slot)] = CARDPILE_DEALER;
-        auto& c = cardSprites[static_cast<size_t>(slot)];
-        c->setCard(myGetCard2(deckInfo[static_cast<size_t>(slot)], cardScale, cardScale));
-        c->setFlyNotify(false);
-        c->setPriority(100 + slot);
-        c->setPositionXY(static_cast<int>(park.x), static_cast<int>(park.y));
-        c->setVisible(true);
-    }
+    for (int slot = 0; slot < NUMCARDSPRITES; ++slot) layCardForDeal(slot, park);
     cardGridVisible = true;
-    for (int slot = 52; slot < NUMCARDSPRITES; ++slot) {
-        auto& c = cardSprites[static_cast<size_t>(slot)];
-        c->setCard(myGetCard2(deckInfo[static_cast<size_t>(slot)], cardScale, cardScale));
-        c->setPositionXY(static_cast<int>(park.x), static_cast<int>(park.y));
-        c->setVisible(false);
-    }
     for (auto& h : hands) {
         h->reset();
         h->setVisible(false);

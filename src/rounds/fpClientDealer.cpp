@@ -46,25 +46,15 @@ void fpClient::beginPlayDealer(int restoredBonus) {
     if (timeShortClip) timeShortClip->setVisible(false);
     showHudChild("cardsShort_mc", false);
     playDealerOpen = true;
-    bool phone = shell_.isPhone();
-    playDealerParent = std::dynamic_pointer_cast<rt::MovieClip>(shell_.myGetClip(phone ? "playDealerPH" : "playDealer"));
-    std::string bodyName = roundNumber == 0 ? (phone ? "playDealerDlgPH" : "playDealerDlg")
-                                            : (phone ? "playDealerDlg2PH" : "playDealerDlg2");
-    playDealerDialog = std::dynamic_pointer_cast<rt::MovieClip>(shell_.myGetClip(bodyName));
-    auto watchMe = watch();
-    if (!playDealerParent || !playDealerDialog) {
+    if (!makeDealerBox(roundNumber)) {
         // Without the dialog the dealer plays at once: no round may hang on
         // missing art.
         shell_.app().mTrace(mApp::kTraceWarning, "beginPlayDealer: no dialog art; the dealer plays at once");
         doPlayDealer();
         return;
     }
-    shell_.myAddChild(playDealerParent);
-    auto text = dealerBodyText(roundNumber, cardsLeft);
-    auto* body = dynamic_cast<rt::TextField*>(childOf(playDealerDialog, "dlgBod1_txt").get());
-    localizeOrEnglish(body, text.key, text.english, {}, TextForm::Html);
-    shell_.localizeText(dynamic_cast<rt::TextField*>(childOf(playDealerDialog, "hdr_txt").get()), "pdhdr_txt");
     if (auto ok = std::dynamic_pointer_cast<rt::MovieClip>(childOf(playDealerDialog, "ok_mBtn"))) {
+        auto watchMe = watch();
         playDlrButton = mButton::create(1, ok, &shell_.app(), [this, watchMe](mButton*) {
             if (!watchMe.expired()) doPlayDealer();
         });
@@ -73,15 +63,38 @@ void fpClient::beginPlayDealer(int restoredBonus) {
     } else {
         shell_.app().mTrace(mApp::kTraceWarning, "beginPlayDealer: the dialog has no ok_mBtn");
     }
+    playDealerBoxIn();
+    shell_.doOink();
+}
+
+bool fpClient::makeDealerBox(int round) {
+    bool phone = shell_.isPhone();
+    playDealerParent = std::dynamic_pointer_cast<rt::MovieClip>(shell_.myGetClip(phone ? "playDealerPH" : "playDealer"));
+    std::string bodyName =
+        round == 0 ? (phone ? "playDealerDlgPH" : "playDealerDlg") : (phone ? "playDealerDlg2PH" : "playDealerDlg2");
+    playDealerDialog = std::dynamic_pointer_cast<rt::MovieClip>(shell_.myGetClip(bodyName));
+    if (!playDealerParent || !playDealerDialog) {
+        playDealerParent.reset();
+        playDealerDialog.reset();
+        return false;
+    }
+    shell_.myAddChild(playDealerParent);
+    auto text = dealerBodyText(round, cardsLeft);
+    localizeOrEnglish(dynamic_cast<rt::TextField*>(childOf(playDealerDialog, "dlgBod1_txt").get()), text.key,
+                      text.english, {}, TextForm::Html);
+    shell_.localizeText(dynamic_cast<rt::TextField*>(childOf(playDealerDialog, "hdr_txt").get()), "pdhdr_txt");
     if (auto node = std::dynamic_pointer_cast<rt::Container>(childOf(playDealerParent, "node_mc")))
         node->addChild(playDealerDialog);
     else
         playDealerParent->addChild(playDealerDialog);
+    return true;
+}
+
+void fpClient::playDealerBoxIn() {
     playDealerController = std::make_unique<movieController>(playDealerParent);
     playDealerController->goTo(std::string("start"));
     shell_.playCue("Dialog");
     playDealerController->playTo(std::string("end"), nullptr);
-    shell_.doOink();
 }
 
 void fpClient::removeDealerDialog() {
@@ -115,20 +128,9 @@ void fpClient::doPlayDealer() {
 
 void fpClient::dealDealerCard(int slot) {
     auto watchMe = watch();
-    auto arrive = [this, watchMe](double x, double y) {
+    vendorDeal(slot, [this, watchMe](double x, double y) {
         if (!watchMe.expired()) onSecondDealerCard(x, y);
-    };
-    if (!shell_.hasVendor()) {
-        auto p = dealPlaceOnStage();
-        arrive(p.x, p.y);
-        return;
-    }
-    auto face = myGetCard(deckInfo[static_cast<size_t>(slot)]);
-    if (face && shell_.useDualArtwork()) {
-        face->setScaleX(cardScale);
-        face->setScaleY(cardScale);
-    }
-    shell_.vendorDealCard(face, arrive);
+    });
 }
 
 bool fpClient::playTheDealer() {
@@ -203,7 +205,7 @@ bool fpClient::checkHand(int pile) {
     if (outcome == rules::DealerOutcome::Bust) shell_.playCue(rules::bustCue(whichBustSound++));
     if (rules::beatsDealer(outcome)) {
         if (r.fourfold) text += " (x" + std::to_string(beatDealerCount + 1) + ")";
-        givePigSnack(tally.addDealerResult(r));
+        awardDealerWin(r);
         text += getLocalizedTxt2("xpts", r.pointsArgument, r.englishPointsText);
         showGameScore();
         updateCountWinners(false);
@@ -212,3 +214,5 @@ bool fpClient::checkHand(int pile) {
     showMessageFor(pile, rules::kDealerMessageMs);
     return rules::beatsDealer(outcome);
 }
+
+void fpClient::awardDealerWin(const rules::DealerResult& result) { givePigSnack(tally.addDealerResult(result)); }

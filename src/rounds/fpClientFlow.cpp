@@ -228,11 +228,7 @@ void fpClient::startNewGame() {
         for (auto& h : hands) h->setVisible(true);
     } else {
         auto park = parkingPlace();
-        for (int slot = 0; slot < 52; ++slot) {
-            auto& c = cardSprites[static_cast<size_t>(slot)];
-            c->setPositionXY(static_cast<int>(park.x), static_cast<int>(park.y));
-            c->setVisible(false);
-        }
+        for (int slot = 0; slot < 52; ++slot) parkCard(slot, park, false);
         for (int pile = 0; pile < 4; ++pile) {
             hands[static_cast<size_t>(pile)]->setVisible(true);
             moveCardToPile(pile, pile);
@@ -256,27 +252,15 @@ bool fpClient::nextDealerCard() {
         showCardsLeft();
         auto& c = cardSprites[static_cast<size_t>(currDealerCard)];
         c->setMovable(true);
-        if (shell_.hasVendor()) {
-            auto face = myGetCard(deckInfo[static_cast<size_t>(currDealerCard)]);
-            if (face && shell_.useDualArtwork()) {
-                face->setScaleX(cardScale);
-                face->setScaleY(cardScale);
-            }
-            auto watchMe = watch();
-            int slot = currDealerCard;
-            upCardComing_ = true;
-            shell_.vendorDealCard(face, [this, watchMe, slot](double x, double y) {
-                if (watchMe.expired()) return;
-                upCardComing_ = false;
-                // A late arrival for a card no longer up changes nothing.
-                if (slot == currDealerCard) onDealHandDone(x, y);
-            });
-        } else {
-            // The arrival is a stage point: the deal place's x, seen from the
-            // stage, at the height the vendor's hand would give.
-            auto p = dealPlaceOnStage();
-            onDealHandDone(p.x, p.y);
-        }
+        auto watchMe = watch();
+        int slot = currDealerCard;
+        upCardComing_ = true;
+        vendorDeal(slot, [this, watchMe, slot](double x, double y) {
+            if (watchMe.expired()) return;
+            upCardComing_ = false;
+            // A late arrival for a card no longer up changes nothing.
+            if (slot == currDealerCard) onDealHandDone(x, y);
+        });
         setKeysDisabled(false);
         if (cardsLeft < 5) shell_.showFinishRound();
         return true;
@@ -314,4 +298,20 @@ rt::Point fpClient::dealPlaceOnStage() {
     double x = deal ? deal->x() : 0;
     if (area) x = area->localToGlobal({x, 0}).x;
     return {x, 50};
+}
+
+void fpClient::vendorDeal(int slot, std::function<void(double, double)> arrive) {
+    if (!shell_.hasVendor()) {
+        // The arrival is a stage point: the deal place's x, seen from the
+        // stage, at the height the vendor's hand would give.
+        auto p = dealPlaceOnStage();
+        arrive(p.x, p.y);
+        return;
+    }
+    auto face = myGetCard(deckInfo[static_cast<size_t>(slot)]);
+    if (face && shell_.useDualArtwork()) {
+        face->setScaleX(cardScale);
+        face->setScaleY(cardScale);
+    }
+    shell_.vendorDealCard(face, std::move(arrive));
 }

@@ -172,12 +172,7 @@ void fpClient::onCardAction(int id, bool moved, bool reallyMoved) {
     int target = getDropPile(slot);
     auto home = getCardPos(pile, slot);
     if (target >= 0 && target != pile) {
-        tally.addPenalty();
-        showGameScore();
-        moveCardToPile(slot, target, pile);
-        repositionCards(pile);
-        checkPile(target, slot);
-        checkPile(pile, -1);
+        moveWithPenalty(slot, target, pile);
         beginTimer();
         shell_.playCue("CardFlick");
     } else if (target == pile) {
@@ -188,4 +183,13 @@ void fpClient::onCardAction(int id, bool moved, bool reallyMoved) {
         flyACard(slot, static_cast<int>(home.x), static_cast<int>(home.y), true);
         shell_.playCue("InvalidMove");
     }
+}
+
+void fpClient::moveWithPenalty(int slot, int target, int source) {
+    tally.addPenalty();
+    showGameScore();
+    moveCardToPile(slot, target, source);
+    repositionCards(source);
+    checkPile(target, slot);
+    checkPile(source, -1);
 }

@@ -5,6 +5,7 @@
 // dialog and the fountain of sparks. On the computer, a phone, the dual
 // screen and in German. HOGPILE_E2E_SHOTS=FOLDER keeps the screenshots.
 #include "HeadlessRun.h"
+#include "ScriptSteps.h"
 
 using namespace e2e;
 
@@ -23,16 +24,6 @@ constexpr Edition kEditions[] = {{"desktop", "desktop", "en"},
 
 // The player screen, come after the splash pictures.
 std::string toThePlayerScreen() { return "wait 6300\nwaitfor myFarm_mBtn 10000\nwait 500\n"; }
-
-// The between-rounds screen pressed away, the deal given time to land.
-std::string throughTheCurtain() { return "wait 300\nclick 380 270\nwait 3000\n"; }
-
-// Placements by key, one pile after another, each given time to land.
-std::string place(int count) {
-    std::string s = "wait 1000\n";
-    for (int i = 0; i < count; ++i) s += "key " + std::to_string(1 + (i * 3) % 4) + "\nwait 300\n";
-    return s;
-}
 
 // The round's dialogs by edition: the phone forms, the winner dialog's
 // language form.

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "HeadlessRun.h"
+#include "ScriptSteps.h"
 #include "ServerProcess.h"
 
 extern char** environ;
@@ -47,14 +48,6 @@ std::string loggedIn(const std::string& disabledShot = "", int realMs = 2500) {
     return s + "realtime " + std::to_string(realMs) + "\nwait 200\n";
 }
 
-// What the offline journey does too: the between-rounds screen pressed
-// away, every card placed by key, the dealer, the round's dialog.
-std::string throughTheCurtain() { return "wait 300\nclick 380 270\nwait 3000\n"; }
-std::string place(int count) {
-    std::string s = "wait 1000\n";
-    for (int i = 0; i < count; ++i) s += "key " + std::to_string(1 + (i * 3) % 4) + "\nwait 300\n";
-    return s;
-}
 // The winner dialog's Continue of a farm's first pig opens the farm with
 // the first pig's introduction: its three steps, then back to the game.
 std::string throughTheFirstPigsFarm() {
@@ -64,6 +57,8 @@ std::string throughTheFirstPigsFarm() {
            "press poolMsg_mc/continue_mBtn\nwait 200\n"
            "press game_mBtn\nwait 500\n";
 }
+// What the offline journey does too: the between-rounds screen pressed
+// away, every card placed by key, the dealer, the round's dialog.
 std::string aRoundToItsDialog(const std::string& afterTheDeal = "") {
     return throughTheCurtain() + afterTheDeal + place(56) +
            "waitfor playDealer/ok_mBtn 100000\nwait 1500\n"

@@ -5,13 +5,12 @@
 // local players, on a computer and on touch devices with the on-screen
 // keyboard.
 #include "HeadlessRun.h"
+#include "ScriptSteps.h"
 
 using namespace e2e;
 
 namespace {
 
-// The between-rounds screen pressed away, the deal given time to land.
-std::string throughTheCurtain() { return "wait 300\nclick 380 270\nwait 3000\n"; }
 // The winner dialog's Continue of a farm's first pig opens the farm with the
 // first pig's introduction: its three steps, then back to the game.
 std::string throughTheFirstPigsFarm() {
@@ -21,14 +20,6 @@ std::string throughTheFirstPigsFarm() {
            "press poolMsg_mc/continue_mBtn\nwait 200\n"
            "absent poolMsg_mc\n"
            "press game_mBtn\nwait 500\n";
-}
-
-// Placements by key, one pile after another, each given time to land
-// (the first waits for the vendor's up card, slower on the dual screen).
-std::string place(int count, int firstPile = 1) {
-    std::string s = "wait 1000\n";
-    for (int i = 0; i < count; ++i) s += "key " + std::to_string(1 + (firstPile - 1 + i * 3) % 4) + "\nwait 300\n";
-    return s;
 }
 
 // The round's dealer dialog, come and settled: the deck ends (the scripts

@@ -51,11 +51,7 @@ protected:
         auto it = fp->dialogButtons.find(child);
         ASSERT_NE(it, fp->dialogButtons.end()) << "no button " << child;
         ASSERT_TRUE(it->second->visible()) << child << " is hidden";
-        auto b = it->second->getBounds(&runtime.stage());
-        double x = b.x + b.width / 2, y = b.y + b.height / 2;
-        runtime.stage().inputMouseMove(x, y);
-        runtime.stage().inputMouseDown(x, y);
-        runtime.stage().inputMouseUp(x, y);
+        testsupport::clickMiddleOf(runtime.stage(), *it->second);
     }
     bool buttonShown(const std::string& child) {
         auto it = fp->dialogButtons.find(child);

@@ -30,6 +30,7 @@
 #include "rounds/standins/plainVendor.h"
 #include "support/SequenceRandom.h"
 #include "support/LogCapture.h"
+#include "support/StageInput.h"
 
 namespace roundtest {
 
@@ -253,19 +254,48 @@ private:
     int draw_ = 0;
 };
 
-class EngineTest : public ::testing::Test {
+// The headless ground of the engine tests: the manual clock, the captured
+// log, a launched application and a shell of the given kind over the test
+// art; the running and the look-ups every engine test takes.
+template <class Shell>
+class RoundGroundTest : public ::testing::Test {
 protected:
     rt::Context context;
     rt::Runtime runtime{std::make_unique<rt::ManualClock>()};
     testsupport::LogCapture log;
     std::shared_ptr<TestApp> app;
-    std::unique_ptr<RecordingShell> shell;
-    std::shared_ptr<fpClient> fp;
+    std::unique_ptr<Shell> shell;
 
     void SetUp() override {
         app = mApp::launch<TestApp>(runtime.stage());
         runtime.advance(50);
         ASSERT_TRUE(app->display);
+    }
+    // Runs the clock and the frames for ms milliseconds, 10 ms at a time.
+    void run(int ms) {
+        for (int t = 0; t < ms; t += 10) runtime.advance(10);
+    }
+    // Runs until the condition holds, at most ms of clock.
+    template <class F>
+    bool runUntil(F cond, int ms) {
+        return testsupport::pumpUntil(cond, [this] { runtime.advance(10); }, ms / 10 + (ms % 10 != 0));
+    }
+    rt::TextField* table(const std::string& name) {
+        return dynamic_cast<rt::TextField*>(shell->tableClip->getChildByName(name).get());
+    }
+    rt::TextField* hud(const std::string& name) {
+        return dynamic_cast<rt::TextField*>(shell->infoClip->getChildByName(name).get());
+    }
+    std::string text(rt::TextField* f) { return f ? f->text() : std::string("<no field>"); }
+};
+
+class EngineTest : public RoundGroundTest<RecordingShell> {
+protected:
+    std::shared_ptr<fpClient> fp;
+
+    void SetUp() override {
+        RoundGroundTest::SetUp();
+        if (HasFatalFailure()) return;
         shell = std::make_unique<RecordingShell>(*app);
         ASSERT_TRUE(shell->art);
     }
@@ -294,10 +324,6 @@ protected:
             if (*clip && (*clip)->parent()) (*clip)->parent()->removeChild(clip->get());
         shell = std::make_unique<RecordingShell>(*app);
     }
-    // Runs the clock and the frames for ms milliseconds, 10 ms at a time.
-    void run(int ms) {
-        for (int t = 0; t < ms; t += 10) runtime.advance(10);
-    }
     // From construction to the first up card at the deal place.
     void toFirstUpCard() {
         fp->interMouseDown();
@@ -305,13 +331,6 @@ protected:
         ASSERT_EQ(fp->roundNumber, 0);
         ASSERT_EQ(fp->currDealerCard, 4);
     }
-    rt::TextField* table(const std::string& name) {
-        return dynamic_cast<rt::TextField*>(shell->tableClip->getChildByName(name).get());
-    }
-    rt::TextField* hud(const std::string& name) {
-        return dynamic_cast<rt::TextField*>(shell->infoClip->getChildByName(name).get());
-    }
-    std::string text(rt::TextField* f) { return f ? f->text() : std::string("<no field>"); }
 };
 
 }  // namespace roundtest

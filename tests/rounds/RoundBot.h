@@ -27,6 +27,7 @@
 #include "rounds/fpClient.h"
 #include "rounds/hand.h"
 #include "rounds/rules/CardValues.h"
+#include "support/StageInput.h"
 
 namespace roundtest {
 
@@ -78,13 +79,7 @@ public:
 
 private:
     // A click in the middle of what the player sees.
-    void clickOn(const rt::DisplayObject& target) {
-        auto b = target.getBounds(&rt.stage());
-        double x = b.x + b.width / 2, y = b.y + b.height / 2;
-        rt.stage().inputMouseMove(x, y);
-        rt.stage().inputMouseDown(x, y);
-        rt.stage().inputMouseUp(x, y);
-    }
+    void clickOn(const rt::DisplayObject& target) { testsupport::clickMiddleOf(rt.stage(), target); }
 
     // By the mouse: grab the card near its top left corner and let it go
     // where the pile's next card goes.

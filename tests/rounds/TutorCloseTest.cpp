@@ -14,15 +14,12 @@ protected:
     // Plays the script (Next pressed when shown) until the state is reached.
     template <class F>
     bool playUntil(F reached, int ms = 120000) {
-        for (int t = 0; t < ms; t += 10) {
-            if (reached()) return true;
-            if (nextShown() && tutor->stepsRun < 33 && tutor->stepsRun != stopAt) {
+        return testsupport::pumpUntil(reached, [this] {
+            if (nextShown() && tutor->stepsRun < 33 && tutor->stepsRun != stopAt)
                 tutor->onTutorNext();
-            } else {
+            else
                 runtime.advance(10);
-            }
-        }
-        return reached();
+        }, ms / 10);
     }
     // What must hold after a close, checked over a minute of clock.
     void expectNothingLeft(const std::string& state) {

@@ -10,6 +10,7 @@
 #include "rounds/cardSpr.h"
 #include "rounds/hand.h"
 #include "rounds/tutor/fpTutor.h"
+#include "support/TutorialDriving.h"
 
 namespace roundtest {
 
@@ -33,19 +34,13 @@ public:
     rt::Point shift{0, 0};
 };
 
-class TutorTest : public ::testing::Test {
+class TutorTest : public RoundGroundTest<TutorShell> {
 protected:
-    rt::Context context;
-    rt::Runtime runtime{std::make_unique<rt::ManualClock>()};
-    testsupport::LogCapture log;
-    std::shared_ptr<TestApp> app;
-    std::unique_ptr<TutorShell> shell;
     std::shared_ptr<fpTutor> tutor;
 
     void SetUp() override {
-        app = mApp::launch<TestApp>(runtime.stage());
-        runtime.advance(50);
-        ASSERT_TRUE(app->display);
+        RoundGroundTest::SetUp();
+        if (HasFatalFailure()) return;
         app->DWIDTH = 760;
         app->DHEIGHT = 540;
         shell = std::make_unique<TutorShell>(*app);
@@ -79,35 +74,12 @@ protected:
         shell->engine = tutor.get();
         shell->pig.setEngine(tutor.get());
     }
-    void run(int ms) {
-        for (int t = 0; t < ms; t += 10) runtime.advance(10);
-    }
-    bool nextShown() const { return tutor->tutorNext && tutor->tutorNext->getVisible() && tutor->tutorCallback; }
-    // Runs until the condition holds, at most ms of clock.
-    template <class F>
-    bool runUntil(F cond, int ms) {
-        for (int t = 0; t < ms; t += 10) {
-            if (cond()) return true;
-            runtime.advance(10);
-        }
-        return cond();
-    }
-    rt::TextField* table(const std::string& name) {
-        return dynamic_cast<rt::TextField*>(shell->tableClip->getChildByName(name).get());
-    }
-    rt::TextField* hud(const std::string& name) {
-        return dynamic_cast<rt::TextField*>(shell->infoClip->getChildByName(name).get());
-    }
-    std::string text(rt::TextField* f) { return f ? f->text() : std::string("<no field>"); }
+    bool nextShown() const { return testsupport::tutorNextShown(*tutor); }
     std::string label(int pile) {
         auto* f = table("v" + std::to_string(pile) + "_txt");
         return f && f->visible() ? f->text() : "-";
     }
-    std::string boxText() {
-        auto body = fpClientBase::childOf(fpClientBase::childOf(tutor->tutorDlg, "tutorial_mc"), "body_txt");
-        auto* f = dynamic_cast<rt::TextField*>(body.get());
-        return f ? f->text() : "<no box>";
-    }
+    std::string boxText() { return testsupport::tutorBoxText(*tutor); }
     // The pile sprite's top-left as the stage sees it.
     rt::Point pileOnStage(int pile) {
         return app->display->localToGlobal(tutor->hands[static_cast<size_t>(pile)]->getPosition());

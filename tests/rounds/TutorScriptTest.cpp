@@ -52,16 +52,9 @@ protected:
                 cuesAt[seen] = std::vector<std::string>(shell->cues.begin() + static_cast<long>(cues), shell->cues.end());
                 cues = shell->cues.size();
             }
-            if (nextShown()) {
-                tutor->onTutorNext();
-                continue;
-            }
-            // The player's part: OK on the dealer's box once it is enabled.
-            if (tutor->playDlrButton && tutor->playDlrButton->isEnabled()) {
-                tutor->doPlayDealer();
-                continue;
-            }
-            runtime.advance(10);
+            // Next when it shows; the player's part, OK on the dealer's box
+            // once it is enabled.
+            if (!testsupport::pressWhatTheTutorialShows(*tutor)) runtime.advance(10);
         }
     }
 };

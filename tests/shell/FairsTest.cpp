@@ -92,11 +92,7 @@ protected:
     }
     void click(const rt::DisplayObjectPtr& target) {
         ASSERT_TRUE(target);
-        const rt::Rect r = target->getBounds(&stage());
-        const double x = r.x + r.width / 2, y = r.y + r.height / 2;
-        stage().inputMouseMove(x, y);
-        stage().inputMouseDown(x, y);
-        stage().inputMouseUp(x, y);
+        clickMiddleOf(*target);
         runtime->advance(20);
     }
 };

@@ -29,6 +29,7 @@
 #include "platform/services/PageBridge.h"
 #include "shell/Hogpile.h"
 #include "support/LogCapture.h"
+#include "support/StageInput.h"
 #include "SystemLanguages.h"
 
 namespace shelltest {
@@ -65,13 +66,7 @@ protected:
     rt::Stage& stage() { return runtime->stage(); }
 
     // A player's click in the middle of a control, through the stage's input.
-    void clickMiddleOf(const rt::DisplayObject& control) {
-        const rt::Rect r = control.getBounds(&stage());
-        const double x = r.x + r.width / 2, y = r.y + r.height / 2;
-        stage().inputMouseMove(x, y);
-        stage().inputMouseDown(x, y);
-        stage().inputMouseUp(x, y);
-    }
+    void clickMiddleOf(const rt::DisplayObject& control) { testsupport::clickMiddleOf(stage(), control); }
 
     // A device profile as the game binary puts it in force (its stage size too).
     void useProfile(rt::DeviceProfile profile) {

@@ -6,6 +6,7 @@
 #include "mKit/mButton.h"
 #include "platform/text/TextField.h"
 #include "rounds/tutor/fpTutor.h"
+#include "support/TutorialDriving.h"
 
 namespace shelltest {
 namespace {
@@ -26,20 +27,8 @@ TEST_F(TutorialRound, HowToPlayFromTheFirstScreenPlaysToTheEnd) {
     std::string last;
     // The whole round, watched from its box.
     for (int ms = 0; ms < 200000 && a->tutorInProgress; ms += 10) {
-        if (tutor->stepsRun == 34) {
-            auto* body = dynamic_cast<rt::TextField*>(
-                fpClientBase::childOf(fpClientBase::childOf(tutor->tutorDlg, "tutorial_mc"), "body_txt").get());
-            if (body) last = body->text();
-        }
-        if (tutor->tutorNext && tutor->tutorNext->getVisible() && tutor->tutorCallback) {
-            tutor->onTutorNext();
-            continue;
-        }
-        if (tutor->playDlrButton && tutor->playDlrButton->isEnabled()) {
-            tutor->doPlayDealer();
-            continue;
-        }
-        runtime->advance(10);
+        if (tutor->stepsRun == 34) last = testsupport::tutorBoxText(*tutor);
+        if (!testsupport::pressWhatTheTutorialShows(*tutor)) runtime->advance(10);
     }
     EXPECT_FALSE(a->tutorInProgress);
     EXPECT_EQ(tutor->stepsRun, 34);
@@ -62,7 +51,7 @@ TEST_F(TutorialRound, TheDealersBoxLeavesNextAndCloseUncovered) {
     auto tutor = std::dynamic_pointer_cast<fpTutor>(a->fp);
     ASSERT_TRUE(tutor);
     for (int ms = 0; ms < 200000 && !(tutor->stepsRun == 29 && tutor->playDealerOpen); ms += 10) {
-        if (tutor->stepsRun != 29 && tutor->tutorNext && tutor->tutorNext->getVisible() && tutor->tutorCallback)
+        if (tutor->stepsRun != 29 && testsupport::tutorNextShown(*tutor))
             tutor->onTutorNext();
         else
             runtime->advance(10);
@@ -98,7 +87,7 @@ TEST_F(TutorialRound, CloseDuringARoundGivesTheRoundBack) {
     ASSERT_TRUE(tutor);
     // Into the first demonstration: the pointer flies, the system one hides.
     for (int ms = 0; ms < 20000 && tutor->stepsRun < 5; ms += 10) {
-        if (tutor->tutorNext && tutor->tutorNext->getVisible() && tutor->tutorCallback)
+        if (testsupport::tutorNextShown(*tutor))
             tutor->onTutorNext();
         else
             runtime->advance(10);

@@ -47,7 +47,7 @@ public:
     void startNewGame();
     bool nextDealerCard();
     void beginTimer();
-    void timerPopped(double now);
+    void timerPopped(double now) override;
     void beginPlayDealer();
     void doPlayDealer();
     // The closing text, whose Next ends the tutorial.
@@ -77,7 +77,7 @@ public:
     // The clock text: ":" and the plain number.
     static std::string clockLabel(int seconds) { return ":" + std::to_string(seconds); }
     // The park of the undealt cards: centred, 50 above the top edge.
-    rt::Point tutorParkingPlace();
+    rt::Point parkingPlace() override;
     // ==== end engine ====
 
     // ================= placing, scoring and counters (fpTutorPlacing.cpp) =================
@@ -90,7 +90,7 @@ public:
     void cardFlyDone(int id) override;
     void cardFlyEnd(int id) override;
     void givePigSnack(int snacks) override;
-    bool checkHand(int pile) override;
+    void awardDealerWin(const rules::DealerResult& result) override;
     void updateCountWinners(bool bagMode = false) override;
     void showGameScore() override;
     int getSnackCount() override { return numwinners; }
@@ -222,7 +222,5 @@ private:
     void setCursorFrame(int frame);
     void runStep(Step fn);
     bool demoClipActive() const { return static_cast<bool>(fakeCursor); }
-    // A repeating timer of the tutorial's tick, ignored once the engine is gone.
-    std::unique_ptr<mTimer> tick(double ms);
     void releaseCapture();
 };

@@ -346,12 +346,7 @@ void fpTutor::dragToOtherDone() {
         return;
     }
     obj->placed = true;
-    tally.addPenalty();
-    showGameScore();
-    moveCardToPile(card, to, from);
-    repositionCards(from);
-    checkPile(to, card);
-    checkPile(from, -1);
+    moveWithPenalty(card, to, from);
 }
 
 // ---- the key

@@ -36,9 +36,9 @@ fpTutor::fpTutor(RoundShell& shell, std::string game)
     // Taken now, not at the deal: an end before the deal puts back the
     // game's own bag, never a zero.
     bagAtStart_ = shell.snacksInBag();
-    auto park = tutorParkingPlace();
-    for (int slot = 52; slot < NUMCARDSPRITES; ++slot)
-        cardSprites[static_cast<size_t>(slot)]->setPositionXY(static_cast<int>(park.x), static_cast<int>(park.y));
+    // The board parked the dealer's two on the live engine's park.
+    auto park = parkingPlace();
+    for (int slot = 52; slot < NUMCARDSPRITES; ++slot) parkCard(slot, park, false);
     // Its hit buttons stay shown and disabled on every device.
     for (auto& b : buttons) b->setVisible(true);
     showTimerTexts(clockLabel(MAXGAMETIME));
@@ -71,7 +71,7 @@ fpTutor::~fpTutor() {
     app_.showSystemCursor();
 }
 
-rt::Point fpTutor::tutorParkingPlace() {
+rt::Point fpTutor::parkingPlace() {
     return {static_cast<double>((shell_.app().DWIDTH - cardW) / 2), static_cast<double>(-cardH - 50)};
 }
 
@@ -104,16 +104,10 @@ void fpTutor::initGame() {
     showTimerTexts(clockLabel(MAXGAMETIME));
     if (clockText) clockText->setVisible(true);
     shuffle();
-    auto park = tutorParkingPlace();
+    auto park = parkingPlace();
     for (int slot = 0; slot < NUMCARDSPRITES; ++slot) {
-        if (slot < 52) cardPiles[static_cast<size_t>(slot)] = CARDPILE_DEALER;
-        auto& c = cardSprites[static_cast<size_t>(slot)];
-        c->setCard(myGetCard2(deckInfo[static_cast<size_t>(slot)], cardScale, cardScale));
-        c->setFlyNotify(false);
-        c->setMovable(false);
-        if (slot < 52) c->setPriority(100 + slot);
-        c->setPositionXY(static_cast<int>(park.x), static_cast<int>(park.y));
-        c->setVisible(slot < 52);
+        layCardForDeal(slot, park);
+        cardSprites[static_cast<size_t>(slot)]->setMovable(false);
     }
     for (auto& h : hands) {
         h->reset();
@@ -122,19 +116,12 @@ void fpTutor::initGame() {
     for (int i = 1; i <= 4; ++i) showTableText("mess" + std::to_string(i) + "_txt", false);
     showTableText("mess_txt", false);
     inDeal = false;
-    newGameTimer = tick(1200);
+    newGameTimer = makeTick(1200);
     tally.startRound(0);
     round21s = round21score = roundCharlies = roundStraights = roundPenalties = 0;
 }
 
 void fpTutor::shuffle() { deckInfo = stackedDeck; }
-
-std::unique_ptr<mTimer> fpTutor::tick(double ms) {
-    auto watchMe = watch();
-    return std::make_unique<mTimer>(ms, true, [this, watchMe](double now) {
-        if (!watchMe.expired()) timerPopped(now);
-    }, &shell_.app());
-}
 
 void fpTutor::startNewGame() {
     cardsLeft = 48;
@@ -149,13 +136,9 @@ void fpTutor::startNewGame() {
     }
     timeRunning = false;
     showGameScore();
-    auto park = tutorParkingPlace();
-    for (int slot = 0; slot < 52; ++slot) {
-        auto& c = cardSprites[static_cast<size_t>(slot)];
-        c->setPositionXY(static_cast<int>(park.x), static_cast<int>(park.y));
-        c->setVisible(false);
-    }
-    dealTimer = tick(600);
+    auto park = parkingPlace();
+    for (int slot = 0; slot < 52; ++slot) parkCard(slot, park, false);
+    dealTimer = makeTick(600);
     for (int pile = 0; pile < 4; ++pile) {
         auto& h = hands[static_cast<size_t>(pile)];
         if (auto place = childOf(shell_.cardArea(), "cPlace" + std::to_string(pile + 1) + "_mc"))
@@ -178,30 +161,18 @@ bool fpTutor::nextDealerCard() {
     if (currDealerCard < 52) {
         cardsLeft = std::max(0, cardsLeft - 1);
         updateCountWinners(false);
-        auto& c = cardSprites[static_cast<size_t>(currDealerCard)];
-        c->setMovable(false);
-        auto face = myGetCard(deckInfo[static_cast<size_t>(currDealerCard)]);
-        if (face && shell_.useDualArtwork()) {
-            face->setScaleX(cardScale);
-            face->setScaleY(cardScale);
-        }
+        cardSprites[static_cast<size_t>(currDealerCard)]->setMovable(false);
         auto watchMe = watch();
         int slot = currDealerCard;
         upCardComing_ = true;
-        auto arrive = [this, watchMe, slot](double x, double y) {
+        vendorDeal(slot, [this, watchMe, slot](double x, double y) {
             if (watchMe.expired()) return;
             upCardComing_ = false;
             if (alldone || slot != currDealerCard) return;
             onDealHandDone(x, y);
             // The tutorial's vendor does not blink again.
             if (shell_.hasVendor()) shell_.vendorCanBlink(false);
-        };
-        if (shell_.hasVendor()) {
-            shell_.vendorDealCard(face, arrive);
-        } else {
-            auto p = dealPlaceOnStage();
-            arrive(p.x, p.y);
-        }
+        });
         return true;
     }
     if (!inDealerPhase()) {
@@ -220,7 +191,7 @@ void fpTutor::beginTimer() {
     timeRunning = true;
     clockStarted = true;
     gameStartTime = mTimer::getCurTime();
-    gameTimer = tick(200);
+    gameTimer = makeTick(200);
     if (clockText) clockText->setVisible(true);
     showTimerTexts(clockLabel(MAXGAMETIME));
 }
@@ -267,34 +238,18 @@ void fpTutor::beginPlayDealer() {
     if (timeShortClip) timeShortClip->setVisible(false);
     showHudChild("cardsShort_mc", false);
     playDealerOpen = true;
-    bool phone = shell_.isPhone();
-    playDealerParent = std::dynamic_pointer_cast<rt::MovieClip>(shell_.myGetClip(phone ? "playDealerPH" : "playDealer"));
-    playDealerDialog = std::dynamic_pointer_cast<rt::MovieClip>(shell_.myGetClip(phone ? "playDealerDlgPH" : "playDealerDlg"));
-    if (!playDealerParent || !playDealerDialog) {
+    // Round 0's box, never a picture.
+    if (!makeDealerBox(0)) {
         // The script's last step then starts the dealer itself.
         shell_.app().mTrace(mApp::kTraceWarning, "fpTutor: no dealer dialog art; the script starts the dealer");
-        playDealerParent.reset();
-        playDealerDialog.reset();
         return;
     }
-    shell_.myAddChild(playDealerParent);
-    if (phone) {
+    if (shell_.isPhone()) {
         // The box and a shown pointer stay above the dealer's nest.
         for (const Clip& c : {Clip(tutorDlg), fakeCursor, fcBackup})
             if (c && c->parent() == &shell_.app()) shell_.app().addChild(c);
     }
-    auto text = dealerBodyText(0, cardsLeft);
-    localizeOrEnglish(dynamic_cast<rt::TextField*>(childOf(playDealerDialog, "dlgBod1_txt").get()), text.key,
-                      text.english, {}, TextForm::Html);
-    shell_.localizeText(dynamic_cast<rt::TextField*>(childOf(playDealerDialog, "hdr_txt").get()), "pdhdr_txt");
-    if (auto node = std::dynamic_pointer_cast<rt::Container>(childOf(playDealerParent, "node_mc")))
-        node->addChild(playDealerDialog);
-    else
-        playDealerParent->addChild(playDealerDialog);
-    playDealerController = std::make_unique<movieController>(playDealerParent);
-    playDealerController->goTo(std::string("start"));
-    shell_.playCue("Dialog");
-    playDealerController->playTo(std::string("end"), nullptr);
+    playDealerBoxIn();
     // Made after the nest starts, disabled until the script's last step;
     // not registered with the shell, and the pig does not oink.
     if (auto ok = std::dynamic_pointer_cast<rt::MovieClip>(childOf(playDealerDialog, "ok_mBtn"))) {
@@ -321,7 +276,7 @@ void fpTutor::doPlayDealer() {
     playDlrButton.reset();
     playDealerOpen = false;
     playingDealerState = PLAYINGDEALERSTATE_BEGIN;
-    playingDealerTimer = tick(10);
+    playingDealerTimer = makeTick(10);
     beatDealerCount = 0;
 }
 

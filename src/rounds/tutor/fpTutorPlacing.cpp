@@ -94,32 +94,18 @@ void fpTutor::givePigSnack(int snacks) {
     }
 }
 
-bool fpTutor::checkHand(int pile) {
-    checkPileScore(pile, false);
-    auto outcome = rules::compareWithDealer(pileTotal(pile), dealerTotal());
-    auto r = rules::dealerResult(outcome, beatDealerCount);
-    std::string text = getLocalizedTxt(r.messageKey, r.englishText);
-    if (outcome == rules::DealerOutcome::Bust) shell_.playCue(rules::bustCue(whichBustSound++));
-    bool beats = rules::beatsDealer(outcome);
-    if (beats) {
-        // The fourfold award: its snacks thrown one by one, counted once.
-        int snacks = r.fourfold ? beatDealerCount + 1 : 1;
-        if (r.fourfold) text += " (x" + std::to_string(snacks) + ")";
-        auto single = r;
-        single.snacks = 1;
-        tally.addDealerResult(single);
+// The fourfold award: its snacks thrown one by one, counted once, its
+// points once.
+void fpTutor::awardDealerWin(const rules::DealerResult& result) {
+    int snacks = result.fourfold ? beatDealerCount + 1 : 1;
+    auto single = result;
+    single.snacks = 1;
+    tally.addDealerResult(single);
+    givePigSnack(1);
+    for (int i = 1; i < snacks; ++i) {
+        numwinners += 1;
         givePigSnack(1);
-        for (int i = 1; i < snacks; ++i) {
-            numwinners += 1;
-            givePigSnack(1);
-        }
-        text += getLocalizedTxt2("xpts", r.pointsArgument, r.englishPointsText);
-        showGameScore();
-        updateCountWinners(false);
     }
-    setMessageTxt(pile, text);
-    showMessageFor(pile, rules::kDealerMessageMs);
-    return beats;
 }
 
 void fpTutor::updateCountWinners(bool bagMode) {
