@@ -271,50 +271,79 @@ TEST_F(BoxArt, DialogsShownAsAPictureDrawOnlyInsideTheirBounds) {
 // the tutorial's and leaves its Next, Close and text uncovered; on phones
 // the tutorial raises its box above the dealer's, which then keeps its OK
 // uncovered. Both leave the up card and every pile's fan free.
+// The dealer's box as it rests: the nest at "end" with a dialog in its
+// node_mc, under root; at the tutorial's mark when one is given (as the
+// tutorial brings it beside its box), else where the art puts the nest.
+rt::DisplayObjectPtr restingDealersBox(const rt::ArtMovie& movie, const std::shared_ptr<rt::Sprite>& root,
+                                       bool phone, const std::string& dialogName, const rt::DisplayObjectPtr& mark) {
+    auto nest = movie.createClip(phone ? "playDealerPH" : "playDealer");
+    auto node = nest ? std::dynamic_pointer_cast<rt::Container>(childAt(nest, "node_mc")) : nullptr;
+    auto dialog = movie.create(dialogName);
+    EXPECT_TRUE(node && dialog) << dialogName;
+    if (!node || !dialog) return nullptr;
+    node->addChild(dialog);
+    nest->gotoAndStop("end");
+    root->addChild(nest);
+    if (mark && mark->parent()) {
+        auto at = root->globalToLocal(mark->parent()->localToGlobal({mark->x(), mark->y()}));
+        nest->setX(at.x - node->x());
+        nest->setY(at.y - node->y());
+    }
+    return dialog;
+}
+
+// The boxes by their panels, the first thing each draws.
+rt::Rect panelOf(const rt::DisplayObjectPtr& box, const rt::DisplayObject* space) {
+    auto* c = dynamic_cast<rt::Container*>(box.get());
+    EXPECT_TRUE(c && c->numChildren() > 0);
+    return c && c->numChildren() > 0 ? c->getChildAt(0)->getBounds(space) : rt::Rect{};
+}
+
+// A button's face, the first thing its state draws (its caption's field may
+// reach past it).
+rt::Rect faceOf(const rt::DisplayObjectPtr& from, const std::string& button, const rt::DisplayObject* space) {
+    auto state = std::dynamic_pointer_cast<rt::Container>(childAt(from, button + ".nor"));
+    EXPECT_TRUE(state && state->numChildren() > 0) << button;
+    return state && state->numChildren() > 0 ? state->getChildAt(0)->getBounds(space) : rt::Rect{};
+}
+
 TEST_F(BoxArt, TheTutorialAndTheDealersBoxStandSideBySideClearOfTheCards) {
     for (const Edition& e : kEditions) {
         auto movie = loadBuiltEdition(e.file);
         ASSERT_TRUE(movie);
+        const bool large = std::string(e.file) == "hogpile_LRG.reel";
         for (bool phone : {false, true}) {
             if (phone && e.dual) continue;  // the dual-screen art has no phone table
             SCOPED_TRACE(std::string(e.file) + (phone ? " phone" : " desktop"));
             auto root = std::make_shared<rt::Sprite>();
             auto tutorial = movie->createClip(phone ? "tutorialPH" : "tutorial");
-            auto nest = movie->createClip(phone ? "playDealerPH" : "playDealer");
             auto table = movie->createClip(phone ? "cardPlayPH" : "cardPlay");
-            ASSERT_TRUE(tutorial && nest && table);
-            auto node = std::dynamic_pointer_cast<rt::Container>(childAt(nest, "node_mc"));
-            ASSERT_TRUE(node);
-            auto dialog = movie->create(phone ? "playDealerDlgPH" : "playDealerDlg");
-            node->addChild(dialog);
+            ASSERT_TRUE(tutorial && table);
             tutorial->gotoAndStop("e");
-            nest->gotoAndStop("end");
-            for (const auto& c : {rt::DisplayObjectPtr(table), rt::DisplayObjectPtr(tutorial), rt::DisplayObjectPtr(nest)})
-                root->addChild(c);
+            root->addChild(table);
+            root->addChild(tutorial);
+            auto mark = childAt(tutorial, "tutorial_mc.dealerNull_mc");
+            ASSERT_TRUE(mark) << "the tutorial's box marks where its dealer's box rests";
+            auto dialog = restingDealersBox(*movie, root, phone, phone ? "playDealerDlgPH" : "playDealerDlg", mark);
+            ASSERT_TRUE(dialog);
             auto at = [&](const rt::DisplayObjectPtr& from, const std::string& path) {
                 auto c = childAt(from, path);
                 EXPECT_TRUE(c) << path;
                 return c ? c->getBounds(root.get()) : rt::Rect{};
             };
-            // A button's face, the first thing its state draws (its caption's
-            // field may reach past it).
-            auto face = [&](const rt::DisplayObjectPtr& from, const std::string& button) {
-                auto state = std::dynamic_pointer_cast<rt::Container>(childAt(from, button + ".nor"));
-                EXPECT_TRUE(state && state->numChildren() > 0) << button;
-                return state && state->numChildren() > 0 ? state->getChildAt(0)->getBounds(root.get()) : rt::Rect{};
-            };
-            // The boxes by their panels, the first thing each draws.
-            auto panel = [&](const rt::DisplayObjectPtr& from) {
-                auto* c = dynamic_cast<rt::Container*>(from.get());
-                EXPECT_TRUE(c && c->numChildren() > 0);
-                return c && c->numChildren() > 0 ? c->getChildAt(0)->getBounds(root.get()) : rt::Rect{};
-            };
-            const rt::Rect box = panel(childAt(tutorial, "tutorial_mc")), dealer = panel(dialog);
+            const rt::Rect box = panelOf(childAt(tutorial, "tutorial_mc"), root.get()), dealer = panelOf(dialog, root.get());
             if (phone) {
-                EXPECT_FALSE(overlaps(box, face(dialog, "ok_mBtn"))) << "the tutorial's box covers the dealer's OK";
+                // The box stands above the dealer's nest on phones: it must
+                // leave the OK free, and on the standard table the two do
+                // not touch at all.
+                EXPECT_FALSE(overlaps(box, faceOf(dialog, "ok_mBtn", root.get())))
+                    << "the tutorial's box covers the dealer's OK";
+                if (!large) {
+                    EXPECT_FALSE(overlaps(box, dealer)) << "the two boxes overlap";
+                }
             } else {
                 for (const char* button : {"next_mBtn", "closeX_mBtn"})
-                    EXPECT_FALSE(overlaps(dealer, face(tutorial, std::string("tutorial_mc.") + button)))
+                    EXPECT_FALSE(overlaps(dealer, faceOf(tutorial, std::string("tutorial_mc.") + button, root.get())))
                         << "the dealer's box covers the tutorial's " << button;
                 EXPECT_FALSE(overlaps(dealer, at(tutorial, "tutorial_mc.body_txt"))) << "and its text";
             }
@@ -324,6 +353,59 @@ TEST_F(BoxArt, TheTutorialAndTheDealersBoxStandSideBySideClearOfTheCards) {
                 EXPECT_FALSE(overlaps(r, g.deal)) << "over the up card";
                 for (const rt::Rect& fan : g.fans) EXPECT_FALSE(overlaps(r, fan)) << "over a pile";
             }
+        }
+    }
+}
+
+// In the live game the dealer's box rests where the art puts it: clear of
+// the score board and of every HUD button of every form (the side buttons
+// work while it waits), of the up card and the piles; on the desktop and
+// dual forms of the clock's board too. (Phones keep the clock's board under
+// it: the clock is hidden while the box is up.)
+TEST_F(BoxArt, TheLiveDealersBoxLeavesTheScoreBoardTheButtonsAndTheCardsFree) {
+    const char* const scoreBoard[] = {"score_txt",     "level_txt",      "levelNum_txt", "need_txt",
+                                      "needNumber_txt", "have_txt",      "haveNumber_txt", "cardsLeft_txt",
+                                      "cardsLeftNum_txt"};
+    const char* const clockBoard[] = {"timer_txt", "weight_txt"};
+    const char* const buttons[] = {"audio_mBtn",     "fullScreen_mBtn",  "mainMenu_mBtn", "howToPlay_mBtn",
+                                   "myStats_mBtn",   "leaderboard_mBtn", "farm_mBtn"};
+    for (const Edition& e : kEditions) {
+        auto movie = loadBuiltEdition(e.file);
+        ASSERT_TRUE(movie);
+        const bool large = std::string(e.file) == "hogpile_LRG.reel";
+        for (bool phone : {false, true}) {
+            if (phone && e.dual) continue;
+            // The large edition's phone table keeps the wide strip over both
+            // boards: there is no room beside its cards.
+            if (phone && large) continue;
+            const std::vector<const char*> huds =
+                phone ? std::vector<const char*>{"uiFPH"} : std::vector<const char*>{"ui", "ui1280", "uiF"};
+            for (const char* hudName : huds)
+                for (const char* dialogName : phone ? std::vector<const char*>{"playDealerDlgPH", "playDealerDlg2PH"}
+                                                    : std::vector<const char*>{"playDealerDlg", "playDealerDlg2"}) {
+                    SCOPED_TRACE(std::string(e.file) + " " + hudName + " " + dialogName);
+                    auto root = std::make_shared<rt::Sprite>();
+                    auto hud = movie->create(hudName);
+                    auto table = movie->createClip(phone ? "cardPlayPH" : "cardPlay");
+                    ASSERT_TRUE(hud && table);
+                    root->addChild(hud);
+                    root->addChild(table);
+                    auto dialog = restingDealersBox(*movie, root, phone, dialogName, nullptr);
+                    ASSERT_TRUE(dialog);
+                    const rt::Rect dealer = panelOf(dialog, root.get());
+                    std::vector<const char*> free(std::begin(scoreBoard), std::end(scoreBoard));
+                    if (!phone) free.insert(free.end(), std::begin(clockBoard), std::end(clockBoard));
+                    free.insert(free.end(), std::begin(buttons), std::end(buttons));
+                    for (const char* name : free) {
+                        auto c = childAt(hud, name);
+                        if (!c) continue;  // the form has no such button
+                        EXPECT_FALSE(overlaps(dealer, c->getBounds(root.get()))) << "over the HUD's " << name;
+                    }
+                    const playgeometry::Geometry g =
+                        playgeometry::measure(*movie, *table, playgeometry::cardScale(e.dual, phone), phone);
+                    EXPECT_FALSE(overlaps(dealer, g.deal)) << "over the up card";
+                    for (const rt::Rect& fan : g.fans) EXPECT_FALSE(overlaps(dealer, fan)) << "over a pile";
+                }
         }
     }
 }
@@ -404,19 +486,14 @@ TEST_F(BoxArt, TheDealersBoxLeavesTheTutorialsButtonsFree) {
         ASSERT_TRUE(movie);
         auto stage = std::make_shared<rt::Sprite>();
         auto tutorial = movie->createClip("tutorial");
-        auto dealer = movie->createClip("playDealer");
-        ASSERT_TRUE(tutorial && dealer);
-        for (const auto& nest : {tutorial, dealer}) {
-            nest->setX(e.rootX);
-            nest->setY(e.rootY);
-            stage->addChild(nest);
-        }
-        auto dialog = movie->create("playDealerDlg");
-        auto node = std::dynamic_pointer_cast<rt::Container>(childAt(dealer, "node_mc"));
-        ASSERT_TRUE(node && dialog);
-        node->addChild(dialog);
+        ASSERT_TRUE(tutorial);
+        tutorial->setX(e.rootX);
+        tutorial->setY(e.rootY);
+        stage->addChild(tutorial);
         tutorial->gotoAndStop("e");
-        dealer->gotoAndStop("end");
+        // The dealer's nest comes later, above the box, where the box marks.
+        auto dialog = restingDealersBox(*movie, stage, false, "playDealerDlg", childAt(tutorial, "tutorial_mc.dealerNull_mc"));
+        ASSERT_TRUE(dialog);
         const rt::Rect covered = boundsIn(dialog, stage);
         for (const char* button : {"tutorial_mc.next_mBtn", "tutorial_mc.closeX_mBtn"}) {
             auto b = childAt(tutorial, button);

@@ -119,7 +119,8 @@ TEST_F(Scenes, EverySceneOfTheTestMovieAtEachSizeItServes) {
     } editions[] = {{"reeltest.reel", {"standard", "phone"}, 760, 540},
                     {"reeltest_LRG.reel", {"large", "phone"}, 1024, 728},
                     {"reeltest_Bipane.reel", {"dual"}, 1024, 912}};
-    const char* scenes[] = {"play", "welcome", "eorW", "eorC", "eorK2", "eorL", "winner", "tutorial", "tutorialDealer"};
+    const char* scenes[] = {"play",   "welcome", "eorW",     "eorC",          "eorK2",
+                            "eorL",   "winner",  "dealer",   "tutorial",      "tutorialDealer"};
     for (const auto& e : editions) {
         SCOPED_TRACE(e.file);
         auto movie = loadBuilt(e.file);

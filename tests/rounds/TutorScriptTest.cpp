@@ -179,7 +179,9 @@ TEST_F(TutorScript, TheDealerBoxWaitsWithItsButtonOffUntilTheLastStep) {
 
 // On phones the box and the pointer stand above the dealer's nest while the
 // steps go on; at the player's turn the nest comes to the top.
-TEST_F(TutorScript, OnPhonesTheBoxStandsAboveTheDealersNestUntilThePlayersTurn) {
+// The box keeps its text in view at the player's turn too: the art leaves
+// the dealer's OK free of it (on the phone table the two stand apart).
+TEST_F(TutorScript, OnPhonesTheBoxStandsAboveTheDealersNestToThePlayersTurn) {
     shell->phone = true;
     makeTutor();
     auto above = [&](const std::shared_ptr<rt::DisplayObject>& a, const std::shared_ptr<rt::DisplayObject>& b) {
@@ -203,7 +205,7 @@ TEST_F(TutorScript, OnPhonesTheBoxStandsAboveTheDealersNestUntilThePlayersTurn) 
         }
     }
     EXPECT_TRUE(tutor->playDlrButton->isEnabled());
-    EXPECT_TRUE(above(tutor->playDealerParent, tutor->tutorDlg));
+    EXPECT_TRUE(above(tutor->tutorDlg, tutor->playDealerParent)) << "the box stays on top at step 33";
 }
 
 TEST_F(TutorScript, TheClosingTextRelabelsNext) {

@@ -137,6 +137,58 @@ TEST_F(PlayScreen, TheBoardStandsBackToFrontAndTheEngineIsMadeOnIt) {
     EXPECT_GT(a->getChildIndex(a->cardArea.get()), a->getChildIndex(a->display.get()));
 }
 
+// The live game's dealer's box, up after a round stopped early, leaves the
+// score board and the HUD's buttons free (the side buttons work while it
+// waits), on the computer (online and offline HUD) and on a phone.
+TEST_F(PlayScreen, TheLiveDealersBoxLeavesTheScoreBoardAndTheButtonsFree) {
+    const struct {
+        const char* name;
+        bool phone, online;
+    } cases[] = {{"offline", false, false}, {"online", false, true}, {"phone", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (app) app->dispose();
+        if (c.phone) useProfile(rt::DeviceProfile::AndroidPhone);
+        auto a = launchAndStart();
+        if (c.online) a->offlineMode = false;
+        a->realInit();
+        auto* engine = a->liveEngine();
+        ASSERT_TRUE(engine);
+        engine->interMouseDown();
+        for (int t = 0; t < 10000 && engine->cardsLeft >= 48; t += 100) run(a, 100);
+        run(a, 800);
+        ASSERT_LT(engine->cardsLeft, 48) << "the deal";
+        engine->stopRoundEarly();
+        run(a, 600);
+        ASSERT_TRUE(engine->playDealerDialog && engine->playDealerDialog->stage()) << "the dealer's box is up";
+        auto panel = engine->playDealerDialog->numChildren() > 0 ? engine->playDealerDialog->getChildAt(0) : nullptr;
+        ASSERT_TRUE(panel);
+        const rt::Rect box = panel->getBounds(&stage());
+        auto hud = std::dynamic_pointer_cast<rt::Container>(a->info);
+        ASSERT_TRUE(hud);
+        auto covers = [&](const rt::DisplayObject& piece) {
+            const rt::Rect r = piece.getBounds(&stage());
+            return box.x < r.x + r.width && r.x < box.x + box.width && box.y < r.y + r.height && r.y < box.y + box.height;
+        };
+        int checked = 0;
+        for (const char* name : {"score_txt", "levelNum_txt", "needNumber_txt", "haveNumber_txt", "cardsLeftNum_txt"}) {
+            auto field = hud->getChildByName(name);
+            ASSERT_TRUE(field) << name;
+            ++checked;
+            EXPECT_FALSE(covers(*field)) << "the dealer's box covers the HUD's " << name;
+        }
+        // The HUD's buttons (a button takes its clip's place, not its name).
+        for (const auto& b : {a->audioBtn, a->fsBtn, a->mmBtn, a->tutorBtn, a->statsBtn, a->leadersBtn, a->myFarmBtn}) {
+            bool onHud = false;
+            for (const rt::DisplayObject* o = b.get(); o && !onHud; o = o->parent()) onHud = o == hud.get();
+            if (!onHud || !b->visible()) continue;
+            ++checked;
+            EXPECT_FALSE(covers(*b)) << "the dealer's box covers a HUD button";
+        }
+        EXPECT_GE(checked, 7) << "the score board's fields and the HUD's buttons were found";
+    }
+}
+
 TEST_F(PlayScreen, ASecondRealInitReusesTheBoardAndStartsANewGame) {
     auto a = playing();
     auto* engine = a->liveEngine();

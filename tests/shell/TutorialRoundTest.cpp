@@ -77,6 +77,52 @@ TEST_F(TutorialRound, TheDealersBoxLeavesNextAndCloseUncovered) {
     tutor->onTutorClose();
 }
 
+// On a phone the box stands above the dealer's nest: at the last step,
+// when the dealer's OK is the player's to press, the two stand apart, so
+// the text stays readable and the OK takes the tap.
+TEST_F(TutorialRound, OnAPhoneTheBoxAndTheDealersBoxStandApartAtTheLastStep) {
+    useProfile(rt::DeviceProfile::AndroidPhone);
+    auto a = launchAndStart();
+    a->onTutorMe();
+    auto tutor = std::dynamic_pointer_cast<fpTutor>(a->fp);
+    ASSERT_TRUE(tutor);
+    for (int ms = 0; ms < 200000 && !(tutor->stepsRun == 33 && testsupport::tutorDealerOkEnabled(*tutor)); ms += 10) {
+        if (testsupport::tutorNextShown(*tutor))
+            tutor->onTutorNext();
+        else
+            runtime->advance(10);
+    }
+    ASSERT_EQ(tutor->stepsRun, 33);
+    ASSERT_TRUE(tutor->playDealerDialog && tutor->playDealerDialog->stage());
+    runtime->advance(500);
+    auto panel = [&](const rt::DisplayObjectPtr& box) {
+        auto* c = dynamic_cast<rt::Container*>(box.get());
+        return c && c->numChildren() > 0 ? c->getChildAt(0)->getBounds(&stage()) : rt::Rect{};
+    };
+    const rt::Rect box = panel(fpClientBase::childOf(tutor->tutorDlg, "tutorial_mc"));
+    const rt::Rect dealer = panel(tutor->playDealerDialog);
+    ASSERT_GT(box.width, 0);
+    ASSERT_GT(dealer.width, 0);
+    EXPECT_FALSE(box.x < dealer.x + dealer.width && dealer.x < box.x + box.width && box.y < dealer.y + dealer.height &&
+                 dealer.y < box.y + box.height)
+        << "box " << box.x << "," << box.y << " " << box.width << "x" << box.height << ", dealer's " << dealer.x << ","
+        << dealer.y << " " << dealer.width << "x" << dealer.height;
+    // What a tap reaches: the box's text in the box, the OK in the dealer's nest.
+    auto reaches = [&](const rt::DisplayObjectPtr& target, const rt::DisplayObject* owner) {
+        const rt::Rect r = target->getBounds(&stage());
+        for (const rt::DisplayObject* o = stage().hitTarget(r.x + r.width / 2, r.y + r.height / 2); o; o = o->parent())
+            if (o == owner) return true;
+        return false;
+    };
+    auto body = fpClientBase::childOf(fpClientBase::childOf(tutor->tutorDlg, "tutorial_mc"), "body_txt");
+    ASSERT_TRUE(body && tutor->playDlrButton);
+    EXPECT_TRUE(reaches(body, tutor->tutorDlg.get())) << "the text is on top, readable";
+    EXPECT_TRUE(reaches(tutor->playDlrButton->getClip(), tutor->playDealerParent.get())) << "the OK takes the tap";
+    EXPECT_NE(testsupport::tutorBoxText(*tutor).find("Play the Dealer"), std::string::npos)
+        << "the box still asks for the dealer's button";
+    tutor->onTutorClose();
+}
+
 TEST_F(TutorialRound, CloseDuringARoundGivesTheRoundBack) {
     auto a = launchAndStart();
     a->realInit();

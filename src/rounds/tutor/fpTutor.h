@@ -49,6 +49,8 @@ public:
     void beginTimer();
     void timerPopped(double now) override;
     void beginPlayDealer();
+    // Brings the dealer's box to rest where the tutorial's box marks.
+    void restDealerBoxBesideTheBox();
     void doPlayDealer();
     // The closing text, whose Next ends the tutorial.
     void myEndTutor();

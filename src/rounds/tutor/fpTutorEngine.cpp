@@ -244,6 +244,7 @@ void fpTutor::beginPlayDealer() {
         shell_.app().mTrace(mApp::kTraceWarning, "fpTutor: no dealer dialog art; the script starts the dealer");
         return;
     }
+    restDealerBoxBesideTheBox();
     if (shell_.isPhone()) {
         // The box and a shown pointer stay above the dealer's nest.
         for (const Clip& c : {Clip(tutorDlg), fakeCursor, fcBackup})
@@ -262,6 +263,19 @@ void fpTutor::beginPlayDealer() {
     } else {
         shell_.app().mTrace(mApp::kTraceWarning, "fpTutor: the dealer dialog has no ok_mBtn");
     }
+}
+
+// The tutorial's box marks where its dealer's box rests (dealerNull_mc):
+// the nest moves so that its dialog comes to rest there, beside the box
+// that goes on talking. Without a mark the nest keeps the art's place.
+void fpTutor::restDealerBoxBesideTheBox() {
+    auto mark = childOf(childOf(tutorDlg, "tutorial_mc"), "dealerNull_mc");
+    auto node = childOf(playDealerParent, "node_mc");
+    rt::Container* layer = playDealerParent ? playDealerParent->parent() : nullptr;
+    if (!mark || !mark->parent() || !node || !layer) return;
+    auto at = layer->globalToLocal(mark->parent()->localToGlobal({mark->x(), mark->y()}));
+    playDealerParent->setX(at.x - node->x());
+    playDealerParent->setY(at.y - node->y());
 }
 
 void fpTutor::doPlayDealer() {

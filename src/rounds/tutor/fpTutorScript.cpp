@@ -157,13 +157,10 @@ void fpTutor::runScriptStep(int number) {
 
 // The only step that lets the player start the dealer.
 void fpTutor::enableDealerButton() {
+    // The box stays where it stood, above the dealer's nest on phones: the
+    // art leaves the dealer's OK uncovered, so its text stays readable.
     if (playDlrButton) {
         playDlrButton->enable(true);
-        // On phones the box stood above the dealer's nest while the steps
-        // went on; now it is the player's turn, the nest comes to the top
-        // so its button takes the tap (the box's Close stays below it).
-        if (shell_.isPhone() && playDealerParent && playDealerParent->parent() == &shell_.app())
-            shell_.app().addChild(playDealerParent);
         return;
     }
     if (playingDealerTimer) return;

@@ -47,7 +47,9 @@ const ContractTable& boxesTable() {
                           textChild("tutorial_mc.next_mBtn.nor.caption_mc.button_txt", ""),
                           child("tutorial_mc.closeX_mBtn", ChildKind::Button),
                           // Its caption clip is quitTut_button_text.
-                          textChild("tutorial_mc.closeX_mBtn.nor.caption_mc.button_txt", "IDS_TUTCLOSEX_MBTN")},
+                          textChild("tutorial_mc.closeX_mBtn.nor.caption_mc.button_txt", "IDS_TUTCLOSEX_MBTN"),
+                          // Where the tutorial's dealer's box rests beside the box.
+                          child("tutorial_mc.dealerNull_mc", ChildKind::Holder)},
                          {"a", "e"}});
         return t;
     }();

@@ -275,7 +275,8 @@ Scene SceneComposer::welcomeWithLanguageMenu() {
     return scene;
 }
 
-void SceneComposer::addDialogInNest(Scene& scene, const std::string& nestName, const std::string& dialogName) {
+rt::DisplayObjectPtr SceneComposer::addDialogInNest(Scene& scene, const std::string& nestName,
+                                                   const std::string& dialogName) {
     auto nest = make(nestName, scene, 360, 240);
     stopAt(nest.get(), "labE");
     if (isSceneGap(*nest)) nest->setPosition(scene.width / 2 - 180, scene.height / 2 - 120);
@@ -284,11 +285,12 @@ void SceneComposer::addDialogInNest(Scene& scene, const std::string& nestName, c
     auto dialog = make(dialogName, scene, 320, 180);
     if (node) {
         node->addChild(dialog);
-        return;
+        return nest;
     }
     // Beside a missing nest, so both gaps can be read.
     dialog->setPosition(nest->x() + 20, nest->y() + 50);
     scene.picture->addChild(dialog);
+    return nest;
 }
 
 Scene SceneComposer::roundDialog(const std::string& family) {
@@ -296,6 +298,14 @@ Scene SceneComposer::roundDialog(const std::string& family) {
     scene.name = family;
     const std::string lang = options_.language.empty() ? "en" : options_.language;
     addDialogInNest(scene, formName("eorNest", phone(), lang), formName(family, phone(), lang));
+    return scene;
+}
+
+Scene SceneComposer::dealer() {
+    Scene scene = playScreen();
+    scene.name = "dealer";
+    const std::string lang = options_.language.empty() ? "en" : options_.language;
+    addDialogInNest(scene, formName("playDealer", phone(), lang), formName("playDealerDlg", phone(), lang));
     return scene;
 }
 
@@ -339,7 +349,15 @@ Scene SceneComposer::tutorial(bool withDealer) {
     need(box, "tutorial_mc", boxName, scene);
     scene.picture->addChild(box);
     if (withDealer) {
-        addDialogInNest(scene, formName("playDealer", phone(), lang), formName("playDealerDlg", phone(), lang));
+        auto nest =
+            addDialogInNest(scene, formName("playDealer", phone(), lang), formName("playDealerDlg", phone(), lang));
+        // The tutorial brings its dealer's box to rest where its box marks.
+        auto mark = childAtPath(box, "tutorial_mc.dealerNull_mc");
+        auto node = childAtPath(nest, "node_mc");
+        if (mark && node && mark->parent() && nest->parent()) {
+            auto at = nest->parent()->globalToLocal(mark->parent()->localToGlobal({mark->x(), mark->y()}));
+            nest->setPosition(at.x - node->x(), at.y - node->y());
+        }
         // On phones the tutorial raises its box above the dealer's.
         if (phone()) scene.picture->addChild(box);
     }
@@ -364,6 +382,7 @@ std::vector<Scene> SceneComposer::all() {
     out.push_back(welcomeWithLanguageMenu());
     for (const char* family : {"eorW", "eorC", "eorK2", "eorL"}) out.push_back(roundDialog(family));
     out.push_back(winner());
+    out.push_back(dealer());
     out.push_back(tutorial(false));
     out.push_back(tutorial(true));
     return out;

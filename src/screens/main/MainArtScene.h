@@ -77,6 +77,9 @@ public:
     // in its nest over the play screen.
     Scene roundDialog(const std::string& family);
     Scene winner();
+    // The live game's dealer's box over the play screen, where the art
+    // rests it (the tutorial brings its own beside its box).
+    Scene dealer();
     // The tutorial over the play screen: its box at rest, the pointer
     // pressed on the first pile's target point (20 right of and 25 below the
     // pile's corner) and the key down on the third pile showing "3". With
@@ -102,7 +105,7 @@ private:
     bool dual() const { return options_.size == SceneSize::Dual; }
     std::string hudName() const;
     void writeSamples(rt::DisplayObject& hud, rt::DisplayObject& table) const;
-    void addDialogInNest(Scene& scene, const std::string& nest, const std::string& dialog);
+    rt::DisplayObjectPtr addDialogInNest(Scene& scene, const std::string& nest, const std::string& dialog);
 
     const rt::ArtMovie& movie_;
     SceneOptions options_;
