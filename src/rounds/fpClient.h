@@ -189,6 +189,10 @@ public:
     // without a vendor it arrives at once, at the deal place seen from the
     // stage, so nothing waits for an arrival that cannot come.
     void vendorDeal(int slot, std::function<void(double, double)> arrive);
+    // The vendor brings the new up card (currDealerCard); its arrival lands
+    // it at the deal place unless another card is up by then or stillWanted
+    // says no, and then runs landed. Either may be empty.
+    void bringUpCard(std::function<bool()> stillWanted = nullptr, std::function<void()> landed = nullptr);
     // ==== end round flow ====
 
     // ================= placing and moving (fpClientPlacing.cpp) =================

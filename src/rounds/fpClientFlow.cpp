@@ -252,15 +252,7 @@ bool fpClient::nextDealerCard() {
         showCardsLeft();
         auto& c = cardSprites[static_cast<size_t>(currDealerCard)];
         c->setMovable(true);
-        auto watchMe = watch();
-        int slot = currDealerCard;
-        upCardComing_ = true;
-        vendorDeal(slot, [this, watchMe, slot](double x, double y) {
-            if (watchMe.expired()) return;
-            upCardComing_ = false;
-            // A late arrival for a card no longer up changes nothing.
-            if (slot == currDealerCard) onDealHandDone(x, y);
-        });
+        bringUpCard();
         setKeysDisabled(false);
         if (cardsLeft < 5) shell_.showFinishRound();
         return true;
@@ -298,6 +290,21 @@ rt::Point fpClient::dealPlaceOnStage() {
     double x = deal ? deal->x() : 0;
     if (area) x = area->localToGlobal({x, 0}).x;
     return {x, 50};
+}
+
+void fpClient::bringUpCard(std::function<bool()> stillWanted, std::function<void()> landed) {
+    auto watchMe = watch();
+    int slot = currDealerCard;
+    upCardComing_ = true;
+    vendorDeal(slot, [this, watchMe, slot, stillWanted = std::move(stillWanted), landed = std::move(landed)](double x,
+                                                                                                           double y) {
+        if (watchMe.expired()) return;
+        upCardComing_ = false;
+        // A late arrival for a card no longer up changes nothing.
+        if (slot != currDealerCard || (stillWanted && !stillWanted())) return;
+        onDealHandDone(x, y);
+        if (landed) landed();
+    });
 }
 
 void fpClient::vendorDeal(int slot, std::function<void(double, double)> arrive) {

@@ -162,14 +162,7 @@ bool fpTutor::nextDealerCard() {
         cardsLeft = std::max(0, cardsLeft - 1);
         updateCountWinners(false);
         cardSprites[static_cast<size_t>(currDealerCard)]->setMovable(false);
-        auto watchMe = watch();
-        int slot = currDealerCard;
-        upCardComing_ = true;
-        vendorDeal(slot, [this, watchMe, slot](double x, double y) {
-            if (watchMe.expired()) return;
-            upCardComing_ = false;
-            if (alldone || slot != currDealerCard) return;
-            onDealHandDone(x, y);
+        bringUpCard([this] { return !alldone; }, [this] {
             // The tutorial's vendor does not blink again.
             if (shell_.hasVendor()) shell_.vendorCanBlink(false);
         });
