@@ -67,7 +67,9 @@ void fpClient::startInterstitial(int round) {
         else
             app.mTrace(mApp::kTraceWarning, "startInterstitial: no snack picture", rules::snackLargeClipName(snack));
     }
-    if (!interstitialController->playTo(std::string("interB"), [this, watchMe](int) {
+    // The art stops itself on "interB" and "interE": each step comes as
+    // the label shows (playToThen), not only once a frame passes it.
+    if (!playToThen(*interstitialController, "interB", [this, watchMe] {
             if (!watchMe.expired()) atRemovePig();
         })) {
         app.mTrace(mApp::kTraceWarning, "startInterstitial: the clip has no label interB");
@@ -82,7 +84,7 @@ void fpClient::atRemovePig() {
     shell_.waitPigEnter();
     if (interstitialController) {
         auto watchMe = watch();
-        if (!interstitialController->playTo(std::string("interE"), [this, watchMe](int) {
+        if (!playToThen(*interstitialController, "interE", [this, watchMe] {
                 if (!watchMe.expired()) atInterEnd();
             }))
             shell_.app().mTrace(mApp::kTraceWarning, "atRemovePig: the clip has no label interE");

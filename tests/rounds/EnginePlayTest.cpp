@@ -80,6 +80,9 @@ TEST_F(EnginePlayTest, APlacementIsRefusedWhileTheTargetsCardFliesOrTheNextCardI
 
 TEST_F(EnginePlayTest, FlightsTakeThreeQuartersOfAMillisecondPerPixelUpTo300) {
     makeEngine();
+    // Past the new-game wait, which parks the faces: a card still in the
+    // deck then lies where the flights leave it.
+    toFirstUpCard();
     struct Case {
         int dx, ms;
     } cases[] = {{400, 300}, {200, 150}, {3, 2}};

@@ -118,6 +118,10 @@ TEST_F(PigPresence, ARelaunchDuringTheTutorialStopsTheLivePigAndVendorKeptAside)
 
 TEST_F(PigPresence, TheEnginesRunAwayWaitsForThePigToTrotOff) {
     auto a = playing();
+    // Past the between-rounds screen first: its pig removal would take the
+    // pig off in the middle of the run.
+    ASSERT_TRUE(a->liveEngine());
+    a->liveEngine()->interMouseDown();
     auto& shell = a->roundShell();
     shell.ensurePigEnter();
     ASSERT_TRUE(pumpUntil([&] { return !shell.pigIsEntering(); }));

@@ -256,6 +256,44 @@ TEST_F(PlayScreen, OnADeviceTheBoardHidesWithItsVendorAndADesktopKeepsIt) {
     }
 }
 
+// The between-rounds screen of the built art plays to its end by itself on
+// every device, the first round's and the one after a round's dialog: the
+// curtains open, the screen goes and the deal comes, with no press.
+TEST_F(PlayScreen, TheBetweenRoundsScreenEndsByItselfOnEveryDevice) {
+    for (rt::DeviceProfile profile : {rt::DeviceProfile::Desktop, rt::DeviceProfile::AndroidPhone,
+                                      rt::DeviceProfile::IPhone, rt::DeviceProfile::AndroidTablet,
+                                      rt::DeviceProfile::DualScreen}) {
+        SCOPED_TRACE(static_cast<int>(profile));
+        useProfile(profile);
+        auto a = playing();
+        auto* engine = a->liveEngine();
+        ASSERT_TRUE(engine && engine->interStitial);
+        auto ends = [&](const char* which) {
+            for (int t = 0; t < 8000 && engine->interStitial; t += 10) runtime->advance(10);
+            auto clip = std::dynamic_pointer_cast<rt::MovieClip>(engine->interStitial);
+            EXPECT_FALSE(engine->interStitial) << which << " still shows at frame "
+                                               << (clip ? clip->currentFrame() : -1);
+            EXPECT_EQ(engine->interEndRuns, engine->pigRemovalRuns) << which;
+        };
+        ends("the first round's screen");
+        for (int t = 0; t < 10000 && engine->cardsLeft >= 48; t += 100) runtime->advance(100);
+        EXPECT_LT(engine->cardsLeft, 48) << "the deal came";
+        // The round ends; the next-round dialog's OK opens the next screen.
+        engine->stopRoundEarly();
+        runtime->advance(600);
+        engine->doPlayDealer();
+        for (int t = 0; t < 20000 && !(engine->roundChild && engine->roundChild->stage()); t += 100)
+            runtime->advance(100);
+        ASSERT_TRUE(engine->roundDlg) << "the round's dialog";
+        runtime->advance(1500);
+        engine->roundDlgDone();
+        ASSERT_TRUE(engine->interStitial) << "the next round's screen";
+        ends("the screen after the round's dialog");
+        a->dispose();
+        app.reset();
+    }
+}
+
 TEST_F(PlayScreen, TheBannersTimerIsArmedOnlyByLaterCallsAndNeverRestartedOncePlayed) {
     auto a = playing();
     ASSERT_TRUE(a->finishRound);
