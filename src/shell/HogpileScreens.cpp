@@ -2,6 +2,7 @@
 // in-game menu over the same art, and the handlers the welcome-like screens
 // share: Play / Back / New pig, How to play, change player, quit and full
 // screen.
+#include <cmath>
 #include <utility>
 
 #include "farm/FarmString.h"
@@ -27,6 +28,23 @@ void hide(const rt::DisplayObjectPtr& parent, const std::string& name) { shellar
 
 void removeFromParent(const rt::DisplayObjectPtr& o) {
     if (o && o->parent()) o->parent()->removeChild(o.get());
+}
+
+// A row of two leaves no hole: with one of them hidden, the button beside
+// it (the one shown at the same height) takes the middle of their row. A
+// row of more than two keeps its places.
+void centreRowPartnerOf(const rt::DisplayObjectPtr& screen, const rt::DisplayObject& hidden) {
+    auto* box = dynamic_cast<rt::Container*>(screen.get());
+    if (!box) return;
+    rt::DisplayObject* partner = nullptr;
+    for (int i = 0; i < box->numChildren(); ++i) {
+        auto c = box->getChildAt(i);
+        if (c.get() == &hidden || !c->visible() || std::abs(c->y() - hidden.y()) >= 0.5) continue;
+        if (!dynamic_cast<mButton*>(c.get()) && !c->name().ends_with("_mBtn")) continue;
+        if (partner) return;
+        partner = c.get();
+    }
+    if (partner) partner->setX((partner->x() + hidden.x()) / 2);
 }
 
 }  // namespace
@@ -95,7 +113,10 @@ struct ScreenBuilder {
             h.fullScreenButton = button("fullScreen_mBtn", [&hh](mButton* b) { hh.toggleFullScreen(b); },
                                         prefix + (full ? "fullScreen_mBtn2" : "fullScreen_mBtn"),
                                         full ? "Exit full screen" : "Enter full screen");
-            if (h.fullScreenButton && (h.isMobile || h.isOnWebPage())) h.fullScreenButton->setVisible(false);
+            if (h.fullScreenButton && (h.isMobile || h.isOnWebPage())) {
+                h.fullScreenButton->setVisible(false);
+                centreRowPartnerOf(screen, *h.fullScreenButton);
+            }
         }
     }
 
@@ -275,6 +296,11 @@ void Hogpile::goMenu(mButton* button) {
                 hide(menu, "play_mBtn");
                 resumeBtn = b.button("resume_mBtn", [this](mButton* p) { onPlayNow(p); }, "f2back", "Back");
                 newPigBtn = b.button("newPig_mBtn", [this](mButton* p) { onGoMenuNewPig(p); }, "f2newPig_mBtn");
+                // Without the question above them, Back and New pig stand
+                // where Play would: in the middle of the room under the link.
+                if (auto play = childOf(menu, "play_mBtn"))
+                    for (const auto& row : {resumeBtn, newPigBtn})
+                        if (row) row->setY(play->y());
             } else {
                 hide(menu, "resume_mBtn");
                 hide(menu, "newPig_mBtn");

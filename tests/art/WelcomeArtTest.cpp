@@ -4,6 +4,8 @@
 //   file whose language takes that form, fits its field;
 // - the language button and its open menu fit in "langNull_mc" without
 //   covering a control of the screen, and inside the screen;
+// - the returning-player screen's Play, or its resume question with its
+//   two buttons, fills the room under the change-player link;
 // - each fair background covers the screen at every round's scroll, its
 //   strip really is wider than the screen, and the phone forms also cover
 //   the margin the phones' root layer leaves around the screen, and the
@@ -284,6 +286,44 @@ TEST_F(WelcomeArt, TheLanguageMenuOpensAboveItsButtonClearOfEveryControl) {
                                 dir ? std::string(dir) + "/" + symbol + "_" + stem + ".png" : std::string()),
                           0);
             }
+        }
+    }
+}
+
+// The returning-player screen shows either the resume question with Resume
+// and New Pig, or Play alone: each fills the room between the change-player
+// link and the button grid, so neither leaves an empty band under the link.
+TEST_F(WelcomeArt, TheReturningScreenFillsTheRoomUnderTheLinkWithOrWithoutARoundToResume) {
+    for (const auto& e : kEditions) {
+        auto movie = loadBuiltEdition(e.file);
+        ASSERT_TRUE(movie);
+        for (const std::string form : {"", "PH", "LOC", "LOCPH"}) {
+            SCOPED_TRACE(std::string(e.file) + " welcomeF2" + form);
+            auto screen = movie->createClip("welcomeF2" + form);
+            ASSERT_TRUE(screen);
+            auto box = [&](const char* name) {
+                auto c = screen->getChildByName(name);
+                EXPECT_TRUE(c) << name;
+                return c ? c->getBounds(screen.get()) : rt::Rect{};
+            };
+            const rt::Rect link = box("chngPlayer_mBtn"), play = box("play_mBtn"), question = box("resume_txt"),
+                           resume = box("resume_mBtn"), newPig = box("newPig_mBtn"), how = box("howToPlay_mBtn"),
+                           farm = box("myFarm_mBtn");
+            const double linkBottom = link.y + link.height, gridTop = std::min(how.y, farm.y);
+            // Play alone stands in the middle of the room.
+            const double above = play.y - linkBottom, below = gridTop - (play.y + play.height);
+            EXPECT_GT(above, 0);
+            EXPECT_GT(below, 0);
+            EXPECT_NEAR(above, below, 3 * e.scale) << "Play between the link and the grid";
+            // The question, then Resume and New Pig in the grid's columns.
+            EXPECT_GE(question.y, linkBottom);
+            EXPECT_LE(question.y + question.height, std::min(resume.y, newPig.y));
+            EXPECT_LE(std::max(resume.y + resume.height, newPig.y + newPig.height), gridTop);
+            EXPECT_NEAR(resume.x + resume.width / 2, how.x + how.width / 2, 1);
+            EXPECT_NEAR(newPig.x + newPig.width / 2, farm.x + farm.width / 2, 1);
+            // What shows then leaves no band as high as the question's.
+            const double bandOver = std::min(resume.y, newPig.y) - (question.y + question.height);
+            EXPECT_LT(bandOver, question.height / 2);
         }
     }
 }

@@ -200,6 +200,46 @@ TEST_F(PlayerScreens, BetweenRoundsTheMenuOpensOverTheGameWithBackAndNewPig) {
     EXPECT_NE(a->liveEngine(), engine);
 }
 
+// What the returning screen hides leaves no hole: the menu's Back and New
+// pig stand in Play's row, the middle of the room under the link, and where
+// the full-screen button is hidden (devices) the sound button beside it
+// takes the middle of their row. A computer keeps the art's places.
+TEST_F(PlayerScreens, HiddenControlsOfTheReturningScreenLeaveNoHole) {
+    for (rt::DeviceProfile profile : {rt::DeviceProfile::Desktop, rt::DeviceProfile::AndroidTablet,
+                                      rt::DeviceProfile::AndroidPhone}) {
+        const bool device = profile != rt::DeviceProfile::Desktop;
+        SCOPED_TRACE(static_cast<int>(profile));
+        useProfile(profile);
+        useInstallWithout({});
+        auto a = launch<ScreensHogpile>();
+        ASSERT_TRUE(pumpUntil([&] { return a->welc != nullptr; }));
+        // A player who has played: the returning screen, Play alone.
+        a->endWelcomeScreen();
+        a->bestScore = 1000;
+        a->showChoosePlayer(false);
+        ASSERT_TRUE(a->welc && a->playNow);
+        auto art = a->myGetClip(a->playerScreenSymbol(false));  // the places as drawn
+        ASSERT_TRUE(art);
+        const auto drawn = [&](const char* name) { return childOf(art, name); };
+        ASSERT_TRUE(a->welcomeScreenSoundButton);
+        const double soundX = drawn("audio_mBtn")->x(), fullX = drawn("fullScreen_mBtn")->x();
+        EXPECT_DOUBLE_EQ(a->welcomeScreenSoundButton->x(), device ? (soundX + fullX) / 2 : soundX);
+        EXPECT_DOUBLE_EQ(a->welcomeScreenSoundButton->y(), drawn("audio_mBtn")->y());
+        a->endWelcomeScreen();
+        a->realInit();
+        a->mmBtnEnableState = true;  // between rounds
+        a->goMenu(a->mmBtn.get());
+        ASSERT_TRUE(a->menuScreen && a->resumeBtn && a->newPigBtn);
+        const double playY = drawn("play_mBtn")->y();
+        EXPECT_DOUBLE_EQ(a->resumeBtn->y(), playY) << "Back";
+        EXPECT_DOUBLE_EQ(a->newPigBtn->y(), playY);
+        EXPECT_DOUBLE_EQ(a->resumeBtn->x(), drawn("resume_mBtn")->x());
+        EXPECT_DOUBLE_EQ(a->newPigBtn->x(), drawn("newPig_mBtn")->x());
+        a->dispose();
+        app.reset();
+    }
+}
+
 TEST_F(PlayerScreens, ADialogsMainMenuButtonOffersOnlyBack) {
     auto a = started();
     click(a->playNow);
