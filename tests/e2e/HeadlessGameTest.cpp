@@ -178,7 +178,7 @@ TEST_F(HeadlessGame, AFirstRunGoesFromTheSplashThroughTheWelcomeIntoARoundAndIts
         "click 669 27\n"  // the HUD's main-menu button
         "wait 500\n"
         "screenshot menu.png\n"
-        "click 199 203\n"  // Back
+        "press welcomeF2/resume_mBtn\n"  // Back
         "wait 300\n"
         "screenshot back.png\n";
     script(text);

@@ -158,6 +158,10 @@ protected:
         if (large) stage().setStageSize(1024, 728);
         auto a = playing();
         ASSERT_TRUE(a->piggie);
+        // Past the between-rounds screen first: its pig removal would take
+        // the pig off in the middle of a trot.
+        ASSERT_TRUE(a->liveEngine());
+        a->liveEngine()->interMouseDown();
         EXPECT_EQ(a->useLargeArtwork, large);
         const double width = stage().stageWidth();
         const rt::Point place = a->pigPlace();
