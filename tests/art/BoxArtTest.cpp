@@ -225,6 +225,23 @@ TEST_F(BoxArt, TheInterstitialShutsOverTheWholeStageAtInterBAndLeavesNothingAtIt
                     EXPECT_EQ(countMagenta(*picture, false), 0) << "something shows on the stage at " << label;
             }
         }
+        // A phone's root sits up to 128 x 24 (at 760 wide) into a screen
+        // that much larger on every side: its curtains cover that margin too.
+        const double s = e.dual ? 838.0 / 760 : e.width / 760.0;
+        const int mx = static_cast<int>(128 * s), my = static_cast<int>(24 * s);
+        for (const char* label : {"interB", "interE"}) {
+            SCOPED_TRACE(std::string(e.file) + " interJustMovePH on a phone's screen at " + label);
+            auto clip = movie->createClip("interJustMovePH");
+            ASSERT_TRUE(clip);
+            ASSERT_TRUE(clip->gotoAndStop(label));
+            clip->setX(mx);
+            clip->setY(my);
+            auto picture = render(clip, static_cast<int>(760 * s) + 2 * mx, static_cast<int>(540 * s) + 2 * my);
+            if (std::string(label) == "interB")
+                EXPECT_EQ(countMagenta(*picture, true), 0) << "the play screen shows through the margin";
+            else
+                EXPECT_EQ(countMagenta(*picture, false), 0) << "something stays on the screen";
+        }
     }
 }
 
