@@ -139,6 +139,9 @@ public:
     // picture while it enters; the engine clears the flag for good when a
     // nest has no place for the picture.
     virtual bool& flattenRoundDlg() = 0;
+    // The same devices show the play-the-dealer dialog's body as a picture
+    // while its nest enters.
+    virtual bool flattenPlayDealer() = 0;
     // ==== end the end of a round ====
 
     // ==== the tutorial ====

@@ -290,8 +290,13 @@ public:
     // the dialog in the nest's "node_mc". False, and nothing kept, when
     // the art lacks either.
     bool makeDealerBox(int round);
-    // The box's nest plays in from "start" to "end" after the "Dialog" cue.
-    void playDealerBoxIn();
+    // The box's nest plays in from "start" to "end" after the "Dialog" cue,
+    // then runs `done` (at once when the nest has no "end").
+    void playDealerBoxIn(std::function<void()> done = nullptr);
+    // The body drawn into a picture that stands in its place in the nest,
+    // and the live body put back when the nest is in.
+    void showDealerBodyAsPicture();
+    void playDealerDone();
     // The round is over: the decision of the round's end and its dialog.
     void endOfDealerPhase();
     // The last round's end (a rules::RoundEnd), -1 before the first, and
@@ -302,6 +307,7 @@ public:
     bool playDealerOpen = false;
     double lastShowTime = 0;
     std::shared_ptr<rt::MovieClip> playDealerParent, playDealerDialog;
+    Clip playDealerBmp;  // the body's picture while the nest plays in
     std::unique_ptr<movieController> playDealerController;
     std::shared_ptr<mButton> playDlrButton;
     long long scoreBeforeDealerFinish = 0;

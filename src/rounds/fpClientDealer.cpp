@@ -63,8 +63,36 @@ void fpClient::beginPlayDealer(int restoredBonus) {
     } else {
         shell_.app().mTrace(mApp::kTraceWarning, "beginPlayDealer: the dialog has no ok_mBtn");
     }
-    playDealerBoxIn();
+    // Touch devices without dual-screen art let a picture of the body ride
+    // the nest in: cheaper to animate, and its OK takes no press until the
+    // live body is back.
+    if (shell_.flattenPlayDealer()) showDealerBodyAsPicture();
+    auto watchMe = watch();
+    playDealerBoxIn([this, watchMe] {
+        if (!watchMe.expired()) playDealerDone();
+    });
     shell_.doOink();
+}
+
+void fpClient::showDealerBodyAsPicture() {
+    auto holder = playDealerDialog ? playDealerDialog->parent() : nullptr;
+    if (!holder) return;
+    rt::Point at;
+    playDealerBmp = snapshotOf(playDealerDialog, at);
+    int index = holder->getChildIndex(playDealerDialog.get());
+    holder->removeChild(playDealerDialog.get());
+    holder->addChildAt(playDealerBmp, std::max(index, 0));
+}
+
+void fpClient::playDealerDone() {
+    if (!playDealerBmp) return;
+    auto holder = playDealerBmp->parent();
+    if (holder && playDealerDialog) {
+        int index = holder->getChildIndex(playDealerBmp.get());
+        holder->removeChild(playDealerBmp.get());
+        holder->addChildAt(playDealerDialog, std::max(index, 0));
+    }
+    playDealerBmp.reset();
 }
 
 bool fpClient::makeDealerBox(int round) {
@@ -90,11 +118,15 @@ bool fpClient::makeDealerBox(int round) {
     return true;
 }
 
-void fpClient::playDealerBoxIn() {
+void fpClient::playDealerBoxIn(std::function<void()> done) {
     playDealerController = std::make_unique<movieController>(playDealerParent);
     playDealerController->goTo(std::string("start"));
     shell_.playCue("Dialog");
-    playDealerController->playTo(std::string("end"), nullptr);
+    if (!done) {
+        playDealerController->playTo(std::string("end"), nullptr);
+    } else if (!playToThen(*playDealerController, "end", done)) {
+        done();  // a nest without "end" is in place at once
+    }
 }
 
 void fpClient::removeDealerDialog() {
@@ -106,6 +138,7 @@ void fpClient::removeDealerDialog() {
     }
     playDealerParent.reset();
     playDealerDialog.reset();
+    playDealerBmp.reset();
     playDlrButton.reset();
     playDealerOpen = false;
 }

@@ -152,6 +152,7 @@ public:
     void attachPigFace(const Clip& dialog) override { h.attachPigFace(dialog); }
     bool hasUserName() override { return !h.m_userNameLc.empty(); }
     bool& flattenRoundDlg() override { return h.flattenRoundDlg; }
+    bool flattenPlayDealer() override { return h.flattenPlayDealer; }
     int& snacksInBag() override { return h.snacksInBag; }
     std::string lang() override { return h.lang; }
     bool isPhone() override { return h.isPhone; }

@@ -297,6 +297,37 @@ TEST_F(EnginePlayTest, TheDealerComparesEachPileASecondApartAndTheFourthPaysFour
     EXPECT_EQ(fp->roundsEnded, ended + 1);
 }
 
+TEST_F(EnginePlayTest, AFlattenedDealerBoxEntersAsAPictureAndItsOkWorksOnlyOnceTheBodyIsBack) {
+    for (bool flattened : {false, true}) {
+        SCOPED_TRACE(flattened ? "flattened" : "live");
+        if (fp) freshShell();
+        shell->flattenDealer = flattened;
+        makeEngine();
+        toFirstUpCard();
+        fp->stopRoundEarly();
+        ASSERT_TRUE(fp->playDealerOpen);
+        ASSERT_TRUE(fp->playDlrButton);
+        auto node = fpClientBase::childOf(fp->playDealerParent, "node_mc");
+        auto* holder = dynamic_cast<rt::Container*>(node.get());
+        ASSERT_NE(holder, nullptr);
+        if (flattened) {
+            ASSERT_TRUE(fp->playDealerBmp);
+            EXPECT_EQ(fp->playDealerBmp->parent(), holder);
+            EXPECT_EQ(fp->playDealerDialog->parent(), nullptr) << "the picture stands in for the body";
+            testsupport::clickMiddleOf(runtime.stage(), *fp->playDealerBmp);
+            EXPECT_TRUE(fp->playDealerOpen) << "no OK while the picture stands in";
+        } else {
+            EXPECT_FALSE(fp->playDealerBmp);
+        }
+        run(1500);  // the nest is in
+        EXPECT_FALSE(fp->playDealerBmp);
+        EXPECT_EQ(fp->playDealerDialog->parent(), holder) << "the live body is back in the nest";
+        EXPECT_EQ(holder->numChildren(), 1);
+        testsupport::clickMiddleOf(runtime.stage(), *fp->playDlrButton);
+        EXPECT_FALSE(fp->playDealerOpen) << "OK takes the press";
+    }
+}
+
 TEST_F(EnginePlayTest, OkPressedWhileTheUpCardIsStillComingWaitsForItAndKeepsItHidden) {
     makeEngine();
     toFirstUpCard();

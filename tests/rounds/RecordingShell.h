@@ -194,6 +194,7 @@ public:
     void attachPigFace(const Clip&) override { calls.push_back("attachPigFace"); }
     bool hasUserName() override { return userName; }
     bool& flattenRoundDlg() override { return flatten; }
+    bool flattenPlayDealer() override { return flattenDealer; }
     // The shell's own ends of the animations and entries the engine waits on.
     void finishRunAway() {
         if (auto f = std::exchange(runAwayEnd, nullptr)) f();
@@ -237,7 +238,7 @@ public:
     int colour = -1, spots = -1;
     int keeperCount = 0, runawayCount = 0, maxFair = 3;
     bool runAwayAtOnce = true, defaultName = false, adDue = false, newFair = false, switchFair = false,
-         newFeature = false, userName = true, flatten = false;
+         newFeature = false, userName = true, flatten = false, flattenDealer = false;
     std::function<void()> runAwayEnd, nameEntryEnd, adEnd, mapDismissed;
     int finishRoundShown = 0, boardLooks = 0, blinks = 0, oinks = 0, idleAnims = 0, beginGameMessages = 0;
 };
