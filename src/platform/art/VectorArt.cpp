@@ -121,6 +121,7 @@ SvgDocument::Raster SvgDocument::raster(double scale, double maxPixels) const {
         } else {
             cairo_surface_flush(r.pixels->surface());
             r.pixels->markDirty();
+            r.painted = std::make_shared<const PaintedArea>(PaintedArea::of(r.pixels->surface()));
         }
     }
     // A failure is cached too, so that a drawing that cannot be drawn is not
@@ -222,6 +223,9 @@ void VectorArt::renderContent(RenderContext& ctx) const {
         cairo_set_source_surface(cr, p.pixels->surface(), p.x, p.y);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     } else {
+        // Turned, every pixel of the box is sampled: the renderer asks for
+        // the paint to stay where the raster has some.
+        if (ctx.clipToPainted && r.painted) r.painted->clip(cr, m);
         cairo_set_source_surface(cr, r.pixels->surface(), 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/art/PaintedArea.h"
 #include "platform/core/DisplayObject.h"
 #include "platform/pixels/PixelBuffer.h"
 
@@ -42,6 +43,8 @@ public:
     struct Raster {
         std::shared_ptr<PixelBuffer> pixels;  // null when it cannot be drawn
         double scale = 1;                     // buffer pixels per SVG unit
+        // Where the pixels have paint, found as they are drawn.
+        std::shared_ptr<const PaintedArea> painted;
     };
 
     double width() const { return width_; }    // in the SVG's own units

@@ -28,6 +28,9 @@ struct RenderContext {
     // Device pixels of the picture being made (0: unknown): rasterised art
     // needs no more resolution than can be shown.
     int viewWidth = 0, viewHeight = 0;
+    // The renderer's drawing: content may clip its paint to the pixels it
+    // can change (an exact saving, worth its cost in a renderer's frames).
+    bool clipToPainted = false;
 };
 
 class DisplayObject : public EventDispatcher, public std::enable_shared_from_this<DisplayObject> {

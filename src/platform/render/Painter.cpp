@@ -132,7 +132,7 @@ void drawContentRaw(PaintEnv& env, cairo_t* cr, const DisplayObject& obj, const 
     if (env.stats) env.stats->objectsDrawn++;
     cairo_save(cr);
     setCairoMatrix(cr, m);
-    RenderContext ctx{cr, env.scale, env.view.width, env.view.height};
+    RenderContext ctx{cr, env.scale, env.view.width, env.view.height, true};
     const Bitmap* bm = env.smoothing ? dynamic_cast<const Bitmap*>(&obj) : nullptr;
     if (bm && bm->bitmapData()) {
         // Forced smoothing (drawing into a bitmap with smoothing on).
