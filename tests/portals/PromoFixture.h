@@ -30,6 +30,7 @@
 #include "platform/services/SharedObject.h"
 #include "portals/CrossPromoMine.h"
 #include "support/LogCapture.h"
+#include "support/StageInput.h"
 #include "tools/RemoteFileLoader/RemoteFileLoader.h"
 #include "support/CrcHeader.h"
 
@@ -164,13 +165,7 @@ protected:
     }
     // Runs the loop, the clock moving 1 ms a turn, until done.
     bool pumpUntil(const std::function<bool()>& done, int maxTurns = 20000) {
-        for (int i = 0; i < maxTurns; ++i) {
-            if (done()) return true;
-            runtime->advance(1);
-            if (done()) return true;
-            ::poll(nullptr, 0, 0);
-        }
-        return done();
+        return testsupport::pumpClockUntil(*runtime, done, maxTurns, 0);
     }
     bool pumpUntilReady() {
         return pumpUntil([&] { return !readies.empty(); });

@@ -126,13 +126,7 @@ protected:
     // Runs the loop, the clock moving 1 ms a turn, until done; file loads
     // get at most a millisecond of real waiting between turns.
     bool pumpUntil(const std::function<bool()>& done, int maxTurns = 20000) {
-        for (int i = 0; i < maxTurns; ++i) {
-            if (done()) return true;
-            runtime->advance(1);
-            if (done()) return true;
-            ::poll(nullptr, 0, 0);
-        }
-        return done();
+        return testsupport::pumpClockUntil(*runtime, done, maxTurns, 0);
     }
     // Launches and runs until the chain has passed the step (a name of
     // Hogpile::startupSteps).

@@ -3,8 +3,13 @@
 // pointer moves there, presses and lets go at one point), a click in the
 // middle of what the player sees, and running the program until something
 // holds.
+#include <poll.h>
+
+#include <functional>
+
 #include "platform/core/DisplayObject.h"
 #include "platform/core/Geometry.h"
+#include "platform/core/Runtime.h"
 #include "platform/core/Stage.h"
 
 namespace testsupport {
@@ -30,6 +35,19 @@ bool pumpUntil(Done&& done, Step&& step, int turns) {
         step();
     }
     return done();
+}
+
+// Runs the runtime's loop, its manual clock moving 1 ms a turn, until done
+// holds; real I/O (files, loopback peers) may progress for up to
+// `ioWaitMs` of real time between turns.
+inline bool pumpClockUntil(rt::Runtime& runtime, const std::function<bool()>& done, int turns, int ioWaitMs) {
+    return pumpUntil(
+        done,
+        [&] {
+            runtime.advance(1);
+            if (!done()) ::poll(nullptr, 0, ioWaitMs);
+        },
+        turns);
 }
 
 }  // namespace testsupport

@@ -23,6 +23,7 @@
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
 #include "support/LogCapture.h"
+#include "support/StageInput.h"
 #include "platform/core/Runtime.h"
 #include "platform/services/AppFolders.h"
 #include "platform/services/HostParameters.h"
@@ -89,13 +90,7 @@ protected:
     // Runs the loop (the clock moving 1 ms a turn) until done; real I/O gets
     // at most a millisecond of waiting between turns.
     bool pumpUntil(const std::function<bool()>& done, int maxTurns = 5000) {
-        for (int i = 0; i < maxTurns; ++i) {
-            if (done()) return true;
-            runtime->advance(1);
-            if (done()) return true;
-            ::poll(nullptr, 0, 1);
-        }
-        return done();
+        return testsupport::pumpClockUntil(*runtime, done, maxTurns, 1);
     }
     void pumpTurns(int turns) {
         for (int i = 0; i < turns; ++i) {
