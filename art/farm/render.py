@@ -109,10 +109,10 @@ def path(d, fill="none", extra=""):
     return '<path d="%s" fill="%s" %s/>' % (d, fill, extra)
 
 
-def line(pts, stroke, width, extra=""):
+def line(pts, stroke, width, extra="", cap="round"):
     d = "M" + " L".join("%s %s" % (f1(a), f1(b)) for a, b in pts)
-    return ('<path d="%s" fill="none" stroke="%s" stroke-width="%s" stroke-linecap="round" '
-            'stroke-linejoin="round" %s/>') % (d, stroke, f1(width), extra)
+    return ('<path d="%s" fill="none" stroke="%s" stroke-width="%s" stroke-linecap="%s" '
+            'stroke-linejoin="round" %s/>') % (d, stroke, f1(width), cap, extra)
 
 
 def circle(x, y, r, fill, extra=""):
@@ -449,6 +449,44 @@ def walkway_svg(n, name):
     return svg(name, x0, y0, x1 - x0, y1 - y0, g)
 
 
+ROADS_SPAN_X = (-110, 1270)  # the across roads run solid over the village from x to x
+ROADS_SPAN_Y = (-550, 730)  # and the down roads from y to y
+ROAD_STROKES = ((DIRT_EDGE, 34), (DIRT, 28))  # the edge, then the dirt over it
+ROAD_DASH = 18  # the across roads' centre line: a 4 unit dash, then a 14 unit gap
+ROAD_FADE = {True: 260, False: 230}  # past the village the roads fade into the grass over this much, across/down
+
+
+def road_drawing(across, body):
+    """The across (or the down) roads in one drawing, each road one stroke from end to end: solid over the village
+    and fading into the grass past it by a mask along the roads. The faded ends are no separate pieces, so nothing
+    is drawn across the place where the fade begins: the colour carries on unchanged and then thins away."""
+    lo, hi = ROADS_SPAN_X if across else ROADS_SPAN_Y
+    fade = ROAD_FADE[across]
+    roads = ROADS_Y if across else ROADS_X
+    u0, u1 = lo - fade, hi + fade  # along the roads
+    v0, v1 = roads[0] - 30, roads[-1] + 30  # across them
+
+    def pt(u, v):
+        return (u, v) if across else (v, u)
+    (x0, y0), (x1, y1) = pt(u0, v0), pt(u1, v1)
+    (gx0, gy0), (gx1, gy1) = pt(u0, 0), pt(u1, 0)
+    solid0, solid1 = fade / (u1 - u0), (hi - u0) / (u1 - u0)
+    mask = ('<defs><linearGradient id="f" gradientUnits="userSpaceOnUse" x1="%s" y1="%s" x2="%s" y2="%s">'
+            '<stop offset="0" stop-opacity="0" stop-color="#FFFFFF"/>'
+            '<stop offset="%s" stop-opacity="1" stop-color="#FFFFFF"/>'
+            '<stop offset="%s" stop-opacity="1" stop-color="#FFFFFF"/>'
+            '<stop offset="1" stop-opacity="0" stop-color="#FFFFFF"/></linearGradient>'
+            '<mask id="m"><rect x="%s" y="%s" width="%s" height="%s" fill="url(#f)"/></mask></defs>') % (
+        f1(gx0), f1(gy0), f1(gx1), f1(gy1), "%.6f" % solid0, "%.6f" % solid1, f1(x0), f1(y0), f1(x1 - x0),
+        f1(y1 - y0))
+    g = ""
+    for col, wid in ROAD_STROKES:
+        for v in roads:
+            g += line([pt(u0, v), pt(u1, v)], col, wid, cap="butt")
+        g += body(col, wid)
+    return mask, g, (x0, y0, x1 - x0, y1 - y0)
+
+
 def ground_svgs():
     """The map's ground: a grass field (plain, large), the roads and the scenery in pieces of moderate size."""
     gx, gy, gw, gh = GROUND
@@ -457,50 +495,33 @@ def ground_svgs():
     for i in range(0, int(gw), 160):
         grass += rect(gx + i, gy, 80, gh, GRASS_LIGHT, 0, 'fill-opacity="0.22"')
     pieces = [svg("fgGrass", gx, gy, gw, gh, grass)]
-    # roads (the village area)
-    rx0, ry0, rw, rh = -120, -560, 1400, 1300
-    g = ""
-    for col, wid in ((DIRT_EDGE, 34), (DIRT, 28)):
+    # the roads: the down roads, then the across roads over them, each set
+    # one drawing of a size that is rasterised whole in every edition
+    mask, g, (x0, y0, w, h) = road_drawing(False, lambda col, wid: "")
+    pieces.append(svg("fgRoadsDown", x0, y0, w, h, mask + '<g mask="url(#m)">' + g + '</g>'))
+
+    def lanes(col, wid):  # the two lanes to the pool, between the across roads
+        return (line([(POOL[0], ROADS_Y[0]), (POOL[0], POOL[1] - 100)], col, wid - 6) +
+                line([(POOL[0], POOL[1] + 150), (POOL[0], ROADS_Y[1])], col, wid - 6))
+    mask, g, (x0, y0, w, h) = road_drawing(True, lanes)
+    # dirt over the crossings, where the across roads' edges ran over the down roads
+    dirt = ROAD_STROKES[-1]
+    for x in ROADS_X:
         for y in ROADS_Y:
-            g += line([(rx0 + 10, y), (rx0 + rw - 10, y)], col, wid)
-        for x in ROADS_X:
-            g += line([(x, ry0 + 10), (x, ry0 + rh - 10)], col, wid)
-        g += line([(POOL[0], ROADS_Y[0]), (POOL[0], POOL[1] - 100)], col, wid - 6)
-        g += line([(POOL[0], POOL[1] + 150), (POOL[0], ROADS_Y[1])], col, wid - 6)
+            g += line([(x, y - 18), (x, y + 18)], dirt[0], dirt[1], cap="butt")
+    # the dashed centre lines, their dashes in step with the village's west end
+    d0 = ROADS_SPAN_X[0] - ROAD_DASH * math.ceil(ROAD_FADE[True] / ROAD_DASH)
     for y in ROADS_Y:
-        g += line([(rx0 + 10, y), (rx0 + rw - 10, y)], DIRT_LIGHT, 2, 'stroke-dasharray="4 14" stroke-opacity="0.7"')
+        g += line([(d0, y), (x0 + w, y)], DIRT_LIGHT, 2, 'stroke-dasharray="4 %d" stroke-opacity="0.7"' % (
+            ROAD_DASH - 4))
+    g = mask + '<g mask="url(#m)">' + g + '</g>'
     # the farmhouse corner (bottom left) and a windmill
     hx, hy = 150, 470
     g += building(hx - 70, hy, 90, 40, 46, c("tentRed"), "#7A4A2A", c("white"))
     g += door(hx - 25, hy, 18, 26, c("white")) + window(hx - 55, hy - 22) + window(hx + 5, hy - 22)
     g += rect(hx + 36, hy - 70, 22, 70, "#D8D0C0", 3, outl()) + circle(hx + 47, hy - 70, 11, "#B8B0A0", outl())
     g += fence(hx - 100, hy + 30, hx + 110, hy + 30)
-    pieces.append(svg("fgRoads", rx0, ry0, rw, rh, g))
-    # the roads run on out of the village and fade into the grass
-    for side, (ex0, ex1) in (("W", (rx0 + 10, rx0 - 250)), ("E", (rx0 + rw - 10, rx0 + rw + 250))):
-        lo, hi = min(ex0, ex1), max(ex0, ex1)
-        grad = ('<defs><linearGradient id="f" gradientUnits="userSpaceOnUse" x1="%s" y1="0" x2="%s" y2="0">'
-                '<stop offset="0" stop-opacity="1" stop-color="#FFFFFF"/><stop offset="1" stop-opacity="0" '
-                'stop-color="#FFFFFF"/></linearGradient><mask id="m"><rect x="%s" y="%s" width="%s" height="%s" '
-                'fill="url(#f)"/></mask></defs>') % (f1(ex0), f1(ex1), f1(lo), f1(ry0), f1(hi - lo), f1(rh))
-        e = ""
-        for col, wid in ((DIRT_EDGE, 34), (DIRT, 28)):
-            for y in ROADS_Y:
-                e += line([(ex0, y), (ex1, y)], col, wid)
-        pieces.append(svg("fgRoadEnd" + side, lo, ROADS_Y[0] - 30, hi - lo, ROADS_Y[-1] - ROADS_Y[0] + 60,
-                          grad + '<g mask="url(#m)">' + e + '</g>'))
-    for side, (ey0, ey1) in (("N", (ry0 + 10, ry0 - 220)), ("S", (ry0 + rh - 10, ry0 + rh + 220))):
-        lo, hi = min(ey0, ey1), max(ey0, ey1)
-        grad = ('<defs><linearGradient id="f" gradientUnits="userSpaceOnUse" x1="0" y1="%s" x2="0" y2="%s">'
-                '<stop offset="0" stop-opacity="1" stop-color="#FFFFFF"/><stop offset="1" stop-opacity="0" '
-                'stop-color="#FFFFFF"/></linearGradient><mask id="m"><rect x="%s" y="%s" width="%s" height="%s" '
-                'fill="url(#f)"/></mask></defs>') % (f1(ey0), f1(ey1), f1(rx0), f1(lo), f1(rw), f1(hi - lo))
-        e = ""
-        for col, wid in ((DIRT_EDGE, 34), (DIRT, 28)):
-            for x in ROADS_X:
-                e += line([(x, ey0), (x, ey1)], col, wid)
-        pieces.append(svg("fgRoadEnd" + side, ROADS_X[0] - 30, lo, ROADS_X[-1] - ROADS_X[0] + 60, hi - lo,
-                          grad + '<g mask="url(#m)">' + e + '</g>'))
+    pieces.append(svg("fgRoadsAcross", x0, y0, w, h, g))
     # trees and bushes round the village, in four bands (moderate rasters each)
     scen = []
     bands = [(-380, -760, 2140, 300), (-380, 860, 2140, 340), (-380, -460, 330, 1320), (1320, -460, 440, 1320)]
@@ -822,10 +843,12 @@ class Xml:
 def emit_village(x):
     for d in ground_svgs():
         x.drawing(d)
+    # Each layer of the ground is named after its drawing ("roadEndW_mc"), so the art's checks can show the roads
+    # alone.
     x.add('<clip name="fgGround">')
-    for name in ["fgGrass", "fgRoadEndW", "fgRoadEndE", "fgRoadEndN", "fgRoadEndS", "fgRoads", "fgTrees0",
+    for name in ["fgGrass", "fgRoadsDown", "fgRoadsAcross", "fgTrees0",
                  "fgTrees1", "fgTrees2", "fgTrees3", "fgScenery"]:
-        x.add('  <place sym="%s"/>' % name)
+        x.add('  <place sym="%s" name="%s_mc"/>' % (name, name[2].lower() + name[3:]))
     x.add('</clip>')
 
     # pigs standing in places (tinted whole by the code)

@@ -10,7 +10,9 @@
 // and village.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -293,6 +295,97 @@ TEST_F(FarmArt, TheGroundCoversEveryPositionTheDragLimitsAllow) {
             const std::string h = "n" + std::to_string(n) + "_mc";
             EXPECT_NEAR(at(overlay, h)->x(), at(map, h)->x(), 0.01) << h;
             EXPECT_NEAR(at(overlay, h)->y(), at(map, h)->y(), 0.01) << h;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- the roads' ends
+// The village's roads (760 units): three across at y -110, 262 and 610, solid
+// from x -110 to 1270, two down at x 268 and 888, solid from y -550 to 730.
+// Past those ends each road runs on into the grass and fades away.
+struct RoadEnd {
+    bool across;  // the road runs along x
+    double at;    // where its solid stretch ends, along the road
+    int out;      // +1 or -1: the way out of the village
+    double road;  // the road's centre, across it
+};
+constexpr RoadEnd kRoadEnds[] = {{true, -110, -1, -110}, {true, -110, -1, 262}, {true, -110, -1, 610},
+                                 {true, 1270, 1, -110},  {true, 1270, 1, 262},  {true, 1270, 1, 610},
+                                 {false, -550, -1, 268}, {false, -550, -1, 888}, {false, 730, 1, 268},
+                                 {false, 730, 1, 888}};
+constexpr double kRoadHalf = 17;      // the road's half width, its edge included
+constexpr double kRoadDashHalf = 2.5;  // the dashed centre line's rows (and their smoothing)
+
+int channelStep(uint32_t a, uint32_t b) {
+    int most = 0;
+    for (int shift : {0, 8, 16}) most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    return most;
+}
+
+// Where a road leaves the village its colour carries on unchanged up to the
+// fade's start and then thins away: on every line along the road (but its
+// dashed centre), its edges included, the solid stretch keeps one colour up
+// to the end, and from 60 pixels inside to 60 pixels out into the fade no
+// pixel differs from its neighbour by more than the fade's own gradual
+// change. Only the grass and the roads are drawn.
+TEST_F(FarmArt, ARoadRunsOnIntoItsFadingEndWithoutAStepInColour) {
+    for (const auto& e : kFarmEditions) {
+        auto movie = loadFarm(e.file);
+        ASSERT_TRUE(movie);
+        auto map = movie->createClip("birdseye");
+        ASSERT_TRUE(map);
+        for (const auto& c : dynamic_cast<rt::Container*>(map.get())->children()) c->setVisible(c->name() == "ground_mc");
+        auto ground = at(map, "ground_mc");
+        ASSERT_TRUE(ground);
+        int roads = 0;
+        for (const auto& c : dynamic_cast<rt::Container*>(ground.get())->children()) {
+            const bool road = c->name().rfind("road", 0) == 0;
+            roads += road;
+            c->setVisible(road || c->name() == "grass_mc");
+        }
+        ASSERT_GT(roads, 0) << e.file << ": the ground names its roads";
+        for (const auto& j : kRoadEnds) {
+            SCOPED_TRACE(std::string(e.file) + (j.across ? " across road at y " : " down road at x ") +
+                         std::to_string(int(j.road)) + ", its end at " + std::to_string(int(j.at)));
+            // The end in the middle of the edition's stage (whose size sets
+            // how finely the drawings are rasterised), looked at 60 pixels
+            // each way.
+            constexpr int kHalf = 60;
+            const rt::Rect view = viewOf(e);
+            const int cx = static_cast<int>(view.width) / 2, cy = static_cast<int>(view.height) / 2;
+            const double ju = j.at * e.scale, jv = j.road * e.scale;
+            ArtScreen screen(runtime, static_cast<int>(view.width), static_cast<int>(view.height), kUncovered);
+            screen.add(map, cx - (j.across ? ju : jv), cy - (j.across ? jv : ju));
+            rt::PixelBuffer& px = screen.draw();
+            // u pixels along the road (outward from the end), v across it.
+            auto colour = [&](int u, int v) {
+                const int x = cx + (j.across ? u * j.out : v), y = cy + (j.across ? v : u * j.out);
+                return px.getPixel(x, y) & 0xFFFFFF;
+            };
+            // Every line the road covers whole (the grass beside it has its
+            // mown stripes).
+            const int half = static_cast<int>(std::floor(kRoadHalf * e.scale)) - 1;
+            const int dash = static_cast<int>(std::ceil(kRoadDashHalf * e.scale));
+            int worstStep = 0, worstU = 0, worstV = 0, mismatches = 0;
+            std::string firstMismatch;
+            for (int v = -half; v <= half; ++v) {
+                if (std::abs(v) <= dash) continue;
+                const uint32_t road = colour(-kHalf, v);
+                for (int u = -kHalf; u <= -1; ++u)
+                    if (colour(u, v) != road && !mismatches++) {
+                        char b[96];
+                        std::snprintf(b, sizeof b, "%06X against %06X at %d along, %d across", colour(u, v), road,
+                                      u, v);
+                        firstMismatch = b;
+                    }
+                for (int u = -kHalf; u < kHalf; ++u) {
+                    const int step = channelStep(colour(u, v), colour(u + 1, v));
+                    if (step > worstStep) worstStep = step, worstU = u, worstV = v;
+                }
+            }
+            EXPECT_EQ(mismatches, 0) << "the solid road changes colour before its fade: " << firstMismatch;
+            EXPECT_LE(worstStep, 2) << "a step of " << worstStep << " between " << worstU << " and " << worstU + 1
+                                    << " pixels past the end, " << worstV << " across";
         }
     }
 }
