@@ -65,8 +65,10 @@ public:
         if (missing.count(name) || !art->hasDefinition(name)) return nullptr;
         return art->create(name);
     }
+    // As the shell's myAddChild: on top, moved by the layout's offset.
     void addOnTop(const std::shared_ptr<rt::DisplayObject>& object) override {
         app_.addChild(object);
+        object->setPosition(object->x() + onTopX, object->y() + onTopY);
         ++onTop;
     }
     std::optional<std::string> text(const std::string& key, const std::vector<std::string>& args) override {
@@ -151,6 +153,7 @@ public:
     std::vector<std::shared_ptr<mButton>> graveyard;
     std::shared_ptr<mButton> farmToggle, villageToggle;
     int onTop = 0, loops = 0;
+    double onTopX = 0, onTopY = 0;  // the layout's offset (the dual screen's 93, 7)
 };
 
 }  // namespace farmtest

@@ -179,8 +179,9 @@ TEST_F(FarmTest, FlattenedVillageOpensAfterTwoFramesAndDragsWithinItsPicture) {
 
 // The dual layout: the map's picture fills the whole 1024 x 912 stage at
 // every drag position, and the bar stands on the stage's bottom edge (not
-// on the root's, halfway down), still while the map is dragged. A phone
-// keeps its bar where the art draws it.
+// on the root's, halfway down), still while the map is dragged, its plank
+// stretched from the stage's left edge to its right round the root at
+// (93, 7). A phone keeps its bar where the art draws it.
 TEST_F(FarmTest, DualVillageKeepsItsStageCoveredAndItsBarOnTheBottomEdge) {
     struct Case {
         bool dual;
@@ -194,6 +195,8 @@ TEST_F(FarmTest, DualVillageKeepsItsStageCoveredAndItsBarOnTheBottomEdge) {
         host->look.isPhone = !c.dual;
         host->look.stageWidth = c.w;
         host->look.stageHeight = c.h;
+        host->onTopX = c.dual ? 93 : 0;
+        host->onTopY = c.dual ? 7 : 0;
         host->farm = farmOf(30);
         screens->onShowFarm(false);
         runtime.stepFrames(3);
@@ -206,10 +209,17 @@ TEST_F(FarmTest, DualVillageKeepsItsStageCoveredAndItsBarOnTheBottomEdge) {
         ASSERT_TRUE(bar);
         auto barBottom = [&] { return bar->getBounds(&runtime.stage()).bottom(); };
         const double drawn = bar->getBounds(bar->parent()).bottom();
-        if (c.dual)
+        ASSERT_TRUE(childOf(bar, "plank_mc"));
+        const rt::Rect plank = childOf(bar, "plank_mc")->getBounds(&runtime.stage());
+        if (c.dual) {
             EXPECT_NEAR(barBottom(), c.h, 0.01);
-        else
+            EXPECT_TRUE(plank.left() <= 0 && plank.left() > -3) << "the plank reaches the stage's left edge, "
+                                                                << plank.left();
+            EXPECT_TRUE(plank.right() >= c.w && plank.right() < c.w + 3) << "and its right edge, " << plank.right();
+        } else {
             EXPECT_NEAR(barBottom(), drawn, 0.01) << "the phone's bar stays where it is drawn";
+            EXPECT_DOUBLE_EQ(childOf(bar, "plank_mc")->scaleX(), 3.8) << "and so does its plank";
+        }
         const double atOpen = barBottom();
         const double w = screens->birdsEyeViewBmp->width(), h = screens->birdsEyeViewBmp->height();
         screens->birdsEyeLButtonDown(0, 0);

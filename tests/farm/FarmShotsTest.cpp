@@ -5,6 +5,7 @@
 // the screens open over the real art and name nothing missing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -93,6 +94,70 @@ TEST_F(FarmShots, TheRevealsFountain) {
     EXPECT_GT(screens->particles()->numParticles(), 0);
     screens->close();
     EXPECT_EQ(host->traces, std::vector<std::string>{});
+}
+
+// Each edition's village bar on the stage of its layout stands across the
+// whole width: on every row of its plank the ends of the screen show the
+// plank's own colour, as its bare middle does, and no map beside it. The
+// dual screen's stage is the device's 1024 x 912 round the root at (93, 7),
+// and its bar stands on the stage's bottom edge.
+TEST_F(FarmShots, TheVillageBarSpansTheWholeStageOnEveryLayout) {
+    struct Layout {
+        const char* reel;
+        bool dual;
+        int w, h;
+        double offsetX, offsetY, scale;
+    };
+    const Layout layouts[] = {{"wallow.reel", false, 760, 540, 0, 0, 1.0},
+                              {"wallow_LRG.reel", false, 1024, 728, 0, 0, 1024.0 / 760},
+                              {"wallow_Bipane.reel", true, 1024, 912, 93, 7, 838.0 / 760}};
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.reel);
+        auto movie = farmtest::loadMovie((std::string(HOGPILE_FARM_ART_DIR) + "/" + l.reel).c_str());
+        ASSERT_TRUE(movie);
+        runtime.stage().setStageSize(l.w, l.h);
+        farmtest::RecordingHost dualHost(*app, movie);
+        dualHost.look.useDualArtwork = l.dual;
+        dualHost.look.flattenBirdsEye = dualHost.look.isMobile = l.dual;
+        dualHost.look.stageWidth = l.w;
+        dualHost.look.stageHeight = l.h;
+        dualHost.onTopX = l.offsetX;
+        dualHost.onTopY = l.offsetY;
+        dualHost.farm = farmtest::farmOf(30);
+        farmScreens village(dualHost);
+        village.onShowFarm(false);
+        runtime.stepFrames(3);
+        ASSERT_TRUE(village.hasBirdsEyeView());
+        std::shared_ptr<rt::DisplayObject> bar;
+        for (const auto& child : dynamic_cast<rt::Container*>(village.birdsEyeViewHeader.get())->children())
+            if (auto* box = dynamic_cast<rt::Container*>(child.get()); box && box->getChildByName("volNull_mc"))
+                bar = child;
+        ASSERT_TRUE(bar);
+        const rt::Rect b = bar->getBounds(&runtime.stage());
+        EXPECT_NEAR(b.bottom(), l.h, 0.5) << "the bar stands on the stage's bottom edge";
+        auto shot = rt::takeScreenshot(runtime.stage());
+        ASSERT_TRUE(shot);
+        this->shot(std::string("village-bar-") + l.reel);
+        // A column of bare plank: between the game button and the icons.
+        const int middle = static_cast<int>(l.offsetX + 440 * l.scale);
+        int uncovered = 0;
+        std::string first;
+        for (int y = static_cast<int>(std::ceil(b.top())) + 1; y < static_cast<int>(b.bottom()) - 1; ++y) {
+            const uint32_t plank = shot->getPixel(middle, y) & 0xFFFFFF;
+            for (int x = 0; x < l.w; ++x) {
+                if (x >= 3 && x < l.w - 3) continue;
+                const uint32_t c = shot->getPixel(x, y) & 0xFFFFFF;
+                if (c != plank && !uncovered++)
+                    first = std::to_string(x) + ", " + std::to_string(y) + ": " + std::to_string(c) + " not " +
+                            std::to_string(plank);
+            }
+        }
+        EXPECT_EQ(uncovered, 0) << "the screen's ends beside the bar show something else (the first at " << first
+                                << ")";
+        village.close();
+        EXPECT_TRUE(village.idle());
+        EXPECT_EQ(dualHost.traces, std::vector<std::string>{});
+    }
 }
 
 }  // namespace

@@ -143,6 +143,8 @@ private:
     void wireVillageBar(const MovieClipPtr& bar, const FarmLayout& l);
     // The dual layout's village bar, moved down to the stage's bottom edge.
     void dropBarToStageBottom(rt::DisplayObject& bar, const FarmLayout& l);
+    // and its plank stretched across the whole stage, the buttons left as drawn.
+    void spreadBarPlankOverStage(const MovieClipPtr& bar, const FarmLayout& l);
     void setupPoolPigs(int featuresShown);
     void turnOnPigs(const MovieClipPtr& holder, int toShow, int places, bool fromFarm);
     void showFeature(int index, bool centre, bool startNow);

@@ -124,7 +124,10 @@ void farmScreens::openBirdsEye(int featuresToShow, int, std::optional<farm::Feat
     if (auto bar = makeBar(l)) {
         if (birdsEyeViewHeader) {
             std::static_pointer_cast<rt::Container>(birdsEyeViewHeader)->addChild(bar);
-            if (l.useDualArtwork) dropBarToStageBottom(*bar, l);
+            if (l.useDualArtwork) {
+                dropBarToStageBottom(*bar, l);
+                spreadBarPlankOverStage(bar, l);
+            }
         }
         wireVillageBar(bar, l);
         // 7. The volume control.
@@ -165,6 +168,28 @@ void farmScreens::dropBarToStageBottom(rt::DisplayObject& bar, const FarmLayout&
     const double unit = parent->localToGlobal({0, b.bottom() + 1}).y - bottom;
     if (b.height <= 0 || unit <= 0) return;
     bar.setY(bar.y() + (l.stageHeight - bottom) / unit);
+}
+
+void farmScreens::spreadBarPlankOverStage(const MovieClipPtr& bar, const FarmLayout& l) {
+    // The dual layout's bar is drawn for the root's 838 px, which stands at
+    // x 93 of the 1024 px device: beside it the map showed through on both
+    // sides. Its plank (a board of level stripes, the same all along) is
+    // stretched out to the stage's two edges, as it stands on every other
+    // layout; the buttons stay where they are drawn.
+    auto plank = child(bar, "plank_mc");
+    if (!plank) {
+        traceMissing(barSymbol(l), "plank_mc");
+        return;
+    }
+    if (!bar->stage()) return;
+    // Two pixels past each edge, so the drawing's own smoothed ends lie off the stage.
+    constexpr double kPastEdge = 2;
+    const double left = bar->globalToLocal({-kPastEdge, 0}).x;
+    const double right = bar->globalToLocal({l.stageWidth + kPastEdge, 0}).x;
+    const rt::Rect drawn = plank->getBounds(bar.get());
+    if (drawn.width <= 0 || !(right > left)) return;
+    plank->setScaleX(plank->scaleX() * (right - left) / drawn.width);
+    plank->setX(plank->x() + left - plank->getBounds(bar.get()).x);
 }
 
 void farmScreens::wireVillageBar(const MovieClipPtr& bar, const FarmLayout& l) {

@@ -20,6 +20,9 @@ SymbolContract barContract(const std::string& name, bool online) {
         child("myStats_mBtn", ChildKind::Button, onlineOnly),
         child("leaderboard_mBtn", ChildKind::Button, onlineOnly),
         child("volNull_mc", ChildKind::Holder),
+        // The board under the buttons, which the dual screen's village
+        // stretches to the device's edges.
+        child("plank_mc", ChildKind::Drawing),
     };
     // The captions of the two buttons the code writes, in every state: the
     // localised and phone bars register them under the caption clips' keys.
