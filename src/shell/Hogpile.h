@@ -1089,6 +1089,8 @@ public:
     std::string hudSymbol() const;
     std::string cardTableSymbol() const;
     std::string snackSignOfRoundOne() const;
+    // Level, Need, Cards Left and the bag's caption of a HUD, from the string file.
+    void localizeHudLabels(const Clip& hud);
     bool uiButtonCurrentState = true;
     bool tutorDisabled = false;
     bool mmBtnEnableState = true;

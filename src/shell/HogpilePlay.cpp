@@ -202,6 +202,18 @@ std::string Hogpile::snackSignOfRoundOne() const { return "snackSign1" + (lang =
 
 // ---- building the board
 
+// The HUD's labels in the game's language; the live board and the
+// tutorial's both write them here, so the two HUDs read alike.
+void Hogpile::localizeHudLabels(const Clip& hud) {
+    for (const char* f : {"level_txt", "need_txt"})
+        localizeText(dynamic_cast<rt::TextField*>(childOf(hud, f).get()), std::string("ui") + f);
+    localizeText(dynamic_cast<rt::TextField*>(childOf(hud, "cardsLeft_txt").get()), "uicardsLeft_txt");
+    localizeText(dynamic_cast<rt::TextField*>(childOf(childOf(hud, "cardsShort_mc"), "cardsLeft_txt").get()),
+                 "uicardsLeft_txt");
+    if (auto* have = dynamic_cast<rt::TextField*>(childOf(hud, "have_txt").get()))
+        if (!localizeText(have, "uihave_txt2")) setTextField2(have, "In the Bag");
+}
+
 void Hogpile::realInit() { startPlay(false, 0, 0, -1, 0, false); }
 
 void Hogpile::realInit(long long score, int weight, int round, int bag, int colour, int spots, bool restoring) {
@@ -270,14 +282,7 @@ void Hogpile::startPlay(bool withArguments, long long score, int weight, int rou
                 (*o.field)->enable(false);
             }
         }
-        for (const char* f : {"level_txt", "need_txt"}) {
-            localizeText(dynamic_cast<rt::TextField*>(childOf(info, f).get()), std::string("ui") + f);
-        }
-        localizeText(dynamic_cast<rt::TextField*>(childOf(info, "cardsLeft_txt").get()), "uicardsLeft_txt");
-        localizeText(dynamic_cast<rt::TextField*>(childOf(childOf(info, "cardsShort_mc"), "cardsLeft_txt").get()),
-                     "uicardsLeft_txt");
-        if (auto* have = dynamic_cast<rt::TextField*>(childOf(info, "have_txt").get()))
-            if (!localizeText(have, "uihave_txt2")) setTextField2(have, "In the Bag");
+        localizeHudLabels(info);
         if (auto audio = clipChild(info, "audio_mBtn")) {
             audioBtn = mButton::create(0, audio, this, [this](mButton* b) { onAudio(b); }, true, true);
             audioBtn->setPushed(soundEnabled);
@@ -505,6 +510,7 @@ void Hogpile::beginTutor() {
     makeVendor();
     info = myGetClip(isPhone ? "uiFPH" : "uiF");
     if (info) {
+        localizeHudLabels(info);
         for (const char* c : {"timeShort_mc", "cardsShort_mc", "howToPlay_mBtn", "myStats_mBtn", "leaderboard_mBtn",
                               "farm_mBtn", "audio_mBtn", "fullScreen_mBtn", "mainMenu_mBtn"})
             if (auto k = childOf(info, c)) k->setVisible(false);

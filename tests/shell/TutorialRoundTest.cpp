@@ -123,6 +123,60 @@ TEST_F(TutorialRound, OnAPhoneTheBoxAndTheDealersBoxStandApartAtTheLastStep) {
     tutor->onTutorClose();
 }
 
+// A HUD label's text, or "-" when the HUD lacks the field.
+std::string hudLabel(const Hogpile::Clip& hud, const std::string& path) {
+    Hogpile::Clip at = hud;
+    std::string rest = path;
+    for (auto dot = rest.find('.'); dot != std::string::npos; dot = rest.find('.')) {
+        at = fpClientBase::childOf(at, rest.substr(0, dot));
+        rest = rest.substr(dot + 1);
+    }
+    auto* f = dynamic_cast<rt::TextField*>(fpClientBase::childOf(at, rest).get());
+    return f ? f->text() : "-";
+}
+
+// The tutorial's HUD is its own clip: it reads in the game's language as
+// the live HUD does, from the first screen and over a running game.
+TEST_F(TutorialRound, TheTutorialsHudSpeaksTheGamesLanguage) {
+    struct Case {
+        std::string lang, level, need, cardsLeft, extra;
+    } cases[] = {
+        {"de", "Runde", "Benötigt", "Karten übrig", "Extra"},
+        {"fr", "Niveau", "Il faut", "Cartes restantes", "En plus"},
+        {"es", "Nivel", "Faltan", "Cartas restantes", "De más"},
+    };
+    auto a = launchAndStart();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        a->pickLanguage(c.lang);
+        ASSERT_TRUE(pumpUntil([&] { return a->loadedLanguage == c.lang; })) << "the string file loads";
+        a->onTutorMe();
+        auto tutor = std::dynamic_pointer_cast<fpTutor>(a->fp);
+        ASSERT_TRUE(tutor && a->info);
+        runtime->advance(1500);
+        ASSERT_EQ(tutor->stepsRun, 1) << "dealt, the first text up";
+        EXPECT_EQ(hudLabel(a->info, "level_txt"), c.level);
+        EXPECT_EQ(hudLabel(a->info, "need_txt"), c.need);
+        EXPECT_EQ(hudLabel(a->info, "cardsLeft_txt"), c.cardsLeft);
+        EXPECT_EQ(hudLabel(a->info, "cardsShort_mc.cardsLeft_txt"), c.cardsLeft);
+        EXPECT_EQ(hudLabel(a->info, "have_txt"), c.extra);
+        tutor->onTutorClose();
+        runtime->advance(100);
+        ASSERT_FALSE(a->tutorInProgress);
+    }
+    // Over a game in German: the two HUDs show the same labels.
+    a->pickLanguage("de");
+    ASSERT_TRUE(pumpUntil([&] { return a->loadedLanguage == "de"; }));
+    a->realInit();
+    auto live = a->info;
+    a->beginTutor();
+    ASSERT_TRUE(a->info && a->info != live);
+    for (const char* f : {"level_txt", "need_txt", "cardsLeft_txt", "cardsShort_mc.cardsLeft_txt", "have_txt"})
+        EXPECT_EQ(hudLabel(a->info, f), hudLabel(live, f)) << f;
+    EXPECT_EQ(hudLabel(a->info, "level_txt"), "Runde");
+    a->endTutor();
+}
+
 TEST_F(TutorialRound, CloseDuringARoundGivesTheRoundBack) {
     auto a = launchAndStart();
     a->realInit();
