@@ -2,6 +2,7 @@
 // shows: one row per step against the stacked deck's course, the dealer's
 // box, the closing text, and the same trace from a second run.
 #include "TutorFixture.h"
+#include "farm/movieController.h"
 
 namespace roundtest {
 namespace {
@@ -150,6 +151,22 @@ TEST_F(TutorScript, TheBoxTextsAndButtonsFollowTheScript) {
     EXPECT_EQ(tutor->tutorDlg, box) << "made once";
     EXPECT_EQ(shell->count("localizeButton tutnext_mBtn"), 1);
     EXPECT_EQ(shell->count("localizeButton tutcloseX_mBtn"), 1);
+}
+
+// The box's clip stops itself on "e": the entry's end comes as the
+// label shows, once, though the playhead never moves past it.
+TEST_F(TutorScript, TheBoxsEntryEndsAsItStopsOnItsRestLabel) {
+    makeTutor();
+    run(1300);
+    ASSERT_TRUE(tutor->tutorDlg && tutor->tutorDlgController);
+    const int rest = tutor->tutorDlgController->findLabel("e");
+    ASSERT_GT(rest, 1);
+    run(1000);
+    EXPECT_EQ(tutor->tutorDlg->currentFrame(), rest);
+    EXPECT_EQ(tutor->boxEntryEnds, 1);
+    tutor->onTutorNext();
+    run(1000);
+    EXPECT_EQ(tutor->boxEntryEnds, 1) << "the box enters once";
 }
 
 TEST_F(TutorScript, TheDealerBoxWaitsWithItsButtonOffUntilTheLastStep) {

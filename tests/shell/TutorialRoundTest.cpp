@@ -3,6 +3,7 @@
 // was there before (the live round, or the first screen), with the system
 // pointer shown, the bag as it was and the engine dropped a frame later.
 #include "ShellFixture.h"
+#include "farm/movieController.h"
 #include "mKit/mButton.h"
 #include "platform/text/TextField.h"
 #include "rounds/tutor/fpTutor.h"
@@ -175,6 +176,30 @@ TEST_F(TutorialRound, TheTutorialsHudSpeaksTheGamesLanguage) {
         EXPECT_EQ(hudLabel(a->info, f), hudLabel(live, f)) << f;
     EXPECT_EQ(hudLabel(a->info, "level_txt"), "Runde");
     a->endTutor();
+}
+
+// The box's nest stops itself on "e", its rest pose: the box's entry
+// ends as it gets there, once.
+TEST_F(TutorialRound, TheBoxsEntryEndsAtItsRestPose) {
+    for (auto profile : {rt::DeviceProfile::Desktop, rt::DeviceProfile::AndroidPhone}) {
+        useProfile(profile);
+        auto a = launchAndStart();
+        a->onTutorMe();
+        auto tutor = std::dynamic_pointer_cast<fpTutor>(a->fp);
+        ASSERT_TRUE(tutor);
+        runtime->advance(1500);
+        ASSERT_TRUE(tutor->tutorDlg && tutor->tutorDlgController);
+        runtime->advance(2000);
+        EXPECT_EQ(tutor->tutorDlg->currentFrame(), tutor->tutorDlgController->findLabel("e"));
+        EXPECT_EQ(tutor->boxEntryEnds, 1);
+        tutor->onTutorNext();
+        runtime->advance(2000);
+        EXPECT_EQ(tutor->boxEntryEnds, 1) << "the box enters once";
+        tutor->onTutorClose();
+        runtime->advance(100);
+        app->dispose();
+        app.reset();
+    }
 }
 
 TEST_F(TutorialRound, CloseDuringARoundGivesTheRoundBack) {

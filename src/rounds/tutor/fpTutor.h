@@ -159,7 +159,9 @@ public:
     void showTutorMessage(const std::string& text, int number = 0, Step step = nullptr);
     void onTutorNext();
     void onTutorClose();
-    void tutorDlgFinished() {}
+    // The box has come to rest at "e"; boxEntryEnds counts its arrivals.
+    void tutorDlgFinished() { ++boxEntryEnds; }
+    int boxEntryEnds = 0;
     void tellObject1();
     void tellObject2();
     void tellObject2b();

@@ -59,7 +59,9 @@ void fpTutor::showTutorMessage(const std::string& text, int, Step step) {
         tutorDlgController = std::make_unique<movieController>(tutorDlg);
         tutorDlgController->goTo(std::string("a"));
         auto watchMe = watch();
-        tutorDlgController->playTo(std::string("e"), [this, watchMe](int) {
+        // The box's nest stops itself on "e": its end comes as the label
+        // shows, since the playhead never moves past it.
+        playToThen(*tutorDlgController, "e", [this, watchMe] {
             if (!watchMe.expired()) tutorDlgFinished();
         });
         auto inner = childOf(tutorDlg, "tutorial_mc");
