@@ -31,6 +31,11 @@ protected:
         }
         return out;
     }
+    static std::string captionOf(mButton* b) {
+        std::string text;
+        if (b) mButton::getChildTextFields(b->getClip().get(), "button_txt", [&](rt::TextField& f) { text = f.text(); });
+        return text;
+    }
     static void release(playerGetter& dlg, unsigned key) {
         rt::KeyboardEvent e(rt::ev::KEY_UP);
         dlg.onKeyRelease("", 0, key, e);
@@ -136,6 +141,45 @@ TEST_F(PlayerListDialog, DeletingTheOnlyPlayerOpensTheNameBoxAndCancellingChoose
     EXPECT_FALSE(a->playerLister);
     EXPECT_EQ(a->m_userName, "Farmer");
     EXPECT_TRUE(a->getPlayerListReal(false).empty());
+}
+
+// The art draws its boxes' buttons with English captions; in every language
+// the name prompt, the new-name box and the delete question say OK, Cancel
+// and Delete in the language picked.
+TEST_F(PlayerListDialog, TheBoxesAndTheDeleteQuestionAreCaptionedInTheLanguagePicked) {
+    struct Case {
+        std::string lang, ok, cancel, del;
+    } cases[] = {
+        {"de", "OK", "Abbrechen", "Löschen"},
+        {"es", "Aceptar", "Cancelar", "Borrar"},
+        {"fr", "OK", "Annuler", "Supprimer"},
+        {"ne", "OK", "Annuleren", "Verwijderen"},
+        {"en", "OK", "Cancel", "Delete"},
+    };
+    auto a = start({"Al", "Bo"}, "Al");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        a->pickLanguage(c.lang);
+        ASSERT_TRUE(pumpUntil([&] { return a->loadedLanguage == c.lang; })) << "the string file loads";
+        a->showChangeFarmerName([] {});
+        ASSERT_TRUE(a->playerLister);
+        EXPECT_EQ(captionOf(a->playerLister->boxOK()), c.ok) << "the first-name prompt";
+        EXPECT_EQ(captionOf(a->playerLister->boxCancel()), c.cancel) << "the first-name prompt";
+        release(*a->playerLister, mApp::VK_ESCAPE);
+        ASSERT_FALSE(a->playerLister);
+        ASSERT_TRUE(a->openPlayerGetter(0, nullptr));
+        playerGetter& dlg = *a->playerLister;
+        dlg.getName();
+        EXPECT_EQ(captionOf(dlg.boxOK()), c.ok) << "the new-name box";
+        EXPECT_EQ(captionOf(dlg.boxCancel()), c.cancel) << "the new-name box";
+        dlg.onNameEnterCancel();
+        dlg.askDelete();
+        EXPECT_EQ(captionOf(dlg.confirmOK()), c.del) << "the delete question";
+        EXPECT_EQ(captionOf(dlg.confirmCancel()), c.cancel) << "the delete question";
+        dlg.cancelDelete();
+        release(dlg, mApp::VK_ENTER);
+        ASSERT_FALSE(a->playerLister);
+    }
 }
 
 }  // namespace

@@ -17,6 +17,9 @@ namespace {
 using Part = players::PlayerListState::Part;
 using KeyAction = players::PlayerListState::KeyAction;
 
+// Every string file holds its language's word for Cancel under this key.
+constexpr const char* kCancelKey = "pw_cancel";
+
 // The on-screen keyboard: key name and the art child that is the key.
 const std::vector<std::pair<std::string, std::string>>& keyboardKeys() {
     static const std::vector<std::pair<std::string, std::string>> keys = [] {
@@ -244,8 +247,10 @@ void playerGetter::askDelete() {
     rt::TextField* hdr = textOf(confirm_, "hdr_txt");
     if (hdr && !handler_->localizeText(hdr, "plconfirmDelete", {*name}))
         hdr->setHtmlText("Are you sure you want to delete \"" + rt::htmlEscape(*name) + "\"?");
-    confirmOK_ = makeButton(confirm_.get(), "confirm_mBtn", [this] { confirmDelete(); });
-    confirmCancel_ = makeButton(confirm_.get(), "cancelX_mBtn", [this] { cancelDelete(); });
+    // The art's captions are English: the question's buttons take the list's
+    // Delete and the language's Cancel.
+    confirmOK_ = makeButton(confirm_.get(), "confirm_mBtn", [this] { confirmDelete(); }, "pldelete_mBtn");
+    confirmCancel_ = makeButton(confirm_.get(), "cancelX_mBtn", [this] { cancelDelete(); }, kCancelKey);
 }
 
 void playerGetter::cancelDelete() { removeOpenParts(); }
@@ -295,9 +300,9 @@ void playerGetter::openBox(const char* symbol, bool rename) {
     boxIsRename_ = rename;
     state_.open = rename ? Part::RenameBox : Part::NameBox;
     boxOK_ = makeButton(box_.get(), "confirm_mBtn",
-                        [this, rename] { rename ? onJustReNameEnterOK() : onNameEnterOK(); });
+                        [this, rename] { rename ? onJustReNameEnterOK() : onNameEnterOK(); }, "plok_mBtn");
     boxCancel_ = makeButton(box_.get(), "cancelX_mBtn",
-                            [this, rename] { rename ? onJustReNameEnterCancel() : onNameEnterCancel(); });
+                            [this, rename] { rename ? onJustReNameEnterCancel() : onNameEnterCancel(); }, kCancelKey);
     if (boxOK_) boxOK_->enable(false);
     if (boxCancel_) boxCancel_->enable(true);
     rt::TextField* input = inputField();

@@ -54,6 +54,9 @@ public:
     std::shared_ptr<rt::DisplayObject> dialogClip() const { return dlg_; }
     rt::TextField* inputField() const;
     mButton* boxOK() const { return boxOK_.get(); }
+    mButton* boxCancel() const { return boxCancel_.get(); }
+    mButton* confirmOK() const { return confirmOK_.get(); }
+    mButton* confirmCancel() const { return confirmCancel_.get(); }
     mButton* button(const std::string& child) const;
     const std::vector<std::shared_ptr<mButton>>& nameButtons() const { return nameButtons_; }
     bool keyboardUp() const { return static_cast<bool>(kb_); }
