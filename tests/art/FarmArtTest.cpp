@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,11 +24,13 @@
 #include <vector>
 
 #include "art/ArtScreen.h"
+#include "art/ArtStrings.h"
 #include "art/BuiltEdition.h"
 #include "platform/core/Container.h"
 #include "platform/core/MovieClip.h"
 #include "farm/pig/PigLook.h"
 #include "platform/art/ArtMovie.h"
+#include "platform/art/ArtText.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Sprite.h"
 #include "screens/farm/FarmArtContract.h"
@@ -538,6 +541,50 @@ TEST_F(FarmArt, NoDrawingCarriesWords) {
         EXPECT_EQ(text.find("<text"), std::string::npos) << entry.path();
     }
     EXPECT_GT(drawings, 100);
+}
+
+// Every keyed field of the farm art, written with its key's text from every
+// string file as the game writes it ("{0}" and "{1}" as three digits), fits
+// its box; a field keyed with a feature's name holds every feature's name,
+// as the pool's sign and the feature dialogs show whichever comes next.
+TEST_F(FarmArt, EveryKeyedFieldHoldsItsTextInEveryLanguage) {
+    std::map<std::string, std::map<std::string, std::string>> files;  // file -> registration key -> text
+    std::map<std::string, std::vector<std::string>> featureNames;      // file -> every feature's name
+    for (const char* file : {"hp.en.txt", "hp.mobile.txt", "hp.de.txt", "hp.es.txt", "hp.fr.txt", "hp.ne.txt"}) {
+        arttest::Strings s = arttest::readStrings("hp.en.txt");
+        for (const auto& [k, v] : arttest::readStrings(file)) s[k] = v;
+        for (const auto& [k, v] : s) {
+            std::string key = "IDS_";
+            for (char c : k) key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            files[file][key] = arttest::filledText(s, k, {"100", "100"});
+            if (k.rfind("featureName", 0) == 0) featureNames[file].push_back(v);
+        }
+    }
+    for (const FarmEdition& e : kFarmEditions) {
+        auto movie = loadFarm(e.file);
+        ASSERT_TRUE(movie);
+        for (const std::string& name : movie->definitionNames()) {
+            auto info = movie->describe(name);
+            if (!info || info->kind != rt::art::SymbolKind::Clip) continue;
+            auto instance = movie->create(name);
+            std::vector<std::pair<std::string, rt::TextField*>> fields;
+            mainart::collectTextFields(instance, "", fields);
+            for (const auto& [path, field] : fields) {
+                const std::string key = rt::artTextKey(*field);
+                if (key.empty()) continue;
+                for (const auto& [file, texts] : files) {
+                    std::vector<std::string> writes;
+                    if (key.rfind("IDS_FEATURENAME", 0) == 0) writes = featureNames.at(file);
+                    else if (auto it = texts.find(key); it != texts.end()) writes.push_back(it->second);
+                    for (const std::string& text : writes) {
+                        arttest::writeAsTheGame(*field, text);
+                        EXPECT_EQ(arttest::overflow(*field), "")
+                            << e.file << ": " << name << "." << path << " (" << key << "): \"" << text << "\" (" << file << ")";
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST_F(FarmArt, CreatingByNameRegistersTheFarmsTablesAndKeysAndChangesNoText) {

@@ -1,7 +1,8 @@
 // The player dialogs as the build made them, in every edition and form:
 // every text the game writes there, from every string file (headings,
 // prompts, a long name in the rows and the delete question, each button's
-// caption), fits its field.
+// caption), fits its field; on a phone, the boxes the keyboard comes with
+// keep their buttons above it.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -149,6 +150,37 @@ TEST_F(ProfilesArt, EveryTextTheGameWritesFitsItsFieldInEveryLanguage) {
                     EXPECT_EQ(arttest::overflow(*field), "") << e.file << ": " << row << ": \"" << text << "\" (" << file << ")";
                 }
             }
+        }
+    }
+}
+
+// The on-screen keyboard lies over the bottom of the phone's screen; a box
+// typed into with it moves up (the first-name prompt by 165, the list's
+// rename box by 150, its new-name box by 40), and its buttons must stand
+// clear above the keyboard or the player cannot confirm the name.
+TEST_F(ProfilesArt, APhonesBoxesKeepTheirButtonsAboveTheKeyboard) {
+    auto movie = loadBuiltEdition("hogpile.reel");
+    ASSERT_TRUE(movie);
+    auto kb = movie->createClip("kb");
+    ASSERT_TRUE(kb);
+    auto board = arttest::childAt(kb, "board_mc");
+    ASSERT_TRUE(board);
+    const double keyboardTop = board->getBounds(kb.get()).y;
+    struct Box {
+        const char* symbol;
+        double moveUp;
+    } boxes[] = {{"gotaName2PH", 165}, {"nameEntermc1PH", 150}, {"nameEntermc2PH", 40}};
+    for (const Box& b : boxes) {
+        auto box = movie->createClip(b.symbol);
+        ASSERT_TRUE(box) << b.symbol;
+        for (const char* button : {"confirm_mBtn", "cancelX_mBtn", "input_txt"}) {
+            auto child = arttest::childAt(box, button);
+            ASSERT_TRUE(child) << b.symbol << "." << button;
+            const rt::Rect r = child->getBounds(box.get());
+            EXPECT_LE(r.y + r.height - b.moveUp, keyboardTop)
+                << b.symbol << "." << button << " ends at " << r.y + r.height - b.moveUp << " under the keyboard's top "
+                << keyboardTop;
+            EXPECT_GE(r.y - b.moveUp, 0) << b.symbol << "." << button << " leaves the top of the screen";
         }
     }
 }

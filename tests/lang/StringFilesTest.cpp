@@ -221,6 +221,28 @@ TEST(StringFilesTest, TranslationsLeaveNoEnglishSentence) {
     }
 }
 
+// A field wraps a text at its own width, which differs by edition and form;
+// a translation that also breaks a sentence by hand leaves a short line of
+// a few words between the field's wrap and its break. The translations
+// break their lines only after a sentence, a heading or a colon.
+TEST(StringFilesTest, TranslationsBreakLinesOnlyBetweenSentences) {
+    static const std::regex lineBreak(R"(<br\s*/?>)");
+    for (const char* name : {"hp.de.txt", "hp.es.txt", "hp.fr.txt", "hp.ne.txt"}) {
+        for (const auto& [key, text] : file(name).texts) {
+            for (std::sregex_iterator it(text.begin(), text.end(), lineBreak), end; it != end; ++it) {
+                std::string before = text.substr(0, static_cast<size_t>(it->position()));
+                while (!before.empty() && before.back() == ' ') before.pop_back();
+                if (before.empty() || before.back() == '>') continue;  // a break after a break
+                bool ends = false;
+                for (const char* mark : {".", "!", "?", ":", "\"", "\u00BB", "\u201C", "\u201D"})
+                    ends = ends || before.ends_with(mark);
+                EXPECT_TRUE(ends) << name << " " << key << ": a line break inside a sentence after \""
+                                  << before.substr(before.size() - std::min<size_t>(before.size(), 30)) << "\"";
+            }
+        }
+    }
+}
+
 TEST(StringFilesTest, TheBuildPutsTheFilesBesideTheBinary) {
     const fs::path beside(HOGPILE_BESIDE_BINARY_DIR);
     for (const auto& name : stringFileNames()) {
