@@ -28,6 +28,13 @@ inline Strings readStrings(const std::string& file) {
     return out;
 }
 
+// A string file as the game reads it: its own texts over the English ones.
+inline Strings withEnglishBelow(const std::string& file) {
+    Strings s = readStrings("hp.en.txt");
+    for (const auto& [k, v] : readStrings(file)) s[k] = v;
+    return s;
+}
+
 // The text of a key in a language, the English one where the language has
 // none (as the game falls back), with "{0}" filled in.
 inline std::string textOf(const Strings& lang, const Strings& english, const std::string& key,

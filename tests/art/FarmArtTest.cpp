@@ -551,8 +551,7 @@ TEST_F(FarmArt, EveryKeyedFieldHoldsItsTextInEveryLanguage) {
     std::map<std::string, std::map<std::string, std::string>> files;  // file -> registration key -> text
     std::map<std::string, std::vector<std::string>> featureNames;      // file -> every feature's name
     for (const char* file : {"hp.en.txt", "hp.mobile.txt", "hp.de.txt", "hp.es.txt", "hp.fr.txt", "hp.ne.txt"}) {
-        arttest::Strings s = arttest::readStrings("hp.en.txt");
-        for (const auto& [k, v] : arttest::readStrings(file)) s[k] = v;
+        const arttest::Strings s = arttest::withEnglishBelow(file);
         for (const auto& [k, v] : s) {
             std::string key = "IDS_";
             for (char c : k) key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

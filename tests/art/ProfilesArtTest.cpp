@@ -24,13 +24,6 @@ using arttest::filledText;
 
 const char* const kStringFiles[] = {"hp.en.txt", "hp.mobile.txt", "hp.de.txt", "hp.es.txt", "hp.fr.txt", "hp.ne.txt"};
 
-// A string file as the game reads it: its own texts over the English ones.
-Strings stringsOf(const std::string& file) {
-    Strings s = arttest::readStrings("hp.en.txt");
-    for (const auto& [k, v] : arttest::readStrings(file)) s[k] = v;
-    return s;
-}
-
 // A long name, as a player may type it.
 const std::string kName = "Alexandra";
 
@@ -114,7 +107,7 @@ protected:
 
 TEST_F(ProfilesArt, EveryTextTheGameWritesFitsItsFieldInEveryLanguage) {
     std::map<std::string, Strings> files;
-    for (const char* f : kStringFiles) files[f] = stringsOf(f);
+    for (const char* f : kStringFiles) files[f] = arttest::withEnglishBelow(f);
     for (const auto& e : kBuiltEditions) {
         auto movie = loadBuiltEdition(e.file);
         ASSERT_TRUE(movie);
