@@ -148,9 +148,10 @@ TEST_F(ProfilesArt, EveryTextTheGameWritesFitsItsFieldInEveryLanguage) {
 }
 
 // The on-screen keyboard lies over the bottom of the phone's screen; a box
-// typed into with it moves up (the first-name prompt by 165, the list's
-// rename box by 150, its new-name box by 40), and its buttons must stand
-// clear above the keyboard or the player cannot confirm the name.
+// typed into with it moves up (the first-name prompt by 165, on an iPhone
+// by 115; the list's rename box by 150, its new-name box by 40), and its
+// buttons must stand clear above the keyboard or the player cannot confirm
+// the name.
 TEST_F(ProfilesArt, APhonesBoxesKeepTheirButtonsAboveTheKeyboard) {
     auto movie = loadBuiltEdition("hogpile.reel");
     ASSERT_TRUE(movie);
@@ -162,7 +163,7 @@ TEST_F(ProfilesArt, APhonesBoxesKeepTheirButtonsAboveTheKeyboard) {
     struct Box {
         const char* symbol;
         double moveUp;
-    } boxes[] = {{"gotaName2PH", 165}, {"nameEntermc1PH", 150}, {"nameEntermc2PH", 40}};
+    } boxes[] = {{"gotaName2PH", 165}, {"gotaName2PH", 115}, {"nameEntermc1PH", 150}, {"nameEntermc2PH", 40}};
     for (const Box& b : boxes) {
         auto box = movie->createClip(b.symbol);
         ASSERT_TRUE(box) << b.symbol;
