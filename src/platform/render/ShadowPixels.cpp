@@ -74,6 +74,23 @@ inline __m128i lookup4(const uint8_t* v, const uint32_t* table) {
     return _mm_setr_epi32(static_cast<int>(table[v[0]]), static_cast<int>(table[v[1]]),
                           static_cast<int>(table[v[2]]), static_cast<int>(table[v[3]]));
 }
+
+// Whether 16 pixels all stay as they are whatever their shadow: nothing
+// changes an empty pixel atop or inside the object, nor an opaque one
+// under it.
+template <ShadowMode M>
+inline bool keeps16(const __m128i* q) {
+    const __m128i p0 = _mm_loadu_si128(q), p1 = _mm_loadu_si128(q + 1);
+    const __m128i p2 = _mm_loadu_si128(q + 2), p3 = _mm_loadu_si128(q + 3);
+    if constexpr (M == ShadowMode::Atop || M == ShadowMode::Inside) {
+        const __m128i any = _mm_or_si128(_mm_or_si128(p0, p1), _mm_or_si128(p2, p3));
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
+    } else if constexpr (M == ShadowMode::Under) {
+        const __m128i all = _mm_and_si128(_mm_and_si128(p0, p1), _mm_and_si128(p2, p3));
+        return (_mm_movemask_epi8(_mm_cmpeq_epi8(all, _mm_set1_epi32(-1))) & 0x8888) == 0x8888;
+    }
+    return false;
+}
 #endif
 
 template <ShadowMode M>
@@ -85,30 +102,23 @@ void composeRun(uint32_t* row, int n, const uint8_t* values, const uint32_t* tab
     if (clearKeeps && !values && constant == 0) return;
     int x = 0;
 #if defined(__SSE2__)
-    if (values) {
-        const bool skips = clearKeeps && clearBelow > 0;
-        const __m128i top = _mm_set1_epi8(static_cast<char>(std::max(0, clearBelow - 1)));
-        auto clear = [&](__m128i v) {  // every value below clearBelow
-            return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(v, top), _mm_setzero_si128())) == 0xFFFF;
-        };
-        for (; x + 16 <= n; x += 16) {
-            if (skips && clear(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + x)))) continue;
-            for (int k = x; k < x + 16; k += 4) {
-                __m128i* q = reinterpret_cast<__m128i*>(row + k);
-                _mm_storeu_si128(q, compose4<M>(_mm_loadu_si128(q), lookup4(values + k, table)));
-            }
-        }
-        for (; x + 4 <= n; x += 4) {
-            __m128i* q = reinterpret_cast<__m128i*>(row + x);
-            _mm_storeu_si128(q, compose4<M>(_mm_loadu_si128(q), lookup4(values + x, table)));
-        }
-    } else {
-        const __m128i sh = _mm_set1_epi32(static_cast<int>(constant));
-        for (; x + 4 <= n; x += 4) {
-            __m128i* q = reinterpret_cast<__m128i*>(row + x);
-            _mm_storeu_si128(q, compose4<M>(_mm_loadu_si128(q), sh));
-        }
+    const bool skipsClear = clearKeeps && values && clearBelow > 0;
+    const __m128i top = _mm_set1_epi8(static_cast<char>(std::max(0, clearBelow - 1)));
+    auto clear16 = [&](const uint8_t* v) {  // every value below clearBelow
+        const __m128i over = _mm_subs_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v)), top);
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())) == 0xFFFF;
+    };
+    const __m128i same = _mm_set1_epi32(static_cast<int>(constant));
+    auto four = [&](int k) {
+        __m128i* q = reinterpret_cast<__m128i*>(row + k);
+        _mm_storeu_si128(q, compose4<M>(_mm_loadu_si128(q), values ? lookup4(values + k, table) : same));
+    };
+    for (; x + 16 <= n; x += 16) {
+        if (skipsClear && clear16(values + x)) continue;
+        if (keeps16<M>(reinterpret_cast<const __m128i*>(row + x))) continue;
+        for (int k = x; k < x + 16; k += 4) four(k);
     }
+    for (; x + 4 <= n; x += 4) four(x);
 #endif
     for (; x < n; ++x) row[x] = composeOne<M>(row[x], values ? table[values[x]] : constant);
 }
