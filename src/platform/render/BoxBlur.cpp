@@ -49,7 +49,7 @@ class PlaneBlur {
 public:
     void run(uint8_t* p, int w, int h, int channels, int stride, int nx, int ny, int passes, int border) {
         const int bytes = w * channels;
-        if (ny > 1) scratch_.resize(static_cast<size_t>(bytes) * h);
+        if (ny > 1) scratch_.resize(static_cast<size_t>(bytes) * h + 16);  // the columns read past the last row
         for (int pass = 0; pass < passes; ++pass) {
             const bool lean = pass % 2 == 1;
             if (ny <= 1) {
@@ -75,7 +75,7 @@ private:
         int left, right;
         window(n, lean, left, right);
         const size_t len = static_cast<size_t>(w + n) * C;  // a window starts at each of the first w
-        padded_.resize(len + 16);
+        padded_.resize(len + 16);  // vector loops read and write a little past the end
         totals_.resize(len + C + 16);
         const uint32_t mul = multiplierOf(n);
         uint8_t* q = padded_.data();
@@ -88,25 +88,26 @@ private:
             std::memcpy(q + static_cast<size_t>(left) * C, src + static_cast<size_t>(y) * sstride, bytes);
             size_t k = 0;
 #if defined(__SSE2__)
+            // Eight totals at a time, past the end into the slack: the
+            // totals there are never read. Each chunk's own running sum does
+            // not wait on the chunks before; only the carry does.
             const __m128i zero = _mm_setzero_si128();
             __m128i carry = zero;
             if (C == 1) {
-                for (; k + 8 <= len; k += 8) {
+                for (; k < len; k += 8) {
                     __m128i v = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q + k)), zero);
                     v = _mm_add_epi16(v, _mm_slli_si128(v, 2));
                     v = _mm_add_epi16(v, _mm_slli_si128(v, 4));
                     v = _mm_add_epi16(v, _mm_slli_si128(v, 8));
-                    v = _mm_add_epi16(v, carry);
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(t + 1 + k), v);
-                    carry = _mm_shuffle_epi32(_mm_shufflehi_epi16(v, 0xFF), 0xFF);
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(t + 1 + k), _mm_add_epi16(v, carry));
+                    carry = _mm_add_epi16(carry, _mm_shuffle_epi32(_mm_shufflehi_epi16(v, 0xFF), 0xFF));
                 }
             } else if (C == 4) {
-                for (; k + 8 <= len; k += 8) {
+                for (; k < len; k += 8) {
                     __m128i v = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q + k)), zero);
                     v = _mm_add_epi16(v, _mm_slli_si128(v, 8));
-                    v = _mm_add_epi16(v, carry);
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(t + 4 + k), v);
-                    carry = _mm_shuffle_epi32(v, 0xEE);
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(t + 4 + k), _mm_add_epi16(v, carry));
+                    carry = _mm_add_epi16(carry, _mm_shuffle_epi32(v, 0xEE));
                 }
             }
 #endif
@@ -115,13 +116,19 @@ private:
             size_t b = 0;
 #if defined(__SSE2__)
             const __m128i m = _mm_set1_epi16(static_cast<short>(mul));
-            for (; b + 16 <= bytes; b += 16) {
-                const __m128i s0 = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + b + reach)),
-                                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + b)));
-                const __m128i s1 = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + b + 8 + reach)),
-                                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + b + 8)));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + b),
-                                 _mm_packus_epi16(average8(s0, m), average8(s1, m)));
+            auto sixteen = [&](size_t at) {
+                const __m128i s0 = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at + reach)),
+                                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at)));
+                const __m128i s1 = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at + 8 + reach)),
+                                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at + 8)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_packus_epi16(average8(s0, m), average8(s1, m)));
+            };
+            for (; b + 16 <= bytes; b += 16) sixteen(b);
+            // The last few again with the sixteen before them: the row is
+            // written from the totals alone, so the overlap writes the same.
+            if (b < bytes && bytes >= 16) {
+                sixteen(bytes - 16);
+                b = bytes;
             }
 #endif
             for (; b < bytes; ++b) out[b] = average(static_cast<uint16_t>(t[b + reach] - t[b]), mul);
@@ -154,10 +161,20 @@ private:
             const uint8_t* sub = rowAt(y - left);
             int x = 0;
 #if defined(__SSE2__)
-            for (; x + 16 <= bytes; x += 16) {
+            // Sixteen columns at a time, the last few too: their sums run on
+            // into the slack with whatever follows the row, and only the
+            // row's own bytes are written.
+            for (; x < bytes; x += 16) {
                 __m128i* s = reinterpret_cast<__m128i*>(sums + x);
                 const __m128i s0 = _mm_loadu_si128(s), s1 = _mm_loadu_si128(s + 1);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(average8(s0, m), average8(s1, m)));
+                const __m128i averages = _mm_packus_epi16(average8(s0, m), average8(s1, m));
+                if (x + 16 <= bytes) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), averages);
+                } else {
+                    alignas(16) uint8_t last[16];
+                    _mm_store_si128(reinterpret_cast<__m128i*>(last), averages);
+                    std::memcpy(out + x, last, static_cast<size_t>(bytes - x));
+                }
                 const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(add + x));
                 const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sub + x));
                 _mm_storeu_si128(s, _mm_sub_epi16(_mm_add_epi16(s0, _mm_unpacklo_epi8(a, zero)), _mm_unpacklo_epi8(d, zero)));
