@@ -119,19 +119,25 @@ void shadow(cairo_surface_t* s, const ShadowParams& sp) {
 
     const double strength = std::max(0.0, sp.strength);
     const double alpha = std::isfinite(sp.alpha) ? std::clamp(sp.alpha, 0.0, 1.0) : 0.0;
-    // Shadow alpha per blurred value, strengthened and clamped.
-    uint8_t lut[256];
-    for (int i = 0; i < 256; ++i) {
-        double sv = std::min(255.0, i * strength);
-        lut[i] = static_cast<uint8_t>(roundHalfAway(sv * alpha));
-    }
-    // The shadow's premultiplied pixel for each blurred value.
+    // Shadow alpha per blurred value, strengthened and clamped. The product
+    // lies in 0..255 (an infinite strength at 0 is no number, which min
+    // takes as 255), where rounding half away from zero is adding one when
+    // the fraction reaches a half.
+    auto shadeOf = [&](int i) {
+        const double v = std::min(255.0, i * strength) * alpha;
+        const int whole = static_cast<int>(v);
+        return static_cast<uint32_t>(whole + (v - whole >= 0.5));
+    };
+    // The shadow's premultiplied pixel for each blurred value. From the
+    // first value whose strengthened alpha reaches 255 on, all are alike.
     const uint32_t cr = (sp.color >> 16) & 0xFF, cg = (sp.color >> 8) & 0xFF, cb = sp.color & 0xFF;
+    auto pixelOf = [&](uint32_t A) {
+        return (A << 24) | (div255(cr * A) << 16) | (div255(cg * A) << 8) | div255(cb * A);
+    };
     uint32_t shadowPx[256];
-    for (int i = 0; i < 256; ++i) {
-        const uint32_t A = lut[i];
-        shadowPx[i] = (A << 24) | (div255(cr * A) << 16) | (div255(cg * A) << 8) | div255(cb * A);
-    }
+    int i = 0;
+    for (; i < 256 && !(i * strength >= 255.0); ++i) shadowPx[i] = pixelOf(shadeOf(i));
+    if (i < 256) std::fill(shadowPx + i, shadowPx + 256, pixelOf(shadeOf(i)));
     const uint32_t outside = shadowPx[border];
     int clearBelow = 0;  // blurred values that give no shadow at all
     while (clearBelow < 256 && shadowPx[clearBelow] == 0) ++clearBelow;
