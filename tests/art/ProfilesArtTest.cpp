@@ -179,4 +179,27 @@ TEST_F(ProfilesArt, APhonesBoxesKeepTheirButtonsAboveTheKeyboard) {
     }
 }
 
+// The dimmer behind the player list and the first-name prompt covers the
+// whole device in every edition, the dual screen's lower screen included
+// (there the root layer, and the dialog with it, stands at (93, 7)).
+TEST_F(ProfilesArt, TheDimmerCoversTheWholeDeviceInEveryEdition) {
+    for (const auto& e : kBuiltEditions) {
+        auto movie = loadBuiltEdition(e.file);
+        ASSERT_TRUE(movie);
+        const bool dual = std::string(e.file) == "hogpile_Bipane.reel";
+        const rt::Rect device = dual ? rt::Rect{-93, -7, 1024, 912} : rt::Rect{0, 0, double(e.width), double(e.height)};
+        for (const char* symbol : {"playerListmc", "playerListmcPH", "gotaName", "gotaNamePH", "gotaName2PH"}) {
+            auto dialog = movie->createClip(symbol);
+            ASSERT_TRUE(dialog) << e.file << ": " << symbol;
+            auto dim = arttest::childAt(dialog, "blockOut2_mc");
+            ASSERT_TRUE(dim) << e.file << ": " << symbol;
+            const rt::Rect r = dim->getBounds(dialog.get());
+            EXPECT_LE(r.x, device.x) << e.file << ": " << symbol;
+            EXPECT_LE(r.y, device.y) << e.file << ": " << symbol;
+            EXPECT_GE(r.x + r.width, device.x + device.width) << e.file << ": " << symbol;
+            EXPECT_GE(r.y + r.height, device.y + device.height) << e.file << ": " << symbol << " leaves the bottom undimmed";
+        }
+    }
+}
+
 }  // namespace
