@@ -22,6 +22,7 @@
 #include "art/ArtStrings.h"
 #include "art/BuiltEdition.h"
 #include "art/PlayGeometry.h"
+#include "farm/pig/VendorLook.h"
 #include "platform/art/ArtMovie.h"
 #include "platform/core/Container.h"
 #include "platform/core/MovieClip.h"
@@ -374,27 +375,69 @@ TEST_F(BoxArt, TheTutorialAndTheDealersBoxStandSideBySideClearOfTheCards) {
     }
 }
 
+// The desktop forms' vendor as he waits at the dealer's box: every part at
+// rest ("vStrt", the dealing hand at "idle" as the code holds it), in stage
+// coordinates like the code adds him, dressed with the head and hat of the
+// look.
+rt::DisplayObjectPtr restingVendor(const rt::ArtMovie& movie, int look) {
+    auto guy = std::make_shared<rt::Sprite>();
+    for (size_t i = 0; i < farm::kVendorPartTable.size(); ++i) {
+        const std::string name = farm::kVendorPartTable[i].clip;
+        auto clip = movie.createClip(name);
+        EXPECT_TRUE(clip) << name;
+        if (!clip) continue;
+        clip->gotoAndStop(int(i) == farm::kVendorDealHandPart ? "idle" : "vStrt");
+        for (const auto& [holder, drawing] : {std::pair{"node_mc", farm::vendorHeadClip(look)},
+                                              std::pair{"hatNode", farm::vendorHatClip(look)}})
+            if (auto node = std::dynamic_pointer_cast<rt::Container>(clip->getChildByName(holder)))
+                node->addChild(movie.createClip(drawing));
+        guy->addChild(clip);
+    }
+    return guy;
+}
+
+// What shows of the vendor of every look on a desktop form: his bounds above
+// the felt's rail (the top of the HUD's felt, its first drawing), since the
+// felt covers him from there down.
+rt::Rect shownVendor(const rt::ArtMovie& movie, const std::shared_ptr<rt::Sprite>& root,
+                     const rt::DisplayObjectPtr& hud) {
+    auto* hudBox = dynamic_cast<rt::Container*>(hud.get());
+    EXPECT_TRUE(hudBox && hudBox->numChildren() > 0);
+    if (!hudBox || hudBox->numChildren() == 0) return {};
+    const rt::Rect felt = hudBox->getChildAt(0)->getBounds(root.get());
+    EXPECT_GT(felt.width, hud->getBounds(root.get()).width * 0.9) << "the felt spans the table";
+    double left = 1e9, top = 1e9, right = -1e9;
+    for (int look = 1; look <= farm::kVendorLooks; ++look) {
+        auto guy = restingVendor(movie, look);
+        root->addChild(guy);
+        const rt::Rect b = guy->getBounds(root.get());
+        root->removeChild(guy.get());
+        left = std::min(left, b.x);
+        right = std::max(right, b.x + b.width);
+        top = std::min(top, b.y);
+    }
+    return {left, top, right - left, std::max(0.0, felt.y - top)};
+}
+
 // In the live game the dealer's box rests where the art puts it: clear of
 // the score board and of every HUD button of every form (the side buttons
-// work while it waits), of the up card and the piles; on the desktop and
-// dual forms of the clock's board too. (Phones keep the clock's board under
-// it: the clock is hidden while the box is up.)
+// work while it waits), of the up card and the piles. On phones it leaves
+// the pig's weight free too (only the clock under it is hidden while the box
+// is up), on the large edition's phone table as well; off phones it leaves
+// the clock's board free and does not stand over the vendor, who waits to
+// deal, whatever look he wears.
 TEST_F(BoxArt, TheLiveDealersBoxLeavesTheScoreBoardTheButtonsAndTheCardsFree) {
     const char* const scoreBoard[] = {"score_txt",     "level_txt",      "levelNum_txt", "need_txt",
                                       "needNumber_txt", "have_txt",      "haveNumber_txt", "cardsLeft_txt",
                                       "cardsLeftNum_txt"};
-    const char* const clockBoard[] = {"timer_txt", "weight_txt"};
     const char* const buttons[] = {"audio_mBtn",     "fullScreen_mBtn",  "mainMenu_mBtn", "howToPlay_mBtn",
                                    "myStats_mBtn",   "leaderboard_mBtn", "farm_mBtn"};
+    int vendorsChecked = 0;
     for (const Edition& e : kEditions) {
         auto movie = loadBuiltEdition(e.file);
         ASSERT_TRUE(movie);
-        const bool large = std::string(e.file) == "hogpile_LRG.reel";
         for (bool phone : {false, true}) {
             if (phone && e.dual) continue;
-            // The large edition's phone table keeps the wide strip over both
-            // boards: there is no room beside its cards.
-            if (phone && large) continue;
             const std::vector<const char*> huds =
                 phone ? std::vector<const char*>{"uiFPH"} : std::vector<const char*>{"ui", "ui1280", "uiF"};
             for (const char* hudName : huds)
@@ -411,7 +454,8 @@ TEST_F(BoxArt, TheLiveDealersBoxLeavesTheScoreBoardTheButtonsAndTheCardsFree) {
                     ASSERT_TRUE(dialog);
                     const rt::Rect dealer = panelOf(dialog, root.get());
                     std::vector<const char*> free(std::begin(scoreBoard), std::end(scoreBoard));
-                    if (!phone) free.insert(free.end(), std::begin(clockBoard), std::end(clockBoard));
+                    free.push_back("weight_txt");
+                    if (!phone) free.push_back("timer_txt");
                     free.insert(free.end(), std::begin(buttons), std::end(buttons));
                     for (const char* name : free) {
                         auto c = childAt(hud, name);
@@ -422,9 +466,18 @@ TEST_F(BoxArt, TheLiveDealersBoxLeavesTheScoreBoardTheButtonsAndTheCardsFree) {
                         playgeometry::measure(*movie, *table, playgeometry::cardScale(e.dual, phone), phone);
                     EXPECT_FALSE(overlaps(dealer, g.deal)) << "over the up card";
                     for (const rt::Rect& fan : g.fans) EXPECT_FALSE(overlaps(dealer, fan)) << "over a pile";
+                    if (phone) continue;
+                    const rt::Rect vendor = shownVendor(*movie, root, hud);
+                    ASSERT_GT(vendor.width * vendor.height, 0) << "the vendor shows above the felt";
+                    ++vendorsChecked;
+                    EXPECT_FALSE(overlaps(dealer, vendor))
+                        << "over the vendor at " << vendor.x << "," << vendor.y << " " << vendor.width << "x"
+                        << vendor.height << " (the box at " << dealer.x << "," << dealer.y << " " << dealer.width
+                        << "x" << dealer.height << ")";
                 }
         }
     }
+    EXPECT_EQ(vendorsChecked, 3 * 3 * 2) << "every desktop form of every edition";
 }
 
 TEST_F(BoxArt, ShotsOfEveryBoxAtItsLabels) {

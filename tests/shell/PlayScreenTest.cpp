@@ -30,6 +30,7 @@ protected:
         for (int t = 0; t < ms; t += 10) runtime->advance(10);
     }
     static int indexOn(const Hogpile& a, const Hogpile::Clip& c) { return c ? a.display->getChildIndex(c.get()) : -1; }
+    void expectTheDealersBoxLeavesTheBoardFree(std::shared_ptr<Hogpile>& a, bool phone);
     void picturesOfARound(const std::string& dir, const std::string& prefix) {
         context.random().seed(3);
         auto a = playing();
@@ -139,7 +140,57 @@ TEST_F(PlayScreen, TheBoardStandsBackToFrontAndTheEngineIsMadeOnIt) {
 
 // The live game's dealer's box, up after a round stopped early, leaves the
 // score board and the HUD's buttons free (the side buttons work while it
-// waits), on the computer (online and offline HUD) and on a phone.
+// waits); on a phone the pig's weight too (only the clock under it is hidden
+// while the box is up), elsewhere the clock's board and the vendor, as much of
+// him as shows above the felt.
+void PlayScreen::expectTheDealersBoxLeavesTheBoardFree(std::shared_ptr<Hogpile>& a, bool phone) {
+    a->realInit();
+    auto* engine = a->liveEngine();
+    ASSERT_TRUE(engine);
+    engine->interMouseDown();
+    for (int t = 0; t < 10000 && engine->cardsLeft >= 48; t += 100) run(a, 100);
+    run(a, 800);
+    ASSERT_LT(engine->cardsLeft, 48) << "the deal";
+    engine->stopRoundEarly();
+    run(a, 600);
+    ASSERT_TRUE(engine->playDealerDialog && engine->playDealerDialog->stage()) << "the dealer's box is up";
+    auto panel = engine->playDealerDialog->numChildren() > 0 ? engine->playDealerDialog->getChildAt(0) : nullptr;
+    ASSERT_TRUE(panel);
+    const rt::Rect box = panel->getBounds(&stage());
+    auto hud = std::dynamic_pointer_cast<rt::Container>(a->info);
+    ASSERT_TRUE(hud && hud->numChildren() > 0);
+    auto covers = [&](const rt::Rect& r) {
+        return box.x < r.x + r.width && r.x < box.x + box.width && box.y < r.y + r.height && r.y < box.y + box.height;
+    };
+    std::vector<const char*> fields = {"score_txt", "levelNum_txt", "needNumber_txt", "haveNumber_txt",
+                                       "cardsLeftNum_txt", "weight_txt"};
+    if (!phone) fields.push_back("timer_txt");
+    int checked = 0;
+    for (const char* name : fields) {
+        auto field = hud->getChildByName(name);
+        ASSERT_TRUE(field) << name;
+        ++checked;
+        EXPECT_FALSE(covers(field->getBounds(&stage()))) << "the dealer's box covers the HUD's " << name;
+    }
+    // The HUD's buttons (a button takes its clip's place, not its name).
+    for (const auto& b : {a->audioBtn, a->fsBtn, a->mmBtn, a->tutorBtn, a->statsBtn, a->leadersBtn, a->myFarmBtn}) {
+        bool onHud = false;
+        for (const rt::DisplayObject* o = b.get(); o && !onHud; o = o->parent()) onHud = o == hud.get();
+        if (!onHud || !b->visible()) continue;
+        ++checked;
+        EXPECT_FALSE(covers(b->getBounds(&stage()))) << "the dealer's box covers a HUD button";
+    }
+    EXPECT_GE(checked, 8) << "the score board's fields and the HUD's buttons were found";
+    if (phone) return;
+    // The felt, the HUD's first drawing, covers the vendor from its top down.
+    ASSERT_TRUE(a->guy && a->guy->root() && a->guy->root()->stage());
+    const double feltTop = hud->getChildAt(0)->getBounds(&stage()).y;
+    rt::Rect vendor = a->guy->root()->getBounds(&stage());
+    vendor.height = feltTop - vendor.y;
+    ASSERT_GT(vendor.height, 100) << "the vendor shows above the felt";
+    EXPECT_FALSE(covers(vendor)) << "the dealer's box covers the vendor";
+}
+
 TEST_F(PlayScreen, TheLiveDealersBoxLeavesTheScoreBoardAndTheButtonsFree) {
     const struct {
         const char* name;
@@ -151,41 +202,23 @@ TEST_F(PlayScreen, TheLiveDealersBoxLeavesTheScoreBoardAndTheButtonsFree) {
         if (c.phone) useProfile(rt::DeviceProfile::AndroidPhone);
         auto a = launchAndStart();
         if (c.online) a->offlineMode = false;
-        a->realInit();
-        auto* engine = a->liveEngine();
-        ASSERT_TRUE(engine);
-        engine->interMouseDown();
-        for (int t = 0; t < 10000 && engine->cardsLeft >= 48; t += 100) run(a, 100);
-        run(a, 800);
-        ASSERT_LT(engine->cardsLeft, 48) << "the deal";
-        engine->stopRoundEarly();
-        run(a, 600);
-        ASSERT_TRUE(engine->playDealerDialog && engine->playDealerDialog->stage()) << "the dealer's box is up";
-        auto panel = engine->playDealerDialog->numChildren() > 0 ? engine->playDealerDialog->getChildAt(0) : nullptr;
-        ASSERT_TRUE(panel);
-        const rt::Rect box = panel->getBounds(&stage());
-        auto hud = std::dynamic_pointer_cast<rt::Container>(a->info);
-        ASSERT_TRUE(hud);
-        auto covers = [&](const rt::DisplayObject& piece) {
-            const rt::Rect r = piece.getBounds(&stage());
-            return box.x < r.x + r.width && r.x < box.x + box.width && box.y < r.y + r.height && r.y < box.y + box.height;
-        };
-        int checked = 0;
-        for (const char* name : {"score_txt", "levelNum_txt", "needNumber_txt", "haveNumber_txt", "cardsLeftNum_txt"}) {
-            auto field = hud->getChildByName(name);
-            ASSERT_TRUE(field) << name;
-            ++checked;
-            EXPECT_FALSE(covers(*field)) << "the dealer's box covers the HUD's " << name;
-        }
-        // The HUD's buttons (a button takes its clip's place, not its name).
-        for (const auto& b : {a->audioBtn, a->fsBtn, a->mmBtn, a->tutorBtn, a->statsBtn, a->leadersBtn, a->myFarmBtn}) {
-            bool onHud = false;
-            for (const rt::DisplayObject* o = b.get(); o && !onHud; o = o->parent()) onHud = o == hud.get();
-            if (!onHud || !b->visible()) continue;
-            ++checked;
-            EXPECT_FALSE(covers(*b)) << "the dealer's box covers a HUD button";
-        }
-        EXPECT_GE(checked, 7) << "the score board's fields and the HUD's buttons were found";
+        expectTheDealersBoxLeavesTheBoardFree(a, c.phone);
+    }
+}
+
+// The program movie, which picks the large edition, is read once a context.
+TEST_F(PlayScreen, TheLiveDealersBoxLeavesTheBoardFreeOnTheLargeEdition) {
+    useInstallWithout({"program.reel"});
+    installCopy("hogpile_LRG.reel", "program.reel");  // authored 1024 wide
+    for (const auto profile : {rt::DeviceProfile::Desktop, rt::DeviceProfile::AndroidPhone}) {
+        const bool phone = profile == rt::DeviceProfile::AndroidPhone;
+        SCOPED_TRACE(phone ? "large phone" : "large");
+        if (app) app->dispose();
+        useProfile(profile);
+        stage().setStageSize(1024, 728);
+        auto a = launchAndStart();
+        ASSERT_TRUE(a->useLargeArtwork);
+        expectTheDealersBoxLeavesTheBoardFree(a, phone);
     }
 }
 
