@@ -295,6 +295,19 @@ int differences(cairo_surface_t* got, cairo_surface_t* want, std::string& first)
     return n;
 }
 
+// Filters a copy of the picture and the plain form another, expects the
+// same bytes, and tells whether the filter changed the picture at all.
+template <class Plain>
+bool sameAsPlain(cairo_surface_t* source, const Filter& f, double scale, Plain plainForm) {
+    Surface fast = copyOf(source), plain = copyOf(source);
+    applyFilter(fast.get(), f, scale);
+    cairo_surface_flush(fast.get());
+    plainForm(plain.get());
+    std::string first, unused;
+    EXPECT_EQ(differences(fast.get(), plain.get(), first), 0) << first;
+    return differences(plain.get(), source, unused) > 0;
+}
+
 TEST(FilterPixels, ShadowsAndGlowsGiveThePlainFormsBytes) {
     Random rnd(20261228);
     int shown = 0;
@@ -336,14 +349,7 @@ TEST(FilterPixels, ShadowsAndGlowsGiveThePlainFormsBytes) {
              << " strength " << sh.strength << " alpha " << sh.alpha << (sh.inner ? " inner" : "")
              << (sh.knockout ? " knockout" : "") << (sh.hideObject ? " hidden" : "");
         SCOPED_TRACE(name.str());
-        Surface fast = copyOf(source.get()), plain = copyOf(source.get());
-        applyFilter(fast.get(), f, scale);
-        cairo_surface_flush(fast.get());
-        plainShadow(plain.get(), sh, scale);
-        std::string first;
-        EXPECT_EQ(differences(fast.get(), plain.get(), first), 0) << first;
-        std::string unused;
-        shown += differences(plain.get(), source.get(), unused) > 0;
+        shown += sameAsPlain(source.get(), f, scale, [&](cairo_surface_t* p) { plainShadow(p, sh, scale); });
     }
     EXPECT_GT(shown, 250);  // most cases change their picture, so they test something
 }
@@ -360,14 +366,7 @@ TEST(FilterPixels, BlursGiveThePlainFormsBytes) {
         f.quality = rnd.pick<int>({1, 2, 3, 0, 5, 15});
         SCOPED_TRACE("blur #" + std::to_string(i) + " " + std::to_string(f.blurX) + "x" + std::to_string(f.blurY) +
                      " q" + std::to_string(f.quality) + " scale " + std::to_string(scale));
-        Surface fast = copyOf(source.get()), plain = copyOf(source.get());
-        applyFilter(fast.get(), f, scale);
-        cairo_surface_flush(fast.get());
-        plainBlur(plain.get(), f, scale);
-        std::string first;
-        EXPECT_EQ(differences(fast.get(), plain.get(), first), 0) << first;
-        std::string unused;
-        shown += differences(plain.get(), source.get(), unused) > 0;
+        shown += sameAsPlain(source.get(), f, scale, [&](cairo_surface_t* p) { plainBlur(p, f, scale); });
     }
     EXPECT_GT(shown, 50);
 }
