@@ -170,7 +170,9 @@ using EngineResumeTest = EngineTest;
 // values are taken once: the game after it starts from scratch.
 TEST_F(EngineResumeTest, AProgressPointWithAScoreOfZeroResumesItsRoundAndWeight) {
     shell->bag = 2;
-    fp = std::make_shared<fpClient>(*shell, "Hogpile", 0, 37, 2, false);
+    // Known deals: a shuffle whose opening cards score would make the
+    // fresh game's score depend on the draw.
+    fp = std::make_shared<fpClient>(*shell, "Hogpile", 0, 37, 2, false, clubsFirstDeals());
     shell->pig.setEngine(fp.get());
     EXPECT_TRUE(fp->newGameRequired);
     fp->interMouseDown();

@@ -308,13 +308,16 @@ protected:
     // king of clubs (no straight, totals 10) and then the rest in card
     // order from the ace of clubs, unless a random source is given.
     void makeEngine(std::shared_ptr<mRandom> random = nullptr) {
-        if (!random)
-            random = std::make_shared<DrawRandom>([](int draw, int) {
-                int i = draw % 54;
-                return i < 4 ? 9 : i == 53 ? 1 : 0;
-            });
-        fp = std::make_shared<fpClient>(*shell, "Hogpile", 0, 0, -1, false, std::move(random));
+        fp = std::make_shared<fpClient>(*shell, "Hogpile", 0, 0, -1, false,
+                                        random ? std::move(random) : clubsFirstDeals());
         shell->pig.setEngine(fp.get());
+    }
+    // The draws behind makeEngine's default deals.
+    static std::shared_ptr<mRandom> clubsFirstDeals() {
+        return std::make_shared<DrawRandom>([](int draw, int) {
+            int i = draw % 54;
+            return i < 4 ? 9 : i == 53 ? 1 : 0;
+        });
     }
     // A new shell and board for the next case or game (an engine's hit
     // buttons take over the card table's); the old engine goes first.
