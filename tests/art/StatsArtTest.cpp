@@ -208,13 +208,17 @@ TEST_F(StatsArt, EachDialogStandsOnTheStageWithEverythingInsideItsPanel) {
                         EXPECT_GE(c->getBounds(dialog.get()).height, 44 * e.scale - 0.5) << n;
                     }
                 }
-                if (form == "PH") EXPECT_GE(buttons, 1);
+                if (form == "PH") {
+                    EXPECT_GE(buttons, 1);
+                }
                 // The tint dims the whole stage, a phone's margin too.
                 const std::string tint = d.family == std::string("map") ? "interstitial_Back_mc" : "backgroundTint_mc";
                 const rt::Rect t = boundsIn(dialog, tint);
                 EXPECT_TRUE(inside({-128 * e.scale, -24 * e.scale, e.width + 256 * e.scale, e.height + 48 * e.scale}, t, 0.5));
                 // The dual-screen device's 1024 x 912 stage, the root layer at (93, 7), both screens.
-                if (std::string(e.file) == "hogpile_Bipane.reel") EXPECT_TRUE(inside({-93, -7, 1024, 912}, t, 0.5));
+                if (std::string(e.file) == "hogpile_Bipane.reel") {
+                    EXPECT_TRUE(inside({-93, -7, 1024, 912}, t, 0.5));
+                }
             }
         }
     }

@@ -46,7 +46,9 @@ TEST(FeatureTable, Boundaries) {
         EXPECT_EQ(r.ix, c.ix) << why;
         EXPECT_EQ(r.bodyText.has_value(), c.texts) << why;
         EXPECT_EQ(r.buttonText.has_value(), c.texts) << why;
-        if (c.exact) EXPECT_EQ(completesFeature(c.pigs), c.texts) << why;
+        if (c.exact) {
+            EXPECT_EQ(completesFeature(c.pigs), c.texts) << why;
+        }
     }
 }
 

@@ -95,8 +95,9 @@ TEST(TutorialStrings, EveryFileHasEveryTutorialTextInBalancedMarkup) {
             EXPECT_FALSE(text->empty()) << name << " " << key;
             EXPECT_EQ(markupFault(*text), "") << name << " " << key << ": " << *text;
             if (std::string(name) != "hp.en.txt" && std::string(name) != "hp.mobile.txt" && key.starts_with("tutor") &&
-                key != "tutor14")
+                key != "tutor14") {
                 EXPECT_NE(*text, english.at(key)) << name << " " << key << " is still English";
+            }
         }
     }
     EXPECT_EQ(english.at("tutor14"), "Now go feed some pigs!");

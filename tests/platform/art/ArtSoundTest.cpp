@@ -44,17 +44,22 @@ TEST(ArtSound, SoundClassesPlayAndStopWhenTheMovieUnloads) {
 namespace {
 // A 16-bit PCM WAV of `frames` silent frames.
 rt::art::Bytes silentWav(uint32_t frames, uint16_t channels, uint32_t rate) {
+    constexpr size_t kHeader = 44;
     const uint32_t data = frames * channels * 2;
-    rt::art::Bytes w;
-    auto put = [&w](uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) w.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    // The whole file at its size, the header written into its first bytes.
+    rt::art::Bytes w(kHeader + data, 0);
+    size_t at = 0;
+    auto put = [&](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) w[at++] = static_cast<uint8_t>(v >> (8 * i));
     };
-    auto tag = [&w](const char* t) { w.insert(w.end(), t, t + 4); };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) w[at++] = static_cast<uint8_t>(t[i]);
+    };
     tag("RIFF"), put(36 + data, 4), tag("WAVE");
     tag("fmt "), put(16, 4), put(1, 2), put(channels, 2), put(rate, 4), put(rate * channels * 2, 4),
         put(channels * 2, 2), put(16, 2);
     tag("data"), put(data, 4);
-    w.resize(w.size() + data, 0);
+    EXPECT_EQ(at, kHeader);
     return w;
 }
 
