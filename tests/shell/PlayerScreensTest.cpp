@@ -94,23 +94,34 @@ TEST_F(PlayerScreens, TheFirstVisitScreenExactlyWhenNothingIsToResumeAndTheBestI
     }
 }
 
-TEST_F(PlayerScreens, PhonesTakeThePhoneFormInEveryLanguage) {
+// Every device profile: the screen shown at the start (English) and the
+// forms in another language. Phones take the phone form in every language;
+// tablets, the iPad among them, and the dual screen take the computer's.
+TEST_F(PlayerScreens, EachDeviceTakesItsFormOfThePlayerScreen) {
     struct Case {
+        const char* name;
         rt::DeviceProfile profile;
-        std::string lang, first, returning;
-    } cases[] = {{rt::DeviceProfile::AndroidPhone, "de", "welcomeF1PH", "welcomeF2PH"},
-                 {rt::DeviceProfile::AndroidPhone, "en", "welcomeF1PH", "welcomeF2PH"},
-                 {rt::DeviceProfile::IPhone, "ne", "welcomeF1PH", "welcomeF2PH"},
-                 {rt::DeviceProfile::Desktop, "de", "welcomeF1LOC", "welcomeF2LOC"},
-                 {rt::DeviceProfile::Desktop, "en", "welcomeF1", "welcomeF2"}};
+        std::string shown, lang, first, returning;
+    } cases[] = {{"android-phone", rt::DeviceProfile::AndroidPhone, "welcomeF1PH", "de", "welcomeF1PH", "welcomeF2PH"},
+                 {"android-phone", rt::DeviceProfile::AndroidPhone, "welcomeF1PH", "en", "welcomeF1PH", "welcomeF2PH"},
+                 {"iphone", rt::DeviceProfile::IPhone, "welcomeF1PH", "ne", "welcomeF1PH", "welcomeF2PH"},
+                 {"android-tablet", rt::DeviceProfile::AndroidTablet, "welcomeF1", "fr", "welcomeF1LOC", "welcomeF2LOC"},
+                 {"ipad", rt::DeviceProfile::IPad, "welcomeF1", "de", "welcomeF1LOC", "welcomeF2LOC"},
+                 {"ipad", rt::DeviceProfile::IPad, "welcomeF1", "en", "welcomeF1", "welcomeF2"},
+                 {"dual-screen", rt::DeviceProfile::DualScreen, "welcomeF1", "es", "welcomeF1LOC", "welcomeF2LOC"},
+                 {"desktop", rt::DeviceProfile::Desktop, "welcomeF1", "de", "welcomeF1LOC", "welcomeF2LOC"},
+                 {"desktop", rt::DeviceProfile::Desktop, "welcomeF1", "en", "welcomeF1", "welcomeF2"}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " in " + c.lang);
         useProfile(c.profile);
         auto a = launch<ScreensHogpile>();
-        ASSERT_TRUE(pumpUntil([&] { return a->welc != nullptr; })) << c.first;
+        ASSERT_TRUE(pumpUntil([&] { return a->welc != nullptr; }));
+        EXPECT_EQ(a->welc->className(), c.shown);
         a->lang = c.lang;
         EXPECT_EQ(a->playerScreenSymbol(true), c.first);
         EXPECT_EQ(a->playerScreenSymbol(false), c.returning);
         EXPECT_TRUE(a->myGetClip(c.first)) << c.first << " is in the art";
+        EXPECT_TRUE(a->myGetClip(c.returning)) << c.returning << " is in the art";
         a->dispose();
         app.reset();
     }

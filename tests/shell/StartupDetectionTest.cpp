@@ -104,8 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
                     true, true},
         ProfileCase{rt::DeviceProfile::IPhone, true, false, true, true, false, true, false, "interJustMovePH", 0, true,
                     true},
-        // Only a 1024 x 768 iOS screen is a tablet; the profile reports 2048 x 1536.
-        ProfileCase{rt::DeviceProfile::IPad, true, false, true, true, false, true, false, "interJustMovePH", 0, true,
+        // A 1024 x 768 iOS screen: the tablet layout, unscaled, no splash picture.
+        ProfileCase{rt::DeviceProfile::IPad, true, false, true, false, false, true, true, "interJustMove", 0, false,
                     true},
         // The dual-screen stage is 1024 x 912.
         ProfileCase{rt::DeviceProfile::DualScreen, true, true, false, false, true, true, true, "interJustMove", 0, true,
@@ -198,6 +198,31 @@ TEST_F(Detection, APointerComputerOnA1280By752StageIsMobile) {
     EXPECT_TRUE(a->isMobile);
     EXPECT_TRUE(a->offlineMode);
     EXPECT_FALSE(a->useDualArtwork);
+}
+
+// Only a 1024 x 768 iOS screen is a tablet, whichever way up it reports; every other iOS screen, a retina iPad's 2048 x 1536 too,
+// gets the phone layout.
+TEST_F(Detection, OnlyA1024By768IOSScreenIsATablet) {
+    struct Case {
+        int width, height;
+        bool phone;
+    } cases[] = {{1024, 768, false}, {768, 1024, false}, {2048, 1536, true}, {1136, 640, true}, {1024, 600, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        rt::Capabilities ios = rt::Capabilities::forProfile(rt::DeviceProfile::IPad);
+        ios.screenResolutionX = c.width;
+        ios.screenResolutionY = c.height;
+        useCapabilities(ios);
+        stage().setScaleMode(rt::ScaleMode::ShowAll);
+        auto a = launch();
+        EXPECT_TRUE(a->isIOS);
+        EXPECT_EQ(a->isPhone, c.phone);
+        EXPECT_EQ(a->interClass, c.phone ? "interJustMovePH" : "interJustMove");
+        EXPECT_EQ(static_cast<bool>(a->splashBm), c.phone) << "no splash picture on an iOS tablet";
+        EXPECT_EQ(stage().scaleMode() == rt::ScaleMode::NoScale, !c.phone);
+        a->dispose();
+        app.reset();
+    }
 }
 
 TEST_F(Detection, AWindowsDeviceWithoutPointerOnAPhoneStageCountsAsIOS) {

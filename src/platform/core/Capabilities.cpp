@@ -39,10 +39,13 @@ Capabilities Capabilities::forProfile(DeviceProfile p) {
             c.screenResolutionX = 1334; c.screenResolutionY = 750; c.screenDPI = 326;
             break;
         case DeviceProfile::IPad:
+            // An iPad whose screen reports 1024 x 768, the one iOS screen
+            // the game lays out as a tablet; a screen that reports its
+            // retina 2048 x 1536 pixels would get the phone layout.
             c.manufacturer = "Adobe iOS";
-            c.os = "iPhone OS 9.3 iPad5,3";
+            c.os = "iPhone OS 9.3 iPad2,1";
             c.version = "IOS 32,0,0,0";
-            c.screenResolutionX = 2048; c.screenResolutionY = 1536; c.screenDPI = 264;
+            c.screenResolutionX = 1024; c.screenResolutionY = 768; c.screenDPI = 132;
             break;
         case DeviceProfile::DualScreen:
             c.manufacturer = "Android Linux";
