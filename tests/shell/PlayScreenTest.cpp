@@ -33,7 +33,12 @@ protected:
     void expectTheDealersBoxLeavesTheBoardFree(std::shared_ptr<Hogpile>& a, bool phone);
     void picturesOfARound(const std::string& dir, const std::string& prefix) {
         context.random().seed(3);
-        auto a = playing();
+        // As a player starts: Play Now pressed on the player screen, which
+        // goes, so the pictures show the round and not the screen over it.
+        auto a = launchAndStart();
+        ASSERT_TRUE(a->welc && a->playNow) << "the player screen with its Play Now";
+        clickMiddleOf(*a->playNow);
+        ASSERT_FALSE(a->welc) << "the player screen still stands over the board";
         auto* engine = a->liveEngine();
         ASSERT_TRUE(engine);
         auto shot = [&](const std::string& name) {
