@@ -767,8 +767,9 @@ def site_svg():
 
 
 def site_board_svg():
-    g = rect(-4, 0, 6, 26, c("woodDark")) + rect(-86, -72, 172, 84, c("straw"), 6, outl(c("woodDark"), 3))
-    g += rect(-78, -64, 156, 68, c("cream"), 4, outl(c("wood"), 1.2))
+    # the cream panel reaches below the two lines of needs_txt (y -18..14), so no word stands on its frame
+    g = rect(-4, 0, 6, 30, c("woodDark")) + rect(-86, -72, 172, 92, c("straw"), 6, outl(c("woodDark"), 3))
+    g += rect(-78, -64, 156, 76, c("cream"), 4, outl(c("wood"), 1.2))
     g += poly([(-86, -72), (-60, -72), (-86, -50)], "#FFD23F") + poly([(86, -72), (60, -72), (86, -50)], "#FFD23F")
     return svg("fSiteBoard", -92, -80, 184, 110, g)
 
