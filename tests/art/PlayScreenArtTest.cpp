@@ -154,6 +154,25 @@ TEST_F(PlayScreenArt, TheTableDrawsNothingWhereCardsLieAndTheFeltIsUnderThem) {
     });
 }
 
+// A phone shows the root layer 20 units down (the shell's layout offset
+// for phones), so its bottom 20 rows are off the screen: every card place,
+// total and message of a phone board must end above them.
+TEST_F(PlayScreenArt, APhoneBoardEndsAboveWhatThePhonesOffsetPushesOffTheScreen) {
+    constexpr double kPhoneOffsetY = 20;
+    forEachBoard([](const Edition& e, rt::ArtMovie&, const Board& b, const std::shared_ptr<rt::MovieClip>& table,
+                    const std::vector<rt::Rect>& places) {
+        if (!b.phone) return;
+        const double shownBottom = e.height - kPhoneOffsetY;
+        for (size_t i = 0; i < places.size(); ++i) EXPECT_LE(places[i].bottom(), shownBottom) << "place " << i;
+        for (const char* name : {"v1_txt", "v2_txt", "v3_txt", "v4_txt", "vd_txt", "mess1_txt", "mess2_txt",
+                                 "mess3_txt", "mess4_txt", "mess_txt"}) {
+            auto field = table->getChildByName(name);
+            ASSERT_TRUE(field) << name;
+            EXPECT_LE(field->getBounds(table.get()).bottom(), shownBottom) << name;
+        }
+    });
+}
+
 TEST_F(PlayScreenArt, PhoneButtonsAreBigEnoughToTouch) {
     // The standard edition is the smallest a phone shows.
     auto movie = loadBuiltEdition("hogpile.reel");
