@@ -288,7 +288,9 @@ TEST_F(BoxArt, DialogsShownAsAPictureDrawOnlyInsideTheirBounds) {
 // two stand side by side at rest. Off phones the dealer's box lies above
 // the tutorial's and leaves its Next, Close and text uncovered; on phones
 // the tutorial raises its box above the dealer's, which then keeps its OK
-// uncovered. Both leave the up card and every pile's fan free.
+// uncovered. Both leave the up card and every pile's fan free, and the
+// dealer's box leaves the score board, the weight and the HUD's buttons free
+// on every HUD form, and (but on the large edition's phone table) the box.
 // The dealer's box as it rests: the nest at "end" with a dialog in its
 // node_mc, under root; at the tutorial's mark when one is given (as the
 // tutorial brings it beside its box), else where the art puts the nest.
@@ -325,6 +327,27 @@ rt::Rect faceOf(const rt::DisplayObjectPtr& from, const std::string& button, con
     return state && state->numChildren() > 0 ? state->getChildAt(0)->getBounds(space) : rt::Rect{};
 }
 
+// What a dealer's box leaves free on every HUD form: the score board, the
+// pig's weight and every HUD button (the side buttons work while it waits),
+// and the clock's board where asked.
+void expectLeavesTheHudFree(const rt::Rect& dealer, const rt::DisplayObjectPtr& hud, const rt::DisplayObject* space,
+                            bool withTheClock) {
+    std::vector<const char*> free = {"score_txt",        "level_txt",       "levelNum_txt",    "need_txt",
+                                     "needNumber_txt",   "have_txt",        "haveNumber_txt",  "cardsLeft_txt",
+                                     "cardsLeftNum_txt", "weight_txt",      "audio_mBtn",      "fullScreen_mBtn",
+                                     "mainMenu_mBtn",    "howToPlay_mBtn",  "myStats_mBtn",    "leaderboard_mBtn",
+                                     "farm_mBtn"};
+    if (withTheClock) free.push_back("timer_txt");
+    for (const char* name : free) {
+        auto c = childAt(hud, name);
+        if (!c) continue;  // the form has no such button
+        const rt::Rect r = c->getBounds(space);
+        EXPECT_FALSE(overlaps(dealer, r)) << "over the HUD's " << name << " at " << r.x << "," << r.y << " " << r.width
+                                          << "x" << r.height << " (the box at " << dealer.x << "," << dealer.y << " "
+                                          << dealer.width << "x" << dealer.height << ")";
+    }
+}
+
 TEST_F(BoxArt, TheTutorialAndTheDealersBoxStandSideBySideClearOfTheCards) {
     for (const Edition& e : kEditions) {
         auto movie = loadBuiltEdition(e.file);
@@ -352,18 +375,32 @@ TEST_F(BoxArt, TheTutorialAndTheDealersBoxStandSideBySideClearOfTheCards) {
             const rt::Rect box = panelOf(childAt(tutorial, "tutorial_mc"), root.get()), dealer = panelOf(dialog, root.get());
             if (phone) {
                 // The box stands above the dealer's nest on phones: it must
-                // leave the OK free, and on the standard table the two do
-                // not touch at all.
+                // leave the OK free (on the large edition's phone table, the
+                // one where the two overlap, as well).
                 EXPECT_FALSE(overlaps(box, faceOf(dialog, "ok_mBtn", root.get())))
                     << "the tutorial's box covers the dealer's OK";
-                if (!large) {
-                    EXPECT_FALSE(overlaps(box, dealer)) << "the two boxes overlap";
-                }
             } else {
                 for (const char* button : {"next_mBtn", "closeX_mBtn"})
                     EXPECT_FALSE(overlaps(dealer, faceOf(tutorial, std::string("tutorial_mc.") + button, root.get())))
                         << "the dealer's box covers the tutorial's " << button;
                 EXPECT_FALSE(overlaps(dealer, at(tutorial, "tutorial_mc.body_txt"))) << "and its text";
+            }
+            // The tutorial's dealer's box leaves the board as free as the live
+            // one does, on every HUD form the layout shows, and on the
+            // standard tables it keeps clear of the box that talks beside it.
+            if (!(phone && large)) {
+                EXPECT_FALSE(overlaps(box, dealer))
+                    << "the two boxes overlap: box " << box.x << "," << box.y << " " << box.width << "x" << box.height
+                    << ", the dealer's " << dealer.x << "," << dealer.y << " " << dealer.width << "x" << dealer.height;
+            }
+            for (const char* hudName : phone ? std::vector<const char*>{"uiFPH"}
+                                             : std::vector<const char*>{"ui", "ui1280", "uiF"}) {
+                SCOPED_TRACE(hudName);
+                auto hud = movie->create(hudName);
+                ASSERT_TRUE(hud);
+                root->addChild(hud);
+                expectLeavesTheHudFree(dealer, hud, root.get(), false);
+                root->removeChild(hud.get());
             }
             const playgeometry::Geometry g =
                 playgeometry::measure(*movie, *table, playgeometry::cardScale(e.dual, phone), phone);
@@ -427,11 +464,6 @@ rt::Rect shownVendor(const rt::ArtMovie& movie, const std::shared_ptr<rt::Sprite
 // the clock's board free and does not stand over the vendor, who waits to
 // deal, whatever look he wears.
 TEST_F(BoxArt, TheLiveDealersBoxLeavesTheScoreBoardTheButtonsAndTheCardsFree) {
-    const char* const scoreBoard[] = {"score_txt",     "level_txt",      "levelNum_txt", "need_txt",
-                                      "needNumber_txt", "have_txt",      "haveNumber_txt", "cardsLeft_txt",
-                                      "cardsLeftNum_txt"};
-    const char* const buttons[] = {"audio_mBtn",     "fullScreen_mBtn",  "mainMenu_mBtn", "howToPlay_mBtn",
-                                   "myStats_mBtn",   "leaderboard_mBtn", "farm_mBtn"};
     int vendorsChecked = 0;
     for (const Edition& e : kEditions) {
         auto movie = loadBuiltEdition(e.file);
@@ -453,15 +485,7 @@ TEST_F(BoxArt, TheLiveDealersBoxLeavesTheScoreBoardTheButtonsAndTheCardsFree) {
                     auto dialog = restingDealersBox(*movie, root, phone, dialogName, nullptr);
                     ASSERT_TRUE(dialog);
                     const rt::Rect dealer = panelOf(dialog, root.get());
-                    std::vector<const char*> free(std::begin(scoreBoard), std::end(scoreBoard));
-                    free.push_back("weight_txt");
-                    if (!phone) free.push_back("timer_txt");
-                    free.insert(free.end(), std::begin(buttons), std::end(buttons));
-                    for (const char* name : free) {
-                        auto c = childAt(hud, name);
-                        if (!c) continue;  // the form has no such button
-                        EXPECT_FALSE(overlaps(dealer, c->getBounds(root.get()))) << "over the HUD's " << name;
-                    }
+                    expectLeavesTheHudFree(dealer, hud, root.get(), !phone);
                     const playgeometry::Geometry g =
                         playgeometry::measure(*movie, *table, playgeometry::cardScale(e.dual, phone), phone);
                     EXPECT_FALSE(overlaps(dealer, g.deal)) << "over the up card";
