@@ -78,6 +78,12 @@ rt::Rect viewOf(const FarmEdition& e) {
     return {0, 0, 760 * e.scale, 540 * e.scale};
 }
 
+// Whether inner lies wholly inside outer (edges may meet).
+bool holds(const rt::Rect& outer, const rt::Rect& inner) {
+    return inner.left() >= outer.left() && inner.right() <= outer.right() && inner.top() >= outer.top() &&
+           inner.bottom() <= outer.bottom();
+}
+
 class FarmArt : public ::testing::Test {
 protected:
     rt::Runtime runtime{std::make_unique<rt::ManualClock>()};
@@ -166,10 +172,98 @@ TEST_F(FarmArt, EveryPoolPlaceAtItsLargestLiesOnTheScreen) {
                 ASSERT_TRUE(place) << form << ".p" << p;
                 place->setScale(kLargest);
                 const rt::Rect b = place->getBounds(farm.get());
-                EXPECT_TRUE(b.left() >= stage.left() && b.right() <= stage.right() && b.top() >= stage.top() &&
-                            b.bottom() <= stage.bottom())
-                    << e.file << ": " << form << ".p" << p << " reaches " << b.left() << ".." << b.right() << " x "
-                    << b.top() << ".." << b.bottom();
+                EXPECT_TRUE(holds(stage, b)) << e.file << ": " << form << ".p" << p << " reaches " << b.left()
+                                             << ".." << b.right() << " x " << b.top() << ".." << b.bottom();
+            }
+        }
+    }
+}
+
+// The pool sign: the smallest part of the pool screen that holds all six of
+// its fields (the board they are written on), in the screen's coordinates.
+rt::Rect poolSignOf(const rt::DisplayObjectPtr& farm) {
+    rt::Rect fields;
+    for (const char* f : {"pop_txt", "popNum_txt", "next_txt", "nextName_txt", "need_txt", "needNum_txt"})
+        if (auto field = at(farm, f)) fields = fields.united(field->getBounds(farm.get()));
+    rt::Rect sign;
+    auto* screen = dynamic_cast<rt::Container*>(farm.get());
+    if (!screen || fields.isEmpty()) return sign;
+    for (const auto& child : screen->children()) {
+        if (dynamic_cast<rt::TextField*>(child.get())) continue;
+        const rt::Rect b = child->getBounds(farm.get());
+        if (holds(b, fields) && (sign.isEmpty() || b.width * b.height < sign.width * sign.height)) sign = b;
+    }
+    return sign;
+}
+
+std::string describe(const rt::Rect& r) {
+    return std::to_string(int(r.left())) + ".." + std::to_string(int(r.right())) + " x " +
+           std::to_string(int(r.top())) + ".." + std::to_string(int(r.bottom()));
+}
+
+// The first pig's introduction, at every frame of its pop-in (the nest
+// overshoots a little before it settles), lies wholly on the stage and
+// leaves the pool sign whole, over every pool screen of its layout in every
+// edition; on a phone it also keeps clear of the bar's place (its buttons
+// come back there when the introduction ends; on a 1280 wide phone stage
+// the bar stands 16 px higher), and its shorter box still holds each of its
+// three texts in every language.
+TEST_F(FarmArt, TheFirstPigsIntroductionLeavesThePoolSignAndTheBarClear) {
+    std::vector<std::vector<std::string>> texts;  // per string file, the three steps' texts
+    for (const char* file : {"hp.en.txt", "hp.mobile.txt", "hp.de.txt", "hp.es.txt", "hp.fr.txt", "hp.ne.txt"}) {
+        const arttest::Strings s = arttest::withEnglishBelow(file);
+        texts.push_back({arttest::filledText(s, "poolMsg1"), arttest::filledText(s, "poolMsg2"),
+                         arttest::filledText(s, "poolMsg3", {"10"})});
+    }
+    for (const auto& e : kFarmEditions) {
+        auto movie = loadFarm(e.file);
+        ASSERT_TRUE(movie);
+        const rt::Rect stage{0, 0, 760 * e.scale, 540 * e.scale};
+        for (const bool phone : {false, true}) {
+            std::vector<std::string> screens{phone ? "farmPH" : "farm", phone ? "farmLOCPH" : "farmLOC"};
+            if (e.dual && !phone)
+                for (const char* f : {"farmDE", "farmFR", "farmNE"}) screens.push_back(f);
+            double barTop = stage.bottom();
+            if (phone)
+                for (const char* b : {"farm_uiLOCPH", "farm_uiFPH", "farm_uiFLOCPH"}) {
+                    auto bar = movie->createClip(b);
+                    ASSERT_TRUE(bar) << e.file << ": " << b;
+                    barTop = std::min(barTop, bar->getBounds(bar.get()).top() - (e.scale > 1.2 ? 16 : 0));
+                }
+            for (const char* lang : {"", "de", "es", "fr", "ne"}) {
+                const std::string name = std::string("poolMsgNest") + lang + (phone ? "PH" : "");
+                auto nest = movie->createClip(name);
+                ASSERT_TRUE(nest) << e.file << ": " << name;
+                auto* clip = dynamic_cast<rt::MovieClip*>(nest.get());
+                ASSERT_TRUE(clip) << name;
+                for (int frame = 1; frame <= clip->totalFrames(); ++frame) {
+                    clip->gotoAndStop(frame);
+                    auto box = at(nest, "poolMsg_mc");
+                    ASSERT_TRUE(box) << name << " at frame " << frame;
+                    const rt::Rect b = box->getBounds(nest.get());
+                    const std::string where = std::string(e.file) + ": " + name + " at frame " +
+                                              std::to_string(frame) + " reaches " + describe(b);
+                    EXPECT_TRUE(holds(stage, b)) << where;
+                    EXPECT_LE(b.bottom(), barTop) << where << ", the bar's top is " << barTop;
+                    for (const auto& form : screens) {
+                        auto farm = movie->createClip(form);
+                        ASSERT_TRUE(farm) << form;
+                        const rt::Rect sign = poolSignOf(farm);
+                        ASSERT_FALSE(sign.isEmpty()) << e.file << ": " << form << " has no sign";
+                        EXPECT_TRUE(holds(stage, sign))
+                            << e.file << ": " << form << "'s sign reaches " << describe(sign);
+                        EXPECT_FALSE(b.intersects(sign))
+                            << where << " over " << form << "'s sign at " << describe(sign);
+                    }
+                }
+                auto body = at(nest, "poolMsg_mc.body_txt");
+                auto* field = dynamic_cast<rt::TextField*>(body.get());
+                ASSERT_TRUE(field) << name;
+                for (const auto& steps : texts)
+                    for (const std::string& text : steps) {
+                        arttest::writeAsTheGame(*field, text);
+                        EXPECT_EQ(arttest::overflow(*field), "") << e.file << ": " << name << ": \"" << text << "\"";
+                    }
             }
         }
     }
