@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace rt::render {
@@ -194,14 +195,23 @@ void colourPixels(const View& in, const View& out, const ColorTransform& ct) {
     const auto& inv = kReciprocals.of;
     // Flat art repeats its pixels: a run of one value is worked out once.
     uint32_t lastIn = 0, lastOut = 0;
-    for (int y = 0; y < in.h; ++y) {
+    const bool inPlace = in.data == out.data;
+    const int w = in.w, h = in.h;
+    for (int y = 0; y < h; ++y) {
         const uint32_t* src = in.row(y);
         uint32_t* row = out.row(y);
-        for (int x = 0; x < in.w; ++x) {
+        for (int x = 0; x < w; ++x) {
             const uint32_t p = src[x];
             const uint32_t a = p >> 24;
             if (a == 0) {
-                row[x] = p;
+                // Empty pixels stay as they are; they come in runs (most of
+                // the box of a turned or rounded drawing), stepped over four
+                // at a time and copied in one go.
+                int end = x + 1;
+                while (end + 4 <= w && ((src[end] | src[end + 1] | src[end + 2] | src[end + 3]) >> 24) == 0) end += 4;
+                while (end < w && (src[end] >> 24) == 0) ++end;
+                if (!inPlace) std::memcpy(row + x, src + x, static_cast<size_t>(end - x) * sizeof(uint32_t));
+                x = end - 1;
                 continue;
             }
             if (a == 255) {
