@@ -13,6 +13,44 @@ struct Box {
     double area() const { return std::max(0.0, x2 - x1) * std::max(0.0, y2 - y1); }
 };
 
+// The largest rectangle of fully opaque pixels: row by row, the run of
+// opaque pixels ending there in each column is a histogram whose largest
+// rectangle a stack of rising bars finds in one sweep.
+PaintedArea::Opaque largestOpaque(const unsigned char* data, int w, int h, int stride) {
+    PaintedArea::Opaque best;
+    int64_t bestArea = 0;
+    std::vector<int> height(static_cast<size_t>(w) + 1, 0);  // the last bar stays 0: it empties the stack
+    std::vector<int> stack;
+    stack.reserve(static_cast<size_t>(w) + 1);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+        bool any = false;
+        for (int x = 0; x < w; ++x) {
+            int& hx = height[static_cast<size_t>(x)];
+            hx = (row[x] >> 24) == 0xFF ? hx + 1 : 0;
+            any |= hx != 0;
+        }
+        if (!any) continue;
+        stack.clear();
+        for (int x = 0; x <= w; ++x) {
+            const int hx = height[static_cast<size_t>(x)];
+            while (!stack.empty() && height[static_cast<size_t>(stack.back())] >= hx) {
+                const int top = stack.back();
+                stack.pop_back();
+                const int left = stack.empty() ? 0 : stack.back() + 1;
+                const int bar = height[static_cast<size_t>(top)];
+                const int64_t area = static_cast<int64_t>(bar) * (x - left);
+                if (area > bestArea) {
+                    bestArea = area;
+                    best = {left, y - bar + 1, x - left, bar};
+                }
+            }
+            stack.push_back(x);
+        }
+    }
+    return best;
+}
+
 }  // namespace
 
 PaintedArea PaintedArea::of(cairo_surface_t* raster) {
@@ -54,6 +92,7 @@ PaintedArea PaintedArea::of(cairo_surface_t* raster) {
         }
     }
     a.painted_ = kept / (static_cast<double>(w + 2) * (h + 2));
+    a.opaque_ = largestOpaque(data, w, h, stride);
     return a;
 }
 

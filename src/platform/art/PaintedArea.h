@@ -26,6 +26,13 @@ public:
 
     bool empty() const { return bands_.empty(); }
 
+    // The largest rectangle of raster pixels that are all fully opaque
+    // (alpha 255); empty (w or h 0) when there is none.
+    struct Opaque {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    const Opaque& opaque() const { return opaque_; }
+
     // Clips cr (intersecting its clip) to whole device pixels covering
     // where the raster, painted turned by `toDevice` (raster pixels to
     // device pixels) through cairo's bilinear filter, can change them; every
@@ -42,6 +49,7 @@ private:
     std::vector<Band> bands_;  // the runs of paint, band by band, top to bottom
     int width_ = 0, height_ = 0;
     double painted_ = 1;  // the share of the raster the clip keeps
+    Opaque opaque_;
 };
 
 }  // namespace rt

@@ -145,7 +145,7 @@ SvgDocument::Placed SvgDocument::placed(const Raster& raster, const cairo_matrix
         CachedPlacement hit = c;
         placed_.erase(placed_.begin() + static_cast<long>(i));
         placed_.push_back(hit);
-        return {hit.pixels, static_cast<int>(ox) + hit.dx, static_cast<int>(oy) + hit.dy};
+        return {hit.pixels, static_cast<int>(ox) + hit.dx, static_cast<int>(oy) + hit.dy, hit.painted};
     }
     // The raster's rectangle at this phase, with room for the filter's reach.
     const double w = raster.pixels->width(), h = raster.pixels->height();
@@ -180,9 +180,10 @@ SvgDocument::Placed SvgDocument::placed(const Raster& raster, const cairo_matrix
     }
     cairo_surface_flush(pixels->surface());
     pixels->markDirty();
+    auto painted = std::make_shared<const PaintedArea>(PaintedArea::of(pixels->surface()));
     if (placed_.size() >= kMaxPlaced) placed_.erase(placed_.begin());
-    placed_.push_back({raster.pixels, m.xx, m.yx, m.xy, m.yy, fx, fy, pixels, left, top});
-    return {pixels, static_cast<int>(ox) + left, static_cast<int>(oy) + top};
+    placed_.push_back({raster.pixels, m.xx, m.yx, m.xy, m.yy, fx, fy, pixels, left, top, painted});
+    return {pixels, static_cast<int>(ox) + left, static_cast<int>(oy) + top, std::move(painted)};
 }
 
 VectorArt::VectorArt(std::shared_ptr<const SvgDocument> doc, double scale, double originX, double originY)
@@ -199,17 +200,22 @@ SvgDocument::Raster VectorArt::rasterFor(double rasterScale, double maxPixels) c
     return doc_->raster(rasterScale, maxPixels);
 }
 
-void VectorArt::renderContent(RenderContext& ctx) const {
-    if (!doc_ || !ctx.cr) return;
-    cairo_t* cr = ctx.cr;
+SvgDocument::Raster VectorArt::rasterShown(const RenderContext& ctx, const cairo_matrix_t& m) const {
     const double ds = ctx.deviceScale > 0 ? ctx.deviceScale : 1.0;
     // Buffer pixels per SVG unit as drawn: the drawing's own scale under
     // everything that places it (a symbol shown at 1 % needs 1 % of them).
-    cairo_matrix_t m;
-    cairo_get_matrix(cr, &m);
     const double shown = scale_ * std::max(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy));
     SvgDocument::Raster r = rasterFor(SvgDocument::rasterScaleFor(scale_ * ds, shown, doc_->rasterBase() * ds),
                                       SvgDocument::rasterPixelsFor(ctx.viewWidth, ctx.viewHeight));
+    return r;
+}
+
+void VectorArt::renderContent(RenderContext& ctx) const {
+    if (!doc_ || !ctx.cr) return;
+    cairo_t* cr = ctx.cr;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    SvgDocument::Raster r = rasterShown(ctx, m);
     if (!r.pixels) return;
     cairo_save(cr);
     cairo_translate(cr, -originX_ * scale_, -originY_ * scale_);
@@ -231,6 +237,38 @@ void VectorArt::renderContent(RenderContext& ctx) const {
     }
     cairo_paint(cr);
     cairo_restore(cr);
+}
+
+ContentPaint VectorArt::contentPaint(const RenderContext& ctx, const Matrix& toDevice) const {
+    ContentPaint out;
+    if (!doc_) return out;
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, toDevice.a, toDevice.b, toDevice.c, toDevice.d, toDevice.tx, toDevice.ty);
+    SvgDocument::Raster r = rasterShown(ctx, m);
+    if (!r.pixels) return out;
+    // The matrix renderContent paints by, as cairo_translate and cairo_scale make it.
+    cairo_matrix_t t;
+    cairo_matrix_init_translate(&t, -originX_ * scale_, -originY_ * scale_);
+    cairo_matrix_multiply(&m, &t, &m);
+    cairo_matrix_init_scale(&t, scale_ / r.scale, scale_ / r.scale);
+    cairo_matrix_multiply(&m, &t, &m);
+    int x = 0, y = 0;
+    const PaintedArea* area = nullptr;
+    if (std::min(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy)) < SvgDocument::kResampleBelow) {
+        SvgDocument::Placed p = doc_->placed(r, m);
+        if (!p.pixels) return out;
+        x = p.x, y = p.y, area = p.painted.get();
+    } else {
+        // The raster itself, exact only unscaled on whole pixels.
+        if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || m.x0 != std::floor(m.x0) ||
+            m.y0 != std::floor(m.y0) || std::fabs(m.x0) > 1e8 || std::fabs(m.y0) > 1e8)
+            return out;
+        x = static_cast<int>(m.x0), y = static_cast<int>(m.y0), area = r.painted.get();
+    }
+    out.exact = true;
+    if (area && area->opaque().w > 0 && area->opaque().h > 0)
+        out.opaque = {x + area->opaque().x, y + area->opaque().y, area->opaque().w, area->opaque().h};
+    return out;
 }
 
 bool VectorArt::hitContent(double x, double y) const {

@@ -78,6 +78,7 @@ public:
     struct Placed {
         std::shared_ptr<PixelBuffer> pixels;
         int x = 0, y = 0;  // its corner, in device pixels
+        std::shared_ptr<const PaintedArea> painted;  // where its pixels have paint
     };
     Placed placed(const Raster& raster, const cairo_matrix_t& toDevice) const;
     // Below this scale a raster is resampled through placed().
@@ -104,6 +105,7 @@ private:
         double xx, yx, xy, yy, fx, fy;      // linear part and sub-pixel phase
         std::shared_ptr<PixelBuffer> pixels;
         int dx, dy;                         // corner from the whole-pixel origin
+        std::shared_ptr<const PaintedArea> painted;
     };
     mutable std::vector<CachedPlacement> placed_;  // most recently used last
 };
@@ -118,11 +120,16 @@ public:
 
     Rect contentBounds() const override;
     void renderContent(RenderContext& ctx) const override;
+    // Exact when its raster is shown unscaled on whole pixels, or through a
+    // resampled placement; opaque over the raster's largest opaque rectangle.
+    ContentPaint contentPaint(const RenderContext& ctx, const Matrix& toDevice) const override;
     // Hit where the drawing has paint (alpha above zero), by its last raster.
     bool hitContent(double x, double y) const override;
 
 private:
     SvgDocument::Raster rasterFor(double rasterScale, double maxPixels) const;
+    // The raster renderContent paints with `m` (local to device) as the matrix.
+    SvgDocument::Raster rasterShown(const RenderContext& ctx, const cairo_matrix_t& m) const;
 
     std::shared_ptr<const SvgDocument> doc_;
     double scale_, originX_, originY_;

@@ -42,6 +42,20 @@ void Bitmap::renderContent(RenderContext& ctx) const {
     cairo_restore(cr);
 }
 
+ContentPaint Bitmap::contentPaint(const RenderContext& ctx, const Matrix& m) const {
+    ContentPaint p;
+    if (!data_ || m.a != 1 || m.d != 1 || m.b != 0 || m.c != 0) return p;
+    // Snapped as renderContent snaps it.
+    const bool snapped = snapping_ == PixelSnapping::Always ||
+                         (snapping_ == PixelSnapping::Auto && std::fabs(1 - ctx.deviceScale) < 1e-6);
+    const double x = snapped ? std::round(m.tx) : m.tx, y = snapped ? std::round(m.ty) : m.ty;
+    if (x != std::floor(x) || y != std::floor(y) || std::fabs(x) > 1e8 || std::fabs(y) > 1e8) return p;
+    p.exact = true;
+    if (!data_->transparent())
+        p.opaque = {static_cast<int>(x), static_cast<int>(y), data_->width(), data_->height()};
+    return p;
+}
+
 bool Bitmap::hitContent(double x, double y) const { return contentBounds().contains(x, y); }
 
 }  // namespace rt

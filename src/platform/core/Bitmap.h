@@ -22,6 +22,8 @@ public:
 
     Rect contentBounds() const override;
     void renderContent(RenderContext& ctx) const override;
+    // Exact when placed unscaled on whole pixels; an opaque buffer covers its rectangle.
+    ContentPaint contentPaint(const RenderContext& ctx, const Matrix& toDevice) const override;
     // Bitmaps are hit by their rectangle, whatever the pixels hold.
     bool hitContent(double x, double y) const override;
 

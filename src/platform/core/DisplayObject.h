@@ -12,6 +12,7 @@
 #include "platform/core/Filters.h"
 #include "platform/core/Geometry.h"
 #include "platform/pixels/CairoTypes.h"
+#include "platform/pixels/PixelBuffer.h"
 
 namespace rt {
 
@@ -31,6 +32,17 @@ struct RenderContext {
     // The renderer's drawing: content may clip its paint to the pixels it
     // can change (an exact saving, worth its cost in a renderer's frames).
     bool clipToPainted = false;
+};
+
+// What a renderer can know of a drawing's paint before making it, so as to
+// skip what an opaque drawing above it covers.
+struct ContentPaint {
+    // Pixels copied one for one (placed on whole device pixels, unscaled,
+    // not resampled): each device pixel comes out the same under any clip.
+    bool exact = false;
+    // Device pixels that the paint, composited over anything at full alpha
+    // and with no colour change, leaves fully opaque. Exact paints only.
+    IRect opaque;
 };
 
 class DisplayObject : public EventDispatcher, public std::enable_shared_from_this<DisplayObject> {
@@ -123,6 +135,9 @@ public:
     // --- rendering and hit testing hooks for subclasses ---
     virtual Rect contentBounds() const { return {}; }
     virtual void renderContent(RenderContext&) const {}
+    // What renderContent would paint under `toDevice` (local coordinates to
+    // device pixels) with ctx's scale and view: unknown unless a drawing says.
+    virtual ContentPaint contentPaint(const RenderContext&, const Matrix& /*toDevice*/) const { return {}; }
     virtual bool hitContent(double, double) const { return false; }
     // Children drawn after the content, in order (containers, button states).
     virtual void collectRenderChildren(std::vector<DisplayObject*>&) const {}

@@ -59,9 +59,6 @@ cairo_operator_t operatorFor(BlendMode b) {
 
 bool isIdentityColour(const ColorTransform& c) { return c.isIdentity(); }
 
-// Nothing can show: every drawn alpha ends at 0.
-bool invisibleColour(const ColorTransform& c) { return c.alphaMultiplier <= 0 && c.alphaOffset <= 0; }
-
 struct Surface {
     SurfacePtr surface;
     CairoPtr cr;
@@ -153,6 +150,23 @@ void drawContent(PaintEnv& env, const DisplayObject& obj, const Matrix& m, const
     Rect cb = obj.contentBounds();
     if (cb.isEmpty()) return;
     cairo_t* cr = env.cr;
+    const NodeRecord* rec = env.onTarget ? recordOf(obj, env.owner) : nullptr;
+    if (rec && rec->coveredFrame == env.frame) {
+        if (rec->contentHidden) {
+            if (env.stats && intersects(rec->content, env.view)) env.stats->objectsCovered++;
+            return;
+        }
+        if (!rec->contentShows.empty() && isIdentityColour(eff)) {
+            // An exact copy of pixels: clipped, the parts that show are the same.
+            cairo_save(cr);
+            cairo_new_path(cr);
+            for (const IRect& r : rec->contentShows) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+            cairo_clip(cr);
+            drawContentRaw(env, cr, obj, m);
+            cairo_restore(cr);
+            return;
+        }
+    }
     if (isIdentityColour(eff)) {
         drawContentRaw(env, cr, obj, m);
         return;
@@ -178,11 +192,6 @@ void drawContent(PaintEnv& env, const DisplayObject& obj, const Matrix& m, const
     applyColorTransform(s->surface.get(), eff);
     if (env.stats) env.stats->colourPasses++;
     paintSurface(cr, s->surface.get(), r.x, r.y, CAIRO_OPERATOR_OVER, 1);
-}
-
-bool needsGroup(const PaintEnv& env, const DisplayObject& obj, BlendMode blend) {
-    if (!obj.filters().empty() || obj.cacheAsBitmap() || blend != BlendMode::Normal) return true;
-    return !env.drawingMask && usableMask(obj);
 }
 
 void collectKids(const DisplayObject& obj, std::vector<DisplayObject*>& out) {
@@ -225,6 +234,7 @@ PaintEnv insidePicture(const PaintEnv& env, cairo_t* cr, const IRect& rect) {
     in.originY = env.originY + rect.y;
     in.cull = nullptr;
     in.opaqueTarget = false;
+    in.onTarget = false;
     return in;
 }
 
@@ -473,6 +483,13 @@ bool paintStatic(PaintEnv& env, const DisplayObject& obj, const Matrix& device, 
 
 }  // namespace
 
+bool invisibleColour(const ColorTransform& c) { return c.alphaMultiplier <= 0 && c.alphaOffset <= 0; }
+
+bool needsGroup(const PaintEnv& env, const DisplayObject& obj, BlendMode blend) {
+    if (!obj.filters().empty() || obj.cacheAsBitmap() || blend != BlendMode::Normal) return true;
+    return !env.drawingMask && usableMask(obj);
+}
+
 cairo_t* makeContext(cairo_surface_t* surf) {
     cairo_t* cr = cairo_create(surf);
     // Curves are flattened to within a fifth of a device pixel: no visible
@@ -592,6 +609,11 @@ void paintNode(PaintEnv& env, const DisplayObject& obj, const Matrix& parentDevi
         for (const IRect& c : *env.cull)
             if (intersects(c, rec->bounds)) { hit = true; break; }
         if (!hit) return;
+    }
+    if (env.onTarget && rec && rec->coveredFrame == env.frame && rec->hidden) {
+        // (Off the target, it is not drawn either: nothing of it would show.)
+        if (env.stats && intersects(rec->bounds, env.view)) env.stats->objectsCovered++;
+        return;
     }
     if (needsGroup(env, obj, blend)) {
         paintGroup(env, obj, device, eff, blend, rec);

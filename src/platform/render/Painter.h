@@ -79,6 +79,12 @@ struct NodeRecord {
     uint64_t placeChangedFrame = 0;  // last scale, rotation or subpixel change
     bool isolated = true;         // no blend below needs what lies under this subtree
     bool toldOverBudget = false;  // the log heard that its filters alone pass the frame's budget
+    // What opaque drawings drawn later hide, worked out for frame
+    // `coveredFrame` (see Occlusion.h): all of the subtree, its own
+    // content, or (an exact drawing) the parts of its content that show.
+    uint64_t coveredFrame = 0;
+    bool hidden = false, contentHidden = false;
+    std::vector<IRect> contentShows;
     std::unique_ptr<CachedPicture> picture;
 };
 
@@ -117,6 +123,9 @@ struct PaintEnv {
     // would punch holes in it, only work inside a group (a layer).
     bool opaqueTarget = false;
     const std::vector<IRect>* cull = nullptr;  // skip subtrees whose recorded bounds miss these
+    // Drawing straight onto a renderer's target, where what opaque drawings
+    // cover is known (the records of frame `frame` say it).
+    bool onTarget = false;
 };
 
 // A cairo context for drawing the tree onto surf, with the renderer's
@@ -147,6 +156,11 @@ Matrix maskRelative(const DisplayObject& obj, const DisplayObject& mask);
 // The mask that applies to obj: null for none, for obj itself and for an
 // ancestor of obj (which cannot mask what it holds).
 std::shared_ptr<DisplayObject> usableMask(const DisplayObject& obj);
+
+// Whether obj is drawn alone into a picture: filters, a mask, cacheAsBitmap, a blend.
+bool needsGroup(const PaintEnv& env, const DisplayObject& obj, BlendMode blend);
+// Nothing can show: every drawn alpha ends at 0.
+bool invisibleColour(const ColorTransform& c);
 
 // Draws obj (placed by parentDevice * obj.matrix()) under the inherited
 // colour transform. With ignoreOwn the object's own placement, visibility,

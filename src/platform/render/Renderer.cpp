@@ -7,6 +7,7 @@
 #include "platform/core/Bitmap.h"
 #include "platform/core/Log.h"
 #include "platform/core/Stage.h"
+#include "platform/render/Occlusion.h"
 #include "platform/render/Painter.h"
 #include "platform/render/PixelOps.h"
 
@@ -384,10 +385,6 @@ std::vector<IRect> Renderer::render(Stage& stage, PixelBuffer& target, const Mat
     render::PaintEnv::FilterBudget budget;
     budget.limit = filterBudget_;
     auto paintArea = [&](cairo_t* cr, const std::vector<IRect>* cull) {
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        setSourceRgb(cr, c);
-        cairo_paint(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         render::PaintEnv env;
         env.cr = cr;
         env.visible = im.targetRect;
@@ -401,8 +398,29 @@ std::vector<IRect> Renderer::render(Stage& stage, PixelBuffer& target, const Mat
         env.frame = im.frame;
         env.cull = cull;
         env.opaqueTarget = !target.transparent();
+        env.onTarget = covering_;
         // The stage is the root: its own matrix is part of the view.
-        render::paintNode(env, stage, view * stage.matrix(), ColorTransform{}, true);
+        const Matrix root = view * stage.matrix();
+        render::Covers covers;
+        if (covering_) render::findCovered(env, stage, covers);
+        // The stage colour where no opaque drawing will be.
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        setSourceRgb(cr, c);
+        if (covers.empty()) {
+            cairo_paint(cr);
+        } else {
+            std::vector<IRect> shown;
+            cairo_save(cr);
+            cairo_new_path(cr);
+            for (const IRect& r : cull ? *cull : std::vector<IRect>{im.targetRect}) {
+                covers.shown(r, shown, 64);
+                for (const IRect& s : shown) cairo_rectangle(cr, s.x, s.y, s.width, s.height);
+            }
+            cairo_fill(cr);
+            cairo_restore(cr);
+        }
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        render::paintNode(env, stage, root, ColorTransform{}, true);
     };
 
     cairo_surface_t* surf = target.surface();

@@ -27,6 +27,7 @@ struct RenderStats {
     uint64_t filterWork = 0;       // their work in pixel-passes (see setFilterBudget)
     uint64_t filtersDegraded = 0;  // filtered pictures shown stale or unfiltered: budget spent
     uint64_t colourPasses = 0;     // per-pixel colour transforms
+    uint64_t objectsCovered = 0;   // subtrees and drawings not drawn: opaque drawings above hide them
     uint64_t cacheHits = 0;        // cached pictures painted instead of drawn
     uint64_t cachesBuilt = 0;      // cached pictures drawn afresh
 };
@@ -53,6 +54,9 @@ public:
     // transformed objects, cacheAsBitmap) can be switched off, for tests.
     void setCaching(bool on) { caching_ = on; }
     bool caching() const { return caching_; }
+    // What opaque drawings cover is not drawn (docs/rendering.md, "Covered
+    // drawings"); off, for tests, everything is drawn.
+    void setCovering(bool on) { covering_ = on; }
 
     // A frame's filter work is bounded: past this many pixel-passes (each
     // sweep of a filter over a picture counts the picture's pixels) the
@@ -81,6 +85,7 @@ private:
     std::unique_ptr<Impl> impl_;
     RenderStats stats_;
     bool caching_ = true;
+    bool covering_ = true;
     bool forceFull_ = false;
     uint64_t filterBudget_ = kDefaultFilterBudget;
     uint64_t pictureBudget_ = kDefaultPictureBudget;

@@ -4,10 +4,12 @@
 
 #include <cairo.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/art/PaintedArea.h"
 #include "platform/art/VectorArt.h"
@@ -165,6 +167,99 @@ TEST(PaintedAreaTest, VectorArtDrawsTheSameWithTheRenderersClip) {
             cairo_surface_flush(out[k].get());
         }
         EXPECT_TRUE(samePixels(out[0].get(), out[1].get())) << "angle " << angle;
+    }
+}
+
+// The largest rectangle of fully opaque pixels, which a renderer lets hide
+// what lies under a drawing.
+TEST(PaintedAreaTest, FindsTheLargestFullyOpaqueRectangle) {
+    struct Case {
+        const char* name;
+        std::vector<std::array<double, 5>> fills;  // x, y, w, h, alpha
+        rt::PaintedArea::Opaque expected;
+    };
+    const std::vector<Case> cases = {
+        {"all of it", {{0, 0, 40, 30, 1}}, {0, 0, 40, 30}},
+        {"a block beside a faint stripe", {{10, 5, 20, 20, 1}, {32, 0, 8, 30, 0.5}}, {10, 5, 20, 20}},
+        {"an L: the longer arm", {{0, 0, 40, 10, 1}, {0, 0, 10, 30, 1}}, {0, 0, 40, 10}},
+        {"nearly opaque is not", {{0, 0, 40, 30, 0.99}}, {0, 0, 0, 0}},
+        {"a faint pixel splits a block", {{0, 0, 40, 30, 1}, {0, 12, 40, 1, 0}}, {0, 13, 40, 17}},
+    };
+    for (const Case& c : cases) {
+        Surface s = image(40, 30);
+        Context cr(cairo_create(s.get()), cairo_destroy);
+        for (const auto& f : c.fills) {
+            cairo_set_operator(cr.get(), f[4] == 0 ? CAIRO_OPERATOR_CLEAR : CAIRO_OPERATOR_SOURCE);
+            cairo_set_source_rgba(cr.get(), 0.3, 0.6, 0.2, f[4]);
+            cairo_rectangle(cr.get(), f[0], f[1], f[2], f[3]);
+            cairo_fill(cr.get());
+        }
+        cr.reset();
+        cairo_surface_flush(s.get());
+        const auto o = rt::PaintedArea::of(s.get()).opaque();
+        EXPECT_EQ(o.w * o.h, c.expected.w * c.expected.h) << c.name;
+        if (c.expected.w > 0) {
+            EXPECT_EQ(o.x, c.expected.x) << c.name;
+            EXPECT_EQ(o.y, c.expected.y) << c.name;
+            EXPECT_EQ(o.w, c.expected.w) << c.name;
+            EXPECT_EQ(o.h, c.expected.h) << c.name;
+        }
+    }
+}
+
+// What a drawing says of its paint holds: an exact paint is the same
+// under a clip, and its opaque rectangle comes out fully opaque.
+TEST(PaintedAreaTest, VectorArtSaysWhereItsPaintIsExactAndOpaque) {
+    const std::string svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='160'>"
+        "<rect x='20' y='10' width='100' height='60' fill='#208040'/>"
+        "<circle cx='150' cy='110' r='40' fill='#c04020' fill-opacity='0.6'/></svg>";
+    std::string err;
+    auto doc = rt::SvgDocument::parse(reinterpret_cast<const uint8_t*>(svg.data()), svg.size(), &err);
+    ASSERT_TRUE(doc) << err;
+    auto art = std::make_shared<rt::VectorArt>(doc, 1.0, 0, 0);
+    struct Case {
+        const char* name;
+        rt::Matrix m;
+        bool exact;
+    };
+    const std::vector<Case> cases = {
+        {"whole pixels", rt::Matrix::translation(30, 20), true},
+        {"between pixels", rt::Matrix::translation(30.4, 20), false},
+        {"enlarged", rt::Matrix{1.5, 0, 0, 1.5, 10, 10}, false},
+        {"turned", rt::Matrix::compose(40, 20, 1, 1, 5), false},
+        {"shrunk: a resampled placement", rt::Matrix{0.3, 0, 0, 0.3, 30.3, 20.6}, true},
+    };
+    for (const Case& c : cases) {
+        rt::RenderContext probe{nullptr, 1, 300, 300, true};
+        const rt::ContentPaint p = art->contentPaint(probe, c.m);
+        EXPECT_EQ(p.exact, c.exact) << c.name;
+        EXPECT_EQ(!p.opaque.empty(), c.exact) << c.name;
+        Surface out[2] = {image(300, 300), image(300, 300)};
+        for (int k = 0; k < 2; ++k) {
+            Context cr(cairo_create(out[k].get()), cairo_destroy);
+            if (k == 1) {
+                cairo_rectangle(cr.get(), 47, 33, 61, 45);
+                cairo_clip(cr.get());
+            }
+            cairo_matrix_t m;
+            cairo_matrix_init(&m, c.m.a, c.m.b, c.m.c, c.m.d, c.m.tx, c.m.ty);
+            cairo_set_matrix(cr.get(), &m);
+            rt::RenderContext ctx{cr.get(), 1, 300, 300, true};
+            art->renderContent(ctx);
+            cr.reset();
+            cairo_surface_flush(out[k].get());
+        }
+        auto px = [&](int k, int x, int y) {
+            return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(out[k].get()) +
+                                                     y * cairo_image_surface_get_stride(out[k].get()))[x];
+        };
+        for (int y = p.opaque.y; y < p.opaque.bottom(); ++y)
+            for (int x = p.opaque.x; x < p.opaque.right(); ++x)
+                ASSERT_EQ(px(0, x, y) >> 24, 0xFFu) << c.name << " at " << x << "," << y;
+        if (!p.exact) continue;
+        for (int y = 33; y < 33 + 45; ++y)
+            for (int x = 47; x < 47 + 61; ++x) ASSERT_EQ(px(0, x, y), px(1, x, y)) << c.name << " at " << x << "," << y;
     }
 }
 
