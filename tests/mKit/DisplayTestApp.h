@@ -52,7 +52,7 @@ public:
 
 class DisplayTest : public ::testing::Test {
 protected:
-    rt::Context context;  // the desktop device, no host parameters
+    rt::Context context{20261228};  // the desktop device, no host parameters, a fixed seed
     rt::Runtime runtime{std::make_unique<rt::ManualClock>()};
     std::shared_ptr<RecordingApp> app;
     testsupport::LogCapture logCapture;

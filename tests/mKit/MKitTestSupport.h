@@ -27,7 +27,7 @@ protected:
     FrameworkTest() { runtime = std::make_unique<rt::Runtime>(std::make_unique<rt::ManualClock>()); }
     rt::Stage& stage() { return runtime->stage(); }
 
-    rt::Context context;
+    rt::Context context{20261228};  // a fixed seed: the same draws on every run
     LogCapture log;
     std::unique_ptr<rt::Runtime> runtime;
 };

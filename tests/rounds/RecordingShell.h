@@ -261,7 +261,7 @@ private:
 template <class Shell>
 class RoundGroundTest : public ::testing::Test {
 protected:
-    rt::Context context;
+    rt::Context context{20261228};  // a fixed seed: the same shuffles on every run
     rt::Runtime runtime{std::make_unique<rt::ManualClock>()};
     testsupport::LogCapture log;
     std::shared_ptr<TestApp> app;

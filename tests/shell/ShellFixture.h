@@ -36,6 +36,11 @@ namespace shelltest {
 
 namespace fs = std::filesystem;
 
+// The seed of every shell test's random source. The live engine deals
+// beside whatever a test drives (a deal that scores throws the pig a
+// snack), so a clock seed made such tests pass or fail by the run.
+constexpr uint64_t kShellTestSeed = 20261228;
+
 // Where the build puts the art movies and string files beside the game binary.
 inline fs::path besideBinary() { return fs::path(HOGPILE_BESIDE_BINARY_DIR); }
 
@@ -158,7 +163,9 @@ protected:
     // application: the tests run on the C locale (English, a list of no
     // languages) whatever the machine's, unless a test sets its own.
     SystemLanguages systemLanguages{Env{{"LANG", "C.UTF-8"}}};
-    rt::Context context;
+    // One fixed seed: the deal, the pig's looks and every other draw are the
+    // same on every run (a test that wants others seeds the source itself).
+    rt::Context context{kShellTestSeed};
     testsupport::LogCapture log;
     fs::path dir;
     std::unique_ptr<rt::Runtime> runtime;
