@@ -279,6 +279,18 @@ TEST_F(HeadlessGame, PlayersOnPhoneTabletAndDualScreenWithTheirKeyboards) {
         EXPECT_GT(differing(at("bo"), at("welcome"), whole), 100) << "Bo's screen";
         EXPECT_GT(differing(at("renamed"), at("five"), whole), 50);
         EXPECT_GT(differing(at("deleted"), at("renamed"), whole), 50);
+        if (std::string(c.profile) == "dual-screen") {
+            // The margin round the root layer at (93, 7) shows the background
+            // on every screen, the name box's included: nothing black in it.
+            for (const char* name : {"welcome", "keyboard", "typed", "bo", "five", "renamed", "deleted"}) {
+                const rt::PixelBuffer& shot = at(name);
+                int black = 0;
+                for (int y = 0; y < shot.height(); ++y)
+                    for (int x = 0; x < shot.width(); ++x)
+                        if ((x < 93 || y < 7) && (shot.getPixel32(x, y) & 0xFFFFFF) == 0) ++black;
+                EXPECT_EQ(black, 0) << name << ": black in the margin left of or above the root layer";
+            }
+        }
     }
 }
 

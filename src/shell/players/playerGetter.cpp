@@ -12,6 +12,8 @@
 #include "shell/players/PlayerNames.h"
 #include "shell/players/playerGetterCallbackHandler.h"
 
+#include <algorithm>
+
 namespace {
 
 using Part = players::PlayerListState::Part;
@@ -280,7 +282,15 @@ void playerGetter::addSidePanels(rt::DisplayObject& clip) {
     auto* container = dynamic_cast<rt::Container*>(&clip);
     if (!container) return;
     const int height = (app ? app->DHEIGHT : 540) + 300;
-    for (double x : {-300.0, 1024.0}) {
+    // The panels stand outside the screen's left and right edges. The clip
+    // sits wherever the dialog was placed (the root layer's offset on a wide
+    // stage), so the edges are taken from the stage, not from the clip's own
+    // origin: a panel at the clip's own 0 would black out the margin left of
+    // the root layer.
+    const double rightEdge = std::max(1024, app ? app->DWIDTH : 0);
+    const double leftX = clip.globalToLocal({0, 0}).x - 300;
+    const double rightX = clip.globalToLocal({rightEdge, 0}).x;
+    for (double x : {leftX, rightX}) {
         auto panel = std::make_shared<rt::Sprite>();
         panel->graphics().beginFill(0x000000, 1.0);
         panel->graphics().drawRect(0, 0, 300, height);
