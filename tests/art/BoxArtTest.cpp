@@ -21,6 +21,7 @@
 
 #include "art/ArtStrings.h"
 #include "art/BuiltEdition.h"
+#include "art/DressedVendor.h"
 #include "art/PlayGeometry.h"
 #include "farm/pig/VendorLook.h"
 #include "platform/art/ArtMovie.h"
@@ -417,20 +418,7 @@ TEST_F(BoxArt, TheTutorialAndTheDealersBoxStandSideBySideClearOfTheCards) {
 // coordinates like the code adds him, dressed with the head and hat of the
 // look.
 rt::DisplayObjectPtr restingVendor(const rt::ArtMovie& movie, int look) {
-    auto guy = std::make_shared<rt::Sprite>();
-    for (size_t i = 0; i < farm::kVendorPartTable.size(); ++i) {
-        const std::string name = farm::kVendorPartTable[i].clip;
-        auto clip = movie.createClip(name);
-        EXPECT_TRUE(clip) << name;
-        if (!clip) continue;
-        clip->gotoAndStop(int(i) == farm::kVendorDealHandPart ? "idle" : "vStrt");
-        for (const auto& [holder, drawing] : {std::pair{"node_mc", farm::vendorHeadClip(look)},
-                                              std::pair{"hatNode", farm::vendorHatClip(look)}})
-            if (auto node = std::dynamic_pointer_cast<rt::Container>(clip->getChildByName(holder)))
-                node->addChild(movie.createClip(drawing));
-        guy->addChild(clip);
-    }
-    return guy;
+    return arttest::dressedVendor(movie, look, {"", false, "idle"});
 }
 
 // What shows of the vendor of every look on a desktop form: his bounds above

@@ -14,6 +14,7 @@
 
 #include "art/ArtScreen.h"
 #include "art/BuiltEdition.h"
+#include "art/DressedVendor.h"
 #include "art/PlayGeometry.h"
 #include "farm/pig/PigGrowth.h"
 #include "farm/pig/PigLook.h"
@@ -639,21 +640,7 @@ TEST_F(PigArt, ShotsOfThePigInEverySizeAndColour) {
 // The vendor of a look in a layout's form, at "vStrt", dressed and tinted
 // as the code dresses him, his parts back to front in one container.
 rt::DisplayObjectPtr vendorOf(const rt::ArtMovie& movie, int look, const std::string& form) {
-    auto guy = std::make_shared<rt::Sprite>();
-    const auto colours = farm::vendorColours(look);
-    for (const auto& part : farm::kVendorPartTable) {
-        auto clip = movie.createClip(part.clip + form);
-        EXPECT_TRUE(clip) << part.clip + form;
-        if (!clip) continue;
-        clip->gotoAndStop("vStrt");
-        if (auto t = farm::partColour(colours, part.group)) clip->setColorTransform(*t);
-        for (const auto& [holder, drawing] : {std::pair{"node_mc", farm::vendorHeadClip(look)},
-                                              std::pair{"hatNode", farm::vendorHatClip(look)}})
-            if (auto node = std::dynamic_pointer_cast<rt::Container>(clip->getChildByName(holder)))
-                node->addChild(movie.createClip(drawing));
-        guy->addChild(clip);
-    }
-    return guy;
+    return arttest::dressedVendor(movie, look, {form});
 }
 
 // The play screen of each layout composed to look at: the fair, the
