@@ -35,13 +35,6 @@ struct Finder {
     RenderContext ctx;
     std::vector<IRect> pieces;
 
-    bool drawnHere(const NodeRecord& rec) const {
-        if (!env.cull) return true;
-        for (const IRect& c : *env.cull)
-            if (intersects(c, rec.bounds)) return true;
-        return false;
-    }
-
     // As paintNode decides what it draws, last drawn first. `clipped`: under
     // a scroll rectangle, whose clip a cover's pixels would not pass.
     void visit(const DisplayObject& obj, bool ignoreOwn, const ColorTransform& inherited, bool clipped) {
@@ -54,7 +47,7 @@ struct Finder {
         if (invisibleColour(eff)) return;
         const BlendMode blend = ignoreOwn ? BlendMode::Normal : obj.blendMode();
         if (env.opaqueTarget && (blend == BlendMode::Erase || blend == BlendMode::Alpha)) return;
-        if (!drawnHere(*rec)) return;
+        if (!meetsCull(env, rec->bounds)) return;
         rec->coveredFrame = env.frame;
         rec->hidden = rec->contentHidden = false;
         rec->contentShows.clear();

@@ -485,6 +485,13 @@ bool paintStatic(PaintEnv& env, const DisplayObject& obj, const Matrix& device, 
 
 bool invisibleColour(const ColorTransform& c) { return c.alphaMultiplier <= 0 && c.alphaOffset <= 0; }
 
+bool meetsCull(const PaintEnv& env, const IRect& bounds) {
+    if (!env.cull) return true;
+    for (const IRect& c : *env.cull)
+        if (intersects(c, bounds)) return true;
+    return false;
+}
+
 bool needsGroup(const PaintEnv& env, const DisplayObject& obj, BlendMode blend) {
     if (!obj.filters().empty() || obj.cacheAsBitmap() || blend != BlendMode::Normal) return true;
     return !env.drawingMask && usableMask(obj);
@@ -604,12 +611,7 @@ void paintNode(PaintEnv& env, const DisplayObject& obj, const Matrix& parentDevi
     if (env.opaqueTarget && (blend == BlendMode::Erase || blend == BlendMode::Alpha)) return;
 
     NodeRecord* rec = recordOf(obj, env.owner);
-    if (env.cull && rec) {
-        bool hit = false;
-        for (const IRect& c : *env.cull)
-            if (intersects(c, rec->bounds)) { hit = true; break; }
-        if (!hit) return;
-    }
+    if (rec && !meetsCull(env, rec->bounds)) return;
     if (env.onTarget && rec && rec->coveredFrame == env.frame && rec->hidden) {
         // (Off the target, it is not drawn either: nothing of it would show.)
         if (env.stats && intersects(rec->bounds, env.view)) env.stats->objectsCovered++;

@@ -161,6 +161,8 @@ std::shared_ptr<DisplayObject> usableMask(const DisplayObject& obj);
 bool needsGroup(const PaintEnv& env, const DisplayObject& obj, BlendMode blend);
 // Nothing can show: every drawn alpha ends at 0.
 bool invisibleColour(const ColorTransform& c);
+// Whether bounds meet the rectangles this pass redraws (all of them without a cull list).
+bool meetsCull(const PaintEnv& env, const IRect& bounds);
 
 // Draws obj (placed by parentDevice * obj.matrix()) under the inherited
 // colour transform. With ignoreOwn the object's own placement, visibility,
